@@ -1,0 +1,24 @@
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "shell/QtScreen.h"
+
+#include <QApplication>
+#include <QLabel>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QtScreen screen;
+    UtilsSetScreen(&screen);
+    if (!UtilsInitGlobals())
+        return 1;
+    QApplication::setApplicationDisplayName(Globals().appTitle);
+    UtilsSetQuitHandlers([] { QApplication::closeAllWindows(); }, [] { std::exit(0); });
+
+    QLabel window(Globals().appTitle);
+    window.setWindowTitle(Globals().appTitle);
+    window.setAlignment(Qt::AlignCenter);
+    window.resize(320, 80);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,69 @@
+#include "support/ScriptedScreen.h"
+
+#include <gtest/gtest.h>
+
+ScriptedScreen::ScriptedScreen()
+{
+    UtilsSetScreen(this);
+}
+
+ScriptedScreen::~ScriptedScreen()
+{
+    verify();
+    UtilsSetScreen(nullptr);
+}
+
+ScriptedScreen& ScriptedScreen::expectMessage(const QString& text, int button, const QString& title)
+{
+    Reply reply;
+    reply.button = button;
+    m_steps.append({kMessageBox, text, reply, title});
+    return *this;
+}
+
+ScriptedScreen& ScriptedScreen::expect(const QString& kind, const QString& text, Reply reply)
+{
+    m_steps.append({kind, text, std::move(reply), {}});
+    return *this;
+}
+
+ScriptedScreen& ScriptedScreen::allow(const QString& kind)
+{
+    m_allowed.append(kind);
+    return *this;
+}
+
+Reply ScriptedScreen::show(const Prompt& prompt)
+{
+    m_shown.append(prompt);
+    if (!m_steps.isEmpty() && m_steps.first().kind == prompt.kind && m_steps.first().text == prompt.text) {
+        const Step step = m_steps.takeFirst();
+        if (!step.title.isEmpty()) {
+            EXPECT_EQ(step.title.toStdString(), prompt.title.toStdString()) << "title of: " << prompt.text.toStdString();
+        }
+        return step.reply;
+    }
+    if (m_allowed.contains(prompt.kind))
+        return Reply{MsgBox::Ok, {}};
+    ADD_FAILURE() << "Unexpected " << prompt.kind.toStdString() << " \"" << prompt.text.toStdString() << "\""
+                  << (m_steps.isEmpty() ? std::string(" (nothing more expected)")
+                                        : " (expected " + m_steps.first().kind.toStdString() + " \""
+                                              + m_steps.first().text.toStdString() + "\")");
+    return Reply{UtilsDefaultButton(prompt.buttons), {}};
+}
+
+QStringList ScriptedScreen::shownTexts() const
+{
+    QStringList texts;
+    for (const Prompt& p : m_shown)
+        texts.append(p.text);
+    return texts;
+}
+
+void ScriptedScreen::verify()
+{
+    for (const Step& step : m_steps)
+        ADD_FAILURE() << "Expected " << step.kind.toStdString() << " \"" << step.text.toStdString()
+                      << "\" was never shown";
+    m_steps.clear();
+}

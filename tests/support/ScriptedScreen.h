@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/Screen.h"
+
+#include <QList>
+#include <QStringList>
+
+// A screen for tests: handed the prompts a test expects, in order, with the answer to
+// each. Any prompt it was not told about fails the test; prompts expected but never
+// shown fail it when the script is checked or destroyed.
+class ScriptedScreen final : public Screen {
+public:
+    struct Step {
+        QString kind;
+        QString text;
+        Reply reply;
+        QString title; // checked only when not empty
+    };
+
+    ScriptedScreen();
+    ~ScriptedScreen() override;
+
+    ScriptedScreen& expectMessage(const QString& text, int button = MsgBox::Ok, const QString& title = {});
+    ScriptedScreen& expect(const QString& kind, const QString& text, Reply reply);
+    // Prompts of this kind are recorded but need not be scripted (progress, for one).
+    ScriptedScreen& allow(const QString& kind);
+
+    Reply show(const Prompt& prompt) override;
+
+    // Everything shown, in order, scripted or allowed.
+    const QList<Prompt>& shown() const { return m_shown; }
+    QStringList shownTexts() const;
+    // Fails the test for each expected prompt not yet shown; clears the script.
+    void verify();
+
+private:
+    QList<Step> m_steps;
+    QStringList m_allowed;
+    QList<Prompt> m_shown;
+};
