@@ -12,7 +12,8 @@ bool UtilsIsDirectory(const QString& path);
 // True for an existing entry that is not a directory.
 bool UtilsFileExists(const QString& path);
 // Splits a path into its directory, base name and extension (after the first "." of
-// the last component). False for an empty path.
+// the last component). A file directly under "/" has the directory "/". False for an
+// empty path.
 bool UtilsSplitPath(const QString& path, QString& directory, QString& baseName, QString& extension);
 // Validates a path and splits it into root and rest; a network share becomes the
 // mount point where it is mounted. Shows a message and returns false when it cannot.
@@ -24,4 +25,5 @@ bool UtilsMakePath(QString& path);
 QString UtilsFindFile(const QString& directory, const QString& name);
 
 // The mount table read for network shares; tests point it at a file of their own.
+// An empty path goes back to the system's table.
 void UtilsSetMountTable(const QString& path);

@@ -1,0 +1,33 @@
+# The two commands of the README: `make run` and `make test`. Both install what a
+# fresh Debian machine lacks first.
+BUILD_DIR ?= build
+TEST_BUILD_DIR ?= build-test
+JOBS ?= 2
+COURSE ?=
+
+.PHONY: run test deps build build-test bench clean
+
+deps:
+	bash scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANTIS_TESTS=OFF
+	cmake --build $(BUILD_DIR) -j$(JOBS)
+
+run: build
+	$(BUILD_DIR)/bin/corvantis $(COURSE)
+
+# Tests build apart from the program, with AddressSanitizer and UndefinedBehaviorSanitizer.
+build-test: deps
+	cmake -S . -B $(TEST_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DCORVANTIS_SANITIZE=ON
+	cmake --build $(TEST_BUILD_DIR) -j$(JOBS)
+
+test: build-test
+	cd $(TEST_BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCORVANTIS_TESTS=OFF -DCORVANTIS_BENCH=ON
+	cmake --build build-bench -j$(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) build-bench

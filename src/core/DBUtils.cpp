@@ -1,0 +1,219 @@
+#include "core/DBUtils.h"
+
+#include "core/ErrorLog.h"
+#include "core/ErrorTexts.h"
+
+#include <limits>
+
+namespace {
+
+QString getterContext(const QString& column)
+{
+    return QStringLiteral("Unable to get value from field ") + column;
+}
+
+QString setterContext(const QString& column, const QString& value)
+{
+    return QStringLiteral("Trying to set ") + column + QStringLiteral(" to ") + value;
+}
+
+// Reads a raw value; on failure shows the getter's message and returns false.
+bool readField(Recordset* rs, const QString& column, QVariant& value)
+{
+    if (!rs) {
+        UtilsShowError(Err::ObjectNotSet, getterContext(column));
+        return false;
+    }
+    if (!rs->value(column, value)) {
+        UtilsShowError(rs->lastError().number, getterContext(column));
+        return false;
+    }
+    return true;
+}
+
+void failGetter(int number, const QString& column)
+{
+    UtilsShowError(number, getterContext(column));
+}
+
+bool isText(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString;
+}
+
+bool writeField(Recordset* rs, const QString& column, const QVariant& value, const QString& valueText)
+{
+    if (!rs) {
+        UtilsShowError(Err::ObjectNotSet, setterContext(column, valueText));
+        return false;
+    }
+    if (!rs->setValue(column, value)) {
+        UtilsShowError(rs->lastError().number, setterContext(column, valueText));
+        return false;
+    }
+    return true;
+}
+
+QDateTime parseStoredDate(const QString& text)
+{
+    QDateTime when = QDateTime::fromString(text, Qt::ISODate);
+    if (!when.isValid())
+        when = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+    return when;
+}
+
+} // namespace
+
+bool DBOpenDatabase(const QString& path, std::unique_ptr<Database>& db, bool readOnly)
+{
+    EngineError error;
+    db = Database::open(path, readOnly, error);
+    if (!db) {
+        UtilsReportError(error.number);
+        return false;
+    }
+    return true;
+}
+
+bool DBOpenRecordset(Database* db, const QString& source, std::unique_ptr<Recordset>& rs, const QString& indexName,
+                     const QVariantList& params)
+{
+    rs.reset();
+    if (!db) {
+        UtilsReportError(Err::ObjectNotSet);
+        return false;
+    }
+    EngineError error;
+    rs = db->openRecordset(source, error, params);
+    if (!rs) {
+        UtilsReportError(error.number);
+        return false;
+    }
+    if (!indexName.isEmpty() && !rs->setIndex(indexName)) {
+        UtilsReportError(rs->lastError().number);
+        rs.reset();
+        return false;
+    }
+    return true;
+}
+
+bool DBExecute(Database* db, const QString& sql, const QVariantList& params)
+{
+    if (!db) {
+        UtilsReportError(Err::ObjectNotSet);
+        return false;
+    }
+    EngineError error;
+    if (!db->execute(sql, error, params)) {
+        UtilsReportError(error.number);
+        return false;
+    }
+    return true;
+}
+
+qint32 DBGetLong(Recordset* rs, const QString& column)
+{
+    QVariant value;
+    if (!readField(rs, column, value) || value.isNull())
+        return 0;
+    bool ok = false;
+    const double number = isText(value) ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
+    if (!ok) {
+        failGetter(Err::TypeMismatch, column);
+        return 0;
+    }
+    if (number > std::numeric_limits<qint32>::max() + 0.5 || number < std::numeric_limits<qint32>::min() - 0.5) {
+        failGetter(Err::Overflow, column);
+        return 0;
+    }
+    return qint32(qRound64(number));
+}
+
+QString DBGetText(Recordset* rs, const QString& column)
+{
+    QVariant value;
+    if (!readField(rs, column, value) || value.isNull())
+        return {};
+    if (rs->kind(column) == ColumnKind::Flag && !isText(value))
+        return value.toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    return value.toString();
+}
+
+bool DBGetBool(Recordset* rs, const QString& column)
+{
+    QVariant value;
+    if (!readField(rs, column, value) || value.isNull())
+        return false;
+    if (isText(value)) {
+        const QString text = value.toString().trimmed();
+        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return false;
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        if (!ok) {
+            failGetter(Err::TypeMismatch, column);
+            return false;
+        }
+        return number != 0;
+    }
+    return value.toDouble() != 0;
+}
+
+QDateTime DBGetDateTime(Recordset* rs, const QString& column)
+{
+    QVariant value;
+    if (!readField(rs, column, value) || value.isNull())
+        return {};
+    const QDateTime when = parseStoredDate(value.toString());
+    if (!when.isValid())
+        failGetter(Err::TypeMismatch, column);
+    return when;
+}
+
+QString DBGetDate(Recordset* rs, const QString& column)
+{
+    const QDateTime when = DBGetDateTime(rs, column);
+    return when.isValid() ? when.toString(QStringLiteral("MM/dd/yy")) : QString();
+}
+
+bool DBSetLong(Recordset* rs, const QString& column, qint32 value)
+{
+    return writeField(rs, column, value, QString::number(value));
+}
+
+bool DBSetBool(Recordset* rs, const QString& column, int value)
+{
+    return writeField(rs, column, value != 0, QString::number(value));
+}
+
+bool DBSetDate(Recordset* rs, const QString& column, const QDateTime& value)
+{
+    return writeField(rs, column, value, value.toString(QStringLiteral("MM/dd/yy")));
+}
+
+bool DBSetText(Recordset* rs, const QString& column, const QString& value)
+{
+    if (!rs) {
+        UtilsShowError(Err::ObjectNotSet, setterContext(column, value));
+        return false;
+    }
+    QString tried = value;
+    if (rs->setValue(column, tried))
+        return true;
+    int number = rs->lastError().number;
+    if (number == Err::FieldTooSmall) {
+        const int size = rs->fieldSize(column);
+        if (size > 0) {
+            tried = value.left(size);
+            if (rs->setValue(column, tried))
+                return true;
+            number = rs->lastError().number;
+        } else {
+            number = rs->lastError().number ? rs->lastError().number : number;
+        }
+    }
+    UtilsShowError(number, setterContext(column, tried));
+    return false;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/db/Database.h"
+
+#include <QStringList>
+
+// A cursor over a table (updatable, ordered by its current index, with seeks) or over
+// the result of a SELECT statement (read-only). Each operation returns false on
+// failure and leaves the reason in lastError().
+class Recordset {
+public:
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    bool isTable() const { return m_isTable; }
+    const EngineError& lastError() const { return m_error; }
+
+    // Orders and seeks by the column the index name stands for; the cursor moves to
+    // the first row in the new order.
+    bool setIndex(const QString& indexName);
+    QString index() const { return m_indexName; }
+    // `comparison` is "=", ">=" or ">"; noMatch() tells whether a row was found.
+    bool seek(const QString& comparison, const QVariant& key);
+    bool noMatch() const { return m_noMatch; }
+
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool moveFirst();
+    bool moveNext();
+
+    QStringList fieldNames() const;
+    bool hasField(const QString& column) const;
+    // The value of a column of the current row (the staged value while editing);
+    // an invalid QVariant stands for Null.
+    bool value(const QString& column, QVariant& out);
+    ColumnKind kind(const QString& column) const;
+    // Declared size of a text column (0 when unbounded); -1 for an unknown column.
+    int fieldSize(const QString& column);
+
+    bool edit();
+    bool addNew();
+    // Stages a value for the row being edited or added. A text longer than its column
+    // fails with 3163 and leaves the staged value unchanged.
+    bool setValue(const QString& column, const QVariant& value);
+    bool update();
+    void cancelUpdate();
+    bool editing() const { return m_editMode != EditMode::None; }
+    // Moves to the row most recently added or changed through this cursor.
+    bool moveToLastModified();
+
+    void close();
+
+private:
+    friend class Database;
+    enum class EditMode { None, Edit, AddNew };
+
+    Recordset(Database* db, std::shared_ptr<const TableInfo> table);
+    Recordset(Database* db, QStringList names, QVector<ColumnKind> kinds, QVector<QVector<QVariant>> rows);
+
+    bool fail(int number, const QString& detail = {});
+    bool fail(const EngineError& error);
+    bool usable();
+    int column(const QString& name);
+    // Runs a positioning statement of the table cursor; no row means end of table.
+    bool positionWith(sqlite3_stmt* statement, bool forSeek);
+    bool reloadCurrent();
+    QString orderColumnSql() const;
+    QString selectSql(const QString& where, const QString& order) const;
+    void detach() { m_db = nullptr; }
+
+    Database* m_db = nullptr;
+    bool m_isTable = false;
+    EngineError m_error;
+
+    // Table cursor
+    std::shared_ptr<const TableInfo> m_table;
+    QString m_indexName;
+    QString m_indexColumn; // empty: table order
+    qint64 m_rowid = 0;
+    qint64 m_lastModified = 0;
+    bool m_noMatch = false;
+
+    // Statement cursor
+    QStringList m_names;
+    QVector<ColumnKind> m_kinds;
+    QVector<QVector<QVariant>> m_rows;
+    int m_position = 0;
+
+    QVector<QVariant> m_current;
+    bool m_eof = true;
+    bool m_bof = true;
+
+    EditMode m_editMode = EditMode::None;
+    QVector<QVariant> m_staged;
+    QVector<bool> m_dirty;
+};

@@ -1,0 +1,354 @@
+#include "core/DBUtils.h"
+#include "core/ErrorTexts.h"
+#include "core/Globals.h"
+#include "support/ScriptedScreen.h"
+#include "support/TempDir.h"
+#include "support/TestDatabase.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db = createSchemaDatabase(dir.file(QStringLiteral("Journal.mdb")));
+        ASSERT_TRUE(db);
+        // Rows deliberately out of key order, with a repeated parent.
+        const QList<QList<int>> tasks = {{40, 2}, {10, 1}, {30, 2}, {20, 1}, {50, 3}, {25, 2}};
+        for (const auto& t : tasks)
+            mustExecute(*db, QStringLiteral("INSERT INTO Task (ID, ParentID, Name, Number) VALUES (?1, ?2, ?3, ?1)"),
+                        {t[0], t[1], QStringLiteral("Task %1").arg(t[0])});
+    }
+
+    QList<int> walk(Recordset& rs)
+    {
+        QList<int> ids;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            ids.append(DBGetLong(&rs, QStringLiteral("ID")));
+        return ids;
+    }
+
+    TempDir dir;
+    std::unique_ptr<Database> db;
+};
+
+TEST_F(DatabaseTest, TableCursorFollowsItsIndexAndSeeks)
+{
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
+    EXPECT_EQ(walk(*rs), QList<int>({10, 20, 25, 30, 40, 50}));
+
+    ASSERT_TRUE(rs->setIndex(QStringLiteral("ParentID")));
+    // Equal keys keep the order in which the rows were stored.
+    EXPECT_EQ(walk(*rs), QList<int>({10, 20, 40, 30, 25, 50}));
+
+    struct Seek {
+        const char* index;
+        const char* comparison;
+        int key;
+        bool noMatch;
+        int id;
+    };
+    const Seek seeks[] = {
+        {"IDIndex", "=", 30, false, 30},   {"IDIndex", "=", 31, true, 0},   {"IDIndex", ">=", 31, false, 40},
+        {"IDIndex", ">=", 51, true, 0},    {"IDIndex", ">", 40, false, 50}, {"ParentID", "=", 2, false, 40},
+        {"ParentID", ">=", 3, false, 50},  {"ParentID", "=", 9, true, 0},
+    };
+    for (const Seek& s : seeks) {
+        SCOPED_TRACE(std::string(s.index) + s.comparison + std::to_string(s.key));
+        ASSERT_TRUE(rs->setIndex(QString::fromLatin1(s.index)));
+        ASSERT_TRUE(rs->seek(QString::fromLatin1(s.comparison), s.key));
+        EXPECT_EQ(rs->noMatch(), s.noMatch);
+        if (!s.noMatch) {
+            EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("ID")), s.id);
+        }
+    }
+
+    // Walking on from a seek goes through the rest of the group and beyond.
+    rs->setIndex(QStringLiteral("ParentID"));
+    rs->seek(QStringLiteral("="), 2);
+    QList<int> rest;
+    for (; !rs->eof(); rs->moveNext())
+        rest.append(DBGetLong(rs.get(), QStringLiteral("ID")));
+    EXPECT_EQ(rest, QList<int>({40, 30, 25, 50}));
+}
+
+TEST_F(DatabaseTest, UnknownIndexAndSeekWithoutIndexFail)
+{
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs));
+    EXPECT_FALSE(rs->setIndex(QStringLiteral("NoSuchIndex")));
+    EXPECT_EQ(rs->lastError().number, Err::NotAnIndex);
+    EXPECT_FALSE(rs->seek(QStringLiteral("="), 10));
+    EXPECT_EQ(rs->lastError().number, Err::NotSupported);
+    // Without an index the rows come in the order they were stored.
+    EXPECT_EQ(walk(*rs), QList<int>({40, 10, 30, 20, 50, 25}));
+}
+
+TEST_F(DatabaseTest, NullsReadAsNeutralValues)
+{
+    mustExecute(*db, QStringLiteral("INSERT INTO Goal (ID) VALUES (7)"));
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Goal"), rs, QStringLiteral("IDIndex")));
+    ScriptedScreen screen; // nothing may be shown
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("Score")), 0);
+    EXPECT_EQ(DBGetText(rs.get(), QStringLiteral("Name")), QString());
+    EXPECT_FALSE(DBGetBool(rs.get(), QStringLiteral("Done")));
+    EXPECT_EQ(DBGetDate(rs.get(), QStringLiteral("DoneDate")), QString());
+}
+
+TEST_F(DatabaseTest, FlagsAreMinusOneAndSumCountsNegative)
+{
+    const QList<QList<int>> answers = {{1, 5, -1}, {2, 5, 0}, {3, 5, -1}, {4, 6, 1}};
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Answers"), rs, QStringLiteral("ID")));
+    for (const auto& a : answers) {
+        ASSERT_TRUE(rs->addNew());
+        DBSetLong(rs.get(), QStringLiteral("ID"), a[0]);
+        DBSetLong(rs.get(), QStringLiteral("TaskID"), a[1]);
+        DBSetBool(rs.get(), QStringLiteral("Correct"), a[2]);
+        ASSERT_TRUE(rs->update());
+    }
+    std::unique_ptr<Recordset> sum;
+    ASSERT_TRUE(DBOpenRecordset(db.get(),
+                                QStringLiteral("SELECT SUM(Correct) as NumCorrect, SUM(Sure) as NumSure FROM Answers WHERE TaskID = 5"),
+                                sum));
+    EXPECT_EQ(DBGetLong(sum.get(), QStringLiteral("NumCorrect")), -2);
+    EXPECT_EQ(DBGetLong(sum.get(), QStringLiteral("NumSure")), 0); // a SUM over nothing true: 0
+
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("SELECT SUM(Correct) as N FROM Answers WHERE TaskID = 99"), sum));
+    EXPECT_EQ(DBGetLong(sum.get(), QStringLiteral("N")), 0); // Null over no rows
+
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("SELECT * FROM Answers WHERE TaskID = 5 AND Correct = True ORDER BY ID"), sum));
+    QList<int> ids;
+    for (; !sum->eof(); sum->moveNext()) {
+        ids.append(DBGetLong(sum.get(), QStringLiteral("ID")));
+        EXPECT_TRUE(DBGetBool(sum.get(), QStringLiteral("Correct")));
+    }
+    EXPECT_EQ(ids, QList<int>({1, 3}));
+
+    // A non-zero number stored by another program still reads as true, and the word
+    // True inside a text literal is left alone.
+    mustExecute(*db, QStringLiteral("UPDATE Answers SET Sure = 5, AnswerText = 'True' WHERE ID = 4"));
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("SELECT * FROM Answers WHERE AnswerText = 'True'"), sum));
+    ASSERT_FALSE(sum->eof());
+    EXPECT_TRUE(DBGetBool(sum.get(), QStringLiteral("Sure")));
+    EXPECT_EQ(DBGetText(sum.get(), QStringLiteral("AnswerText")), QStringLiteral("True"));
+}
+
+TEST_F(DatabaseTest, OverlongTextIsRefusedByTheEngineAndCutByTheSetter)
+{
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
+    rs->seek(QStringLiteral("="), 10);
+    ASSERT_TRUE(rs->edit());
+    const QString longText = QString(300, QLatin1Char('x')) + QStringLiteral("tail");
+    EXPECT_FALSE(rs->setValue(QStringLiteral("TaskFile"), longText));
+    EXPECT_EQ(rs->lastError().number, Err::FieldTooSmall);
+    EXPECT_EQ(rs->fieldSize(QStringLiteral("TaskFile")), 255);
+
+    ScriptedScreen screen; // the cut is silent
+    EXPECT_TRUE(DBSetText(rs.get(), QStringLiteral("TaskFile"), longText));
+    ASSERT_TRUE(rs->update());
+    EXPECT_EQ(DBGetText(rs.get(), QStringLiteral("TaskFile")), longText.left(255));
+    // Unbounded text columns take any length.
+    rs->edit();
+    EXPECT_TRUE(rs->setValue(QStringLiteral("DoneDate"), QDateTime(QDate(2026, 3, 7), QTime(9, 0))));
+    rs->update();
+    EXPECT_EQ(DBGetDate(rs.get(), QStringLiteral("DoneDate")), QStringLiteral("03/07/26"));
+}
+
+TEST_F(DatabaseTest, AddNewThenLastModifiedReadsTheNewCounter)
+{
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Syllabus"), rs, QStringLiteral("IDIndex")));
+    QList<int> ids;
+    for (const char* name : {"First", "Second"}) {
+        ASSERT_TRUE(rs->addNew());
+        DBSetText(rs.get(), QStringLiteral("Name"), QString::fromLatin1(name));
+        ASSERT_TRUE(rs->update());
+        ASSERT_TRUE(rs->moveToLastModified());
+        ids.append(DBGetLong(rs.get(), QStringLiteral("ID")));
+        EXPECT_EQ(DBGetText(rs.get(), QStringLiteral("Name")), QString::fromLatin1(name));
+    }
+    EXPECT_GT(ids[0], 0);
+    EXPECT_GT(ids[1], ids[0]);
+}
+
+TEST_F(DatabaseTest, EditingStagesUntilUpdateAndCancelDropsIt)
+{
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
+    rs->seek(QStringLiteral("="), 20);
+    EXPECT_FALSE(rs->setValue(QStringLiteral("Score"), 5));
+    EXPECT_EQ(rs->lastError().number, Err::UpdateWithoutEdit);
+    rs->edit();
+    DBSetLong(rs.get(), QStringLiteral("Score"), 75);
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("Score")), 75); // staged value
+    rs->cancelUpdate();
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("Score")), 0);
+    rs->edit();
+    DBSetLong(rs.get(), QStringLiteral("Score"), 80);
+    DBSetBool(rs.get(), QStringLiteral("Done"), -1);
+    ASSERT_TRUE(rs->update());
+
+    std::unique_ptr<Recordset> check;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("SELECT * FROM Task WHERE ID = 20"), check));
+    EXPECT_EQ(DBGetLong(check.get(), QStringLiteral("Score")), 80);
+    EXPECT_TRUE(DBGetBool(check.get(), QStringLiteral("Done")));
+}
+
+TEST_F(DatabaseTest, FailuresAreReportedAndGiveNeutralValues)
+{
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
+    mustExecute(*db, QStringLiteral("UPDATE Task SET Name = 'abc' WHERE ID = 10"));
+    rs->moveFirst();
+    ScriptedScreen screen;
+    screen
+        .expectMessage(QStringLiteral("Error 3265: Item not found in this collection.\r\nUnable to get value from field Nope"),
+                       MsgBox::Ok, QStringLiteral("Error Message"))
+        .expectMessage(QStringLiteral("Error 13: Type mismatch\r\nUnable to get value from field Name"))
+        .expectMessage(QStringLiteral("Error 3421: Data type conversion error.\r\nTrying to set Score to 03/07/26"))
+        .expectMessage(QStringLiteral("Error 3265: Item not found in this collection.\r\nTrying to set Nope to 7"));
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("Nope")), 0);
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("Name")), 0);
+    rs->edit();
+    EXPECT_FALSE(DBSetDate(rs.get(), QStringLiteral("Score"), QDateTime(QDate(2026, 3, 7), QTime())));
+    EXPECT_FALSE(DBSetLong(rs.get(), QStringLiteral("Nope"), 7));
+    rs->cancelUpdate();
+
+    // Open and execute failures go to the log, not to the screen.
+    const QString logPath = Globals().errorLogPath;
+    Globals().errorLogPath = dir.file(QStringLiteral("CVErrors.txt"));
+    EXPECT_FALSE(DBOpenRecordset(db.get(), QStringLiteral("NoTable"), rs));
+    EXPECT_FALSE(rs);
+    EXPECT_FALSE(DBExecute(db.get(), QStringLiteral("DELETE FROM NoTable WHERE ID = 1")));
+    EXPECT_FALSE(DBExecute(nullptr, QStringLiteral("DELETE FROM Task")));
+    const QString log = QString::fromUtf8(readFile(Globals().errorLogPath));
+    Globals().errorLogPath = logPath;
+    EXPECT_TRUE(log.contains(QStringLiteral("Error 3078: Couldn't find input table or query.")));
+    EXPECT_EQ(log.count(QStringLiteral("DEBUG ERROR")), 3);
+}
+
+TEST_F(DatabaseTest, OpeningWhatIsNotADatabase)
+{
+    const QString notADatabase = dir.write(QStringLiteral("text.mdb"), QByteArray("just some text, not a database at all"));
+    const QByteArray before = readFile(notADatabase);
+    struct Case {
+        QString path;
+        int number;
+    };
+    const Case cases[] = {
+        {dir.file(QStringLiteral("missing.mdb")), Err::CannotFindFile},
+        {dir.path(), Err::CannotFindFile},
+        {notADatabase, Err::UnrecognizedFormat},
+    };
+    for (const Case& c : cases) {
+        EngineError error;
+        EXPECT_FALSE(Database::open(c.path, false, error)) << c.path.toStdString();
+        EXPECT_EQ(error.number, c.number) << c.path.toStdString();
+    }
+    EXPECT_EQ(readFile(notADatabase), before); // never touched
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("missing.mdb")))); // never created
+}
+
+TEST_F(DatabaseTest, ReadOnlyDatabaseRefusesWrites)
+{
+    db.reset();
+    std::unique_ptr<Database> ro;
+    ASSERT_TRUE(DBOpenDatabase(dir.file(QStringLiteral("Journal.mdb")), ro, true));
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(ro.get(), QStringLiteral("Task"), rs));
+    EXPECT_FALSE(rs->edit());
+    EXPECT_EQ(rs->lastError().number, Err::ReadOnlyDatabase);
+    EngineError error;
+    EXPECT_FALSE(ro->execute(QStringLiteral("DELETE FROM Task"), error));
+
+    // Without the switch, and with it false, the database opens for writing.
+    for (bool readOnly : {false}) {
+        std::unique_ptr<Database> rw;
+        ASSERT_TRUE(DBOpenDatabase(dir.file(QStringLiteral("Journal.mdb")), rw, readOnly));
+        EXPECT_TRUE(rw->execute(QStringLiteral("DELETE FROM Task WHERE ID = 50"), error));
+    }
+    std::unique_ptr<Database> rw;
+    ASSERT_TRUE(DBOpenDatabase(dir.file(QStringLiteral("Journal.mdb")), rw));
+    EXPECT_TRUE(rw->execute(QStringLiteral("DELETE FROM Task WHERE ID = 40"), error));
+}
+
+TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
+{
+    {
+        Transaction outer(*db);
+        mustExecute(*db, QStringLiteral("DELETE FROM Task WHERE ID = 10"));
+        {
+            Transaction inner(*db);
+            mustExecute(*db, QStringLiteral("DELETE FROM Task WHERE ID = 20"));
+        } // inner rolled back: 20 stays
+        EXPECT_TRUE(outer.commit());
+    }
+    {
+        Transaction abandoned(*db);
+        mustExecute(*db, QStringLiteral("DELETE FROM Task"));
+    }
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
+    EXPECT_EQ(walk(*rs), QList<int>({20, 25, 30, 40, 50}));
+}
+
+TEST_F(DatabaseTest, CursorsOutlivingTheirDatabaseFailCleanly)
+{
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
+    db.reset();
+    EXPECT_FALSE(rs->moveNext());
+    EXPECT_FALSE(rs->edit());
+    ScriptedScreen screen;
+    screen.expectMessage(QStringLiteral("Error 91: Object variable or With block variable not set\r\nUnable to get value from field ID"));
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("ID")), 0);
+}
+
+// A course database made by another tool, with plain column types and no index names
+// of ours, must work through the same layer.
+TEST(ForeignDatabase, BuiltWithTheCommandLineToolOpensAndReads)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("Course.mdb"));
+    const QString script = QStringLiteral(
+        "CREATE TABLE Course (ID INTEGER, Name VARCHAR(50), Version VARCHAR(10), CourseID VARCHAR(10), Done YESNO, DoneDate DATETIME, Score INTEGER);"
+        "INSERT INTO Course VALUES (1, 'Spreadsheets', '1.0', 'SHEETS', 0, NULL, NULL);"
+        "CREATE TABLE Goal (ID INTEGER, ParentID INTEGER, Name TEXT, Number INTEGER, Done YESNO);"
+        "CREATE INDEX PrimaryKey ON Goal (ID);"
+        "INSERT INTO Goal VALUES (12, 1, 'Formulas', 2, -1), (11, 1, 'Cells', 1, 0);");
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {path, script});
+    ASSERT_TRUE(sqlite.waitForFinished(10000)) << "sqlite3 command line tool missing";
+    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+
+    std::unique_ptr<Database> db;
+    ASSERT_TRUE(DBOpenDatabase(path, db, true));
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Course"), rs, QStringLiteral("IDIndex")));
+    EXPECT_EQ(DBGetText(rs.get(), QStringLiteral("CourseID")), QStringLiteral("SHEETS"));
+    EXPECT_EQ(rs->fieldSize(QStringLiteral("Name")), 50);
+    EXPECT_FALSE(DBGetBool(rs.get(), QStringLiteral("Done")));
+
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Goal"), rs, QStringLiteral("IDIndex")));
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), 12));
+    ASSERT_FALSE(rs->noMatch());
+    EXPECT_EQ(DBGetText(rs.get(), QStringLiteral("Name")), QStringLiteral("Formulas"));
+    EXPECT_TRUE(DBGetBool(rs.get(), QStringLiteral("Done")));
+    ASSERT_TRUE(rs->setIndex(QStringLiteral("PrimaryKey"))); // an index by its own name
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("ID")), 11);
+
+    std::unique_ptr<Recordset> done;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("SELECT SUM(Done) AS NumDone FROM Goal WHERE ParentID = 1"), done));
+    EXPECT_EQ(DBGetLong(done.get(), QStringLiteral("NumDone")), -1);
+}
+
+} // namespace
