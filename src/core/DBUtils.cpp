@@ -7,6 +7,8 @@
 
 namespace {
 
+int failures = 0;
+
 QString getterContext(const QString& column)
 {
     return QStringLiteral("Unable to get value from field ") + column;
@@ -21,10 +23,12 @@ QString setterContext(const QString& column, const QString& value)
 bool readField(Recordset* rs, const QString& column, QVariant& value)
 {
     if (!rs) {
+        ++failures;
         UtilsShowError(Err::ObjectNotSet, getterContext(column));
         return false;
     }
     if (!rs->value(column, value)) {
+        ++failures;
         UtilsShowError(rs->lastError().number, getterContext(column));
         return false;
     }
@@ -33,6 +37,7 @@ bool readField(Recordset* rs, const QString& column, QVariant& value)
 
 void failGetter(int number, const QString& column)
 {
+    ++failures;
     UtilsShowError(number, getterContext(column));
 }
 
@@ -44,10 +49,12 @@ bool isText(const QVariant& value)
 bool writeField(Recordset* rs, const QString& column, const QVariant& value, const QString& valueText)
 {
     if (!rs) {
+        ++failures;
         UtilsShowError(Err::ObjectNotSet, setterContext(column, valueText));
         return false;
     }
     if (!rs->setValue(column, value)) {
+        ++failures;
         UtilsShowError(rs->lastError().number, setterContext(column, valueText));
         return false;
     }
@@ -193,9 +200,15 @@ bool DBSetDate(Recordset* rs, const QString& column, const QDateTime& value)
     return writeField(rs, column, value, value.toString(QStringLiteral("MM/dd/yy")));
 }
 
+int DBFailureCount()
+{
+    return failures;
+}
+
 bool DBSetText(Recordset* rs, const QString& column, const QString& value)
 {
     if (!rs) {
+        ++failures;
         UtilsShowError(Err::ObjectNotSet, setterContext(column, value));
         return false;
     }
@@ -214,6 +227,7 @@ bool DBSetText(Recordset* rs, const QString& column, const QString& value)
             number = rs->lastError().number ? rs->lastError().number : number;
         }
     }
+    ++failures;
     UtilsShowError(number, setterContext(column, tried));
     return false;
 }

@@ -25,6 +25,10 @@ QString DBGetDate(Recordset* rs, const QString& column);
 // The stored date and time; invalid for Null.
 QDateTime DBGetDateTime(Recordset* rs, const QString& column);
 
+// How many getter and setter failures have been shown so far: a reader of a whole row
+// compares it before and after to learn whether every field was read.
+int DBFailureCount();
+
 bool DBSetLong(Recordset* rs, const QString& column, qint32 value);
 bool DBSetBool(Recordset* rs, const QString& column, int value);
 bool DBSetDate(Recordset* rs, const QString& column, const QDateTime& value);

@@ -2,6 +2,7 @@
 
 #include "core/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 ProgramGlobals& Globals()
@@ -26,6 +27,8 @@ bool UtilsInitGlobals()
     ProgramGlobals& g = Globals();
     g.lineBreak = QStringLiteral("\r\n");
     g.tab = QStringLiteral("\t");
+    if (g.programDir.isEmpty() && QCoreApplication::instance())
+        g.programDir = QCoreApplication::applicationDirPath();
     const QString stateDir = UtilsStateDirectory();
     // Without a state directory the log goes to the current directory, as a last resort.
     g.errorLogPath = stateDir.isEmpty() ? QStringLiteral("CVErrors.txt")

@@ -21,6 +21,19 @@ struct ProgramGlobals {
     // Scrambles passwords before they are compared or hashed; a setting of the
     // installation, loaded from the settings store at start-up.
     QByteArray scramblerKey = QByteArrayLiteral("Wrenfold");
+
+    // The directory of the workshop executable (companions, waves and help beside it).
+    QString programDir;
+    // The course chosen at start-up: its registry key from the command line, and its
+    // directory (where Course.mdb lies).
+    QString commandLineCourseKey;
+    QString courseDir;
+    // Set while a course is loaded: its registry key, its name and its lab files directory.
+    QString loadedCourseId;
+    QString currentCourseName;
+    QString labsDir;
+    // The logged-in student's ID ("" when nobody is logged in).
+    QString loggedInStudentId;
 };
 
 ProgramGlobals& Globals();

@@ -5,6 +5,18 @@
 #include <QList>
 #include <QStringList>
 
+#include <ostream>
+
+// Readable failure messages for the Qt types tests compare.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '[' << list.join(QStringLiteral("|")).toStdString() << ']';
+}
+
 // A screen for tests: handed the prompts a test expects, in order, with the answer to
 // each. Any prompt it was not told about fails the test; prompts expected but never
 // shown fail it when the script is checked or destroyed.

@@ -1,0 +1,427 @@
+#include "course/Course.h"
+
+#include "core/DBUtils.h"
+#include "core/Dialogs.h"
+#include "core/ErrorLog.h"
+#include "core/ErrorTexts.h"
+#include "core/Globals.h"
+#include "core/Paths.h"
+#include "core/Registry.h"
+#include "course/BranchObject.h"
+#include "course/PendingRequest.h"
+#include "course/Task.h"
+
+namespace {
+
+const QString kJournalName = QStringLiteral("Journal.mdb");
+
+} // namespace
+
+Course::Course()
+    : TreeObject(this)
+{
+    Num = 1;
+}
+
+Course::~Course()
+{
+    FreeCourse();
+}
+
+int Course::DoneRequest() const
+{
+    return REQUEST_COURSE_DONE;
+}
+
+Course::LevelInfo* Course::Level(qint16 objType)
+{
+    return objType >= OBJ_COURSE && objType <= OBJ_TASK ? &m_levels[objType - 1] : nullptr;
+}
+
+const Course::LevelInfo* Course::Level(qint16 objType) const
+{
+    return objType >= OBJ_COURSE && objType <= OBJ_TASK ? &m_levels[objType - 1] : nullptr;
+}
+
+bool Course::Init(const QString& studentDir, const QByteArray& sePassword)
+{
+    DialogsProgressShow(QStringLiteral("Loading Course"));
+    DialogsProgressStep(QString(), 0);
+    Path = studentDir;
+    FileName = UtilsJoinPath(Path, kJournalName);
+
+    struct Step {
+        const char* text;
+        int percent;
+        std::function<bool()> action;
+    };
+    const Step steps[] = {
+        {"Opening Course...", 10, [&] {
+             m_journalOpen = DBOpenDatabase(FileName, m_db);
+             return m_journalOpen;
+         }},
+        {"Loading Course...", 20, [&] { return LoadCourse(); }},
+        {"Loading Goals...", 30, [&] { return OpenLevel(OBJ_GOAL, QStringLiteral("Goal")); }},
+        {"Loading Skills...", 40, [&] { return OpenLevel(OBJ_SKILL, QStringLiteral("Skill")); }},
+        {"Loading Tasks...", 50, [&] { return OpenLevel(OBJ_TASK, QStringLiteral("Task")); }},
+        {"Loading Platforms...", 60, [&] { return LoadPlatforms(); }},
+        {"Loading Datafiles...", 70, [&] { return LoadDatafiles(); }},
+        {"Loading Student...", 80, [&] { return !loadStudentSettings || loadStudentSettings(sePassword); }},
+        {"Loading Cleanup Info...", 90, [&] { return LoadCleanup(); }},
+    };
+    for (const Step& step : steps) {
+        DialogsProgressStep(QString::fromLatin1(step.text), step.percent);
+        if (!step.action()) {
+            DialogsProgressClose(QStringLiteral("Failed to open course ") + Name, 1000);
+            return false;
+        }
+    }
+    DialogsProgressClose(QStringLiteral("Successfully Loaded Course"), 220);
+    return true;
+}
+
+bool Course::OpenLevel(qint16 objType, const QString& table)
+{
+    LevelInfo* level = Level(objType);
+    level->table = table;
+    level->cache.clear();
+    return DBOpenRecordset(m_db.get(), table, level->cursor, QStringLiteral("IDIndex"));
+}
+
+bool Course::LoadCourse()
+{
+    if (!OpenLevel(OBJ_COURSE, QStringLiteral("Course")))
+        return false;
+    Recordset* row = Level(OBJ_COURSE)->cursor.get();
+    if (row->eof()) {
+        UtilsReportError(Err::NoCurrentRecord);
+        return false;
+    }
+    const int failuresBefore = DBFailureCount();
+    ID = DBGetLong(row, QStringLiteral("ID"));
+    Name = DBGetText(row, QStringLiteral("Name"));
+    Version = DBGetText(row, QStringLiteral("Version"));
+    m_done = DBGetBool(row, QStringLiteral("Done"));
+    DoneDate = DBGetDate(row, QStringLiteral("DoneDate"));
+    HasWorkbooks = DBGetBool(row, QStringLiteral("Workbooks"));
+    m_numTasks = qint16(DBGetLong(row, QStringLiteral("NumTasks")));
+    NumChildren = qint16(DBGetLong(row, QStringLiteral("NumChildren")));
+    m_tasksDone = qint16(DBGetLong(row, QStringLiteral("TasksDone")));
+    Score = qint16(DBGetLong(row, QStringLiteral("Score")));
+    ContextID = DBGetLong(row, QStringLiteral("ContextID"));
+    CourseID = DBGetText(row, QStringLiteral("CourseID"));
+    Num = 1;
+    if (DBFailureCount() != failuresBefore)
+        return false;
+
+    Registry registry;
+    if (!registry.SetCourseID(CourseID)) {
+        const QString courseDir = Globals().courseDir;
+        if (!registry.AddCourse(CourseID, Name, courseDir, UtilsJoinPath(courseDir, QStringLiteral("LabFiles")),
+                                UtilsJoinPath(courseDir, QStringLiteral("Answers")))) {
+            UtilsDebugMessage(QStringLiteral("Failed to create course entry in registry."));
+            return false;
+        }
+    }
+    Globals().loadedCourseId = CourseID;
+    Globals().currentCourseName = registry.CourseName();
+    Globals().labsDir = registry.LabsPath();
+
+    Level(OBJ_COURSE)->cache.insert(ID, this);
+    if (HasWorkbooks)
+        Workbooks = GetWorkbooks(this);
+    return true;
+}
+
+bool Course::LoadPlatforms()
+{
+    std::unique_ptr<Recordset> rs;
+    if (!DBOpenRecordset(m_db.get(), QStringLiteral("Platform"), rs))
+        return false;
+    for (; !rs->eof(); rs->moveNext()) {
+        auto platform = std::make_unique<Platform>();
+        if (!platform->Init(rs.get()))
+            return false;
+        const qint32 id = platform->ID;
+        if (!Platforms.add(id, std::move(platform))) {
+            UtilsDebugMessage(QStringLiteral("Duplicate platform ID %1").arg(id));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Course::LoadDatafiles()
+{
+    std::unique_ptr<Recordset> rs;
+    if (!DBOpenRecordset(m_db.get(), QStringLiteral("Datafile"), rs))
+        return false;
+    for (; !rs->eof(); rs->moveNext()) {
+        auto datafile = std::make_unique<Datafile>();
+        // A datafile that cannot be read costs only itself.
+        if (!datafile->Init(rs.get()))
+            continue;
+        const qint32 id = datafile->ID;
+        if (!Datafiles.add(id, std::move(datafile)))
+            UtilsDebugMessage(QStringLiteral("Duplicate datafile ID %1").arg(id));
+    }
+    return true;
+}
+
+bool Course::LoadCleanup()
+{
+    std::unique_ptr<Recordset> rs;
+    if (!DBOpenRecordset(m_db.get(), QStringLiteral("Cleanup"), rs))
+        return false;
+    for (; !rs->eof(); rs->moveNext())
+        CleanupFiles.append(DBGetText(rs.get(), QStringLiteral("FileSpec")));
+    return true;
+}
+
+void Course::FreeCourse()
+{
+    // Links first, so that no object is reached through another while they go.
+    for (const std::unique_ptr<TreeObject>& object : m_made) {
+        object->pcChildren.clear();
+        object->SetParent(nullptr);
+        object->Workbooks.clear();
+    }
+    pcChildren.clear();
+    pbChildrenLoaded = false;
+    Workbooks.clear();
+    for (Workbook* workbook : AllWorkbooks)
+        workbook->ClearParent();
+    Labfiles.clear();
+    for (LevelInfo& level : m_levels) {
+        level.cache.clear();
+        level.cursor.reset();
+    }
+    m_made.clear();
+    AllWorkbooks.clear();
+    Datafiles.clear();
+    Platforms.clear();
+    CleanupFiles.clear();
+    if (m_journalOpen) {
+        m_db.reset();
+        m_journalOpen = false;
+        if (Globals().loadedCourseId == CourseID)
+            Globals().loadedCourseId.clear();
+    }
+}
+
+TreeObject* Course::GetObject(qint16 objType, qint32 id)
+{
+    LevelInfo* level = Level(objType);
+    if (!level) {
+        UtilsDebugMessage(QStringLiteral("Unknown object type: %1").arg(objType));
+        return nullptr;
+    }
+    if (TreeObject* cached = level->cache.value(id))
+        return cached;
+    if (objType == OBJ_COURSE) {
+        UtilsDebugMessage(QStringLiteral("Should have found course in obj list above."));
+        return this;
+    }
+    Recordset* cursor = level->cursor.get();
+    if (!cursor) {
+        UtilsReportError(Err::ObjectNotSet);
+        return nullptr;
+    }
+    if (!cursor->seek(QStringLiteral("="), id)) {
+        UtilsReportError(cursor->lastError().number);
+        return nullptr;
+    }
+    if (cursor->noMatch()) {
+        UtilsDebugMessage(QStringLiteral("Unable to locate object."));
+        return nullptr;
+    }
+    TreeObject* parent = GetObject(objType - 1, DBGetLong(cursor, QStringLiteral("ParentID")));
+    if (!parent)
+        return nullptr;
+    // Making the ancestors moved no cursor of this level, but make sure of the row.
+    if (DBGetLong(cursor, QStringLiteral("ID")) != id) {
+        cursor->seek(QStringLiteral("="), id);
+        if (cursor->noMatch())
+            return nullptr;
+    }
+    return LoadChild(parent, cursor);
+}
+
+TreeObject* Course::LoadChild(TreeObject* parent, Recordset* row)
+{
+    const qint16 childType = parent->ObjType() + 1;
+    LevelInfo* level = Level(childType);
+    if (!level || childType == OBJ_COURSE) {
+        UtilsDebugMessage(QStringLiteral("No child for this object type."));
+        return nullptr;
+    }
+    const qint32 id = DBGetLong(row, QStringLiteral("ID"));
+    if (TreeObject* cached = level->cache.value(id))
+        return cached;
+
+    std::unique_ptr<TreeObject> child;
+    bool made = false;
+    if (childType == OBJ_TASK) {
+        auto task = std::make_unique<class Task>(this);
+        made = task->Init(parent, row);
+        child = std::move(task);
+    } else {
+        std::unique_ptr<BranchObject> branch;
+        if (childType == OBJ_GOAL)
+            branch = std::make_unique<class Goal>(this);
+        else
+            branch = std::make_unique<class Skill>(this);
+        made = branch->Init(parent, row);
+        child = std::move(branch);
+    }
+    if (!made)
+        return nullptr;
+    child->ToDo = parent->ToDo == TODO_ALL ? TODO_ALL : TODO_NONE;
+    TreeObject* raw = child.get();
+    parent->pcChildren.insertOrdered(raw);
+    if (parent->pcChildren.size() == parent->NumChildren)
+        parent->pbChildrenLoaded = true;
+    level->cache.insert(raw->ID, raw);
+    m_made.push_back(std::move(child));
+    return raw;
+}
+
+const ChildList& Course::GetChildren(TreeObject* parent)
+{
+    ChildList& children = parent->pcChildren;
+    if (parent->pbChildrenLoaded)
+        return children;
+    const qint16 type = parent->ObjType();
+    if (type < OBJ_COURSE || type > OBJ_SKILL) {
+        UtilsDebugMessage(QStringLiteral("Object type has no children: %1").arg(type));
+        return children;
+    }
+    Recordset* cursor = Level(type + 1)->cursor.get();
+    if (!cursor) {
+        UtilsReportError(Err::ObjectNotSet);
+        return children;
+    }
+    if (!cursor->setIndex(QStringLiteral("ParentID")) || !cursor->seek(QStringLiteral(">="), parent->ID)) {
+        UtilsReportError(cursor->lastError().number);
+        cursor->setIndex(QStringLiteral("IDIndex"));
+        return children;
+    }
+    if (!cursor->noMatch()) {
+        while (!cursor->eof() && DBGetLong(cursor, QStringLiteral("ParentID")) == parent->ID) {
+            LoadChild(parent, cursor);
+            cursor->moveNext();
+        }
+    }
+    cursor->setIndex(QStringLiteral("IDIndex"));
+    parent->pbChildrenLoaded = true;
+    return children;
+}
+
+TreeObject* Course::GetChild(TreeObject* parent, qint32 index, bool byPosition)
+{
+    const ChildList& children = GetChildren(parent);
+    TreeObject* child = byPosition ? children.at(index - 1) : children.find(index);
+    if (!child)
+        UtilsReportError(Err::InvalidCall);
+    return child;
+}
+
+QList<Workbook*> Course::GetWorkbooks(TreeObject* object)
+{
+    QList<Workbook*> workbooks;
+    std::unique_ptr<Recordset> rs;
+    if (!DBOpenRecordset(m_db.get(),
+                         QStringLiteral("SELECT * FROM Workbook WHERE ParentType = %1 AND ParentID = %2")
+                             .arg(object->ObjType())
+                             .arg(object->ID),
+                         rs))
+        return workbooks;
+    for (; !rs->eof(); rs->moveNext()) {
+        const qint32 id = DBGetLong(rs.get(), QStringLiteral("ID"));
+        // Asked twice for the same object, the workbooks made the first time serve.
+        Workbook* workbook = AllWorkbooks.value(id);
+        if (!workbook) {
+            auto made = std::make_unique<Workbook>();
+            made->Init(object, id, DBGetText(rs.get(), QStringLiteral("Name")), DBGetText(rs.get(), QStringLiteral("File")));
+            workbook = made.get();
+            AllWorkbooks.add(id, std::move(made));
+        }
+        workbooks.append(workbook);
+    }
+    return workbooks;
+}
+
+bool Course::AddLabfile(Datafile* datafile, class Task* task, Labfile*& labfile)
+{
+    const qint32 key = Labfile::KeyOf(datafile, task);
+    if (Labfile* existing = Labfiles.value(key)) {
+        labfile = existing;
+        return true;
+    }
+    auto made = std::make_unique<Labfile>();
+    made->Init(key, datafile, task);
+    labfile = made.get();
+    Labfiles.add(key, std::move(made));
+    return true;
+}
+
+bool Course::GetLabfile(class Task* task, Datafile* datafile, Labfile*& labfile) const
+{
+    labfile = Labfiles.value(Labfile::KeyOf(datafile, task));
+    return labfile != nullptr;
+}
+
+QString Course::ObjToStr(qint16 objType, qint32 id) const
+{
+    const LevelInfo* level = Level(objType);
+    return (level ? level->table : QString()) + QStringLiteral(" id ") + QString::number(id);
+}
+
+TreeObject* Course::CachedGoal(qint32 id) const
+{
+    return m_levels[OBJ_GOAL - 1].cache.value(id);
+}
+
+TreeObject* Course::CachedSkill(qint32 id) const
+{
+    return m_levels[OBJ_SKILL - 1].cache.value(id);
+}
+
+class Task* Course::CachedTask(qint32 id) const
+{
+    return static_cast<class Task*>(m_levels[OBJ_TASK - 1].cache.value(id));
+}
+
+QString Course::TaskDir(qint32 taskId) const
+{
+    const class Task* task = CachedTask(taskId);
+    if (!task)
+        return {};
+    return QStringLiteral("Task%1").arg(task->Num, 3, 10, QLatin1Char('0'));
+}
+
+QString Course::TaskPath(qint32 taskId) const
+{
+    const QString dir = TaskDir(taskId);
+    return dir.isEmpty() ? QString() : UtilsJoinPath(Globals().labsDir, dir);
+}
+
+QString Course::AnswerPath(qint32 taskId)
+{
+    const QString dir = TaskDir(taskId);
+    if (dir.isEmpty())
+        return {};
+    if (!m_answersDirRead) {
+        m_answersDir = Registry().AnswersPath();
+        m_answersDirRead = true;
+    }
+    return UtilsJoinPath(m_answersDir, dir);
+}
+
+void Course::ResetPlatforms()
+{
+    for (Platform* platform : Platforms)
+        platform->InUse = false;
+    for (Datafile* datafile : Datafiles)
+        datafile->InUse = false;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "course/CourseObject.h"
+
+class Datafile;
+class Platform;
+class Recordset;
+
+// The leaf of the course tree: one lesson with its learning file, its lab's platforms
+// and datafiles, and those that show its solution.
+class Task final : public TreeObject {
+public:
+    using TreeObject::TreeObject;
+
+    qint16 ObjType() const override { return OBJ_TASK; }
+    qint16 ChildType() const override { return 0; }
+    qint16 NumTasks() const override { return 1; }
+    qint16 TasksDone() const override { return Done() ? 1 : 0; }
+    // The learning file: the lab files directory joined with TaskFile; "" without one.
+    QString File() const;
+
+    // Reads the cursor's current row and the task's lab and solution links.
+    bool Init(TreeObject* parent, Recordset* row);
+
+    bool Skipped = false;
+    QString TaskFile;
+    qint16 NumQuestions = 0;
+    // The course's own objects, shared by every task that uses them.
+    QList<Platform*> Platforms;
+    QList<Datafile*> Datafiles;
+    QList<Platform*> AnswerPlatforms;
+    QList<Datafile*> AnswerDatafiles;
+
+protected:
+    int DoneRequest() const override;
+
+private:
+    bool LoadLinks(const QString& column, QList<Platform*>& platforms, QList<Datafile*>& datafiles);
+};

@@ -1,0 +1,297 @@
+#include "students/Student.h"
+
+#include "core/DBUtils.h"
+#include "core/Dialogs.h"
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "core/PasswordHash.h"
+#include "core/Paths.h"
+#include "core/Scrambler.h"
+#include "core/Screen.h"
+#include "core/TextFields.h"
+#include "course/Course.h"
+#include "students/ControlCenter.h"
+#include "students/Workshop.h"
+#include "syllabus/Syllabus.h"
+
+namespace {
+
+const QString kStudentTable = QStringLiteral("Student");
+
+Course* loadedCourse()
+{
+    return Workshop().CurrentCourse.get();
+}
+
+// Scrambled passwords hold bytes 1 to 255; a text column keeps each as one character.
+QByteArray passwordBytes(const QString& stored)
+{
+    return stored.toLatin1();
+}
+
+} // namespace
+
+QString Student::Path()
+{
+    return Workshop().StudentPath;
+}
+
+void Student::SetPath(const QString& path)
+{
+    Workshop().StudentPath = path;
+}
+
+QString Student::TaskPath(qint32 taskId) const
+{
+    const Course* course = loadedCourse();
+    const QString dir = course ? course->TaskDir(taskId) : QString();
+    return dir.isEmpty() ? QString() : UtilsJoinPath(Path(), dir);
+}
+
+qint16 Student::OfferedHelp(int index) const
+{
+    return index >= 0 && index < int(m_offeredHelp.size()) ? m_offeredHelp[index] : 0;
+}
+
+void Student::SetOfferedHelp(int index, qint16 value)
+{
+    if (index >= 0 && index < int(m_offeredHelp.size()))
+        m_offeredHelp[index] = value;
+}
+
+void Student::SetVerboseMessages(bool on)
+{
+    const bool changed = on != m_verboseMessages;
+    m_verboseMessages = on;
+    if (changed && Workshop().assistantVerbose)
+        Workshop().assistantVerbose(on);
+}
+
+void Student::SetUseBackdrop(bool on)
+{
+    if (Workshop().backdrop)
+        Workshop().backdrop(on);
+    m_useBackdrop = on;
+}
+
+bool Student::Init(const QString& studentId, const QByteArray& sePassword, const QString& studentDir, bool isNew)
+{
+    ID = studentId;
+    m_isNew = isNew;
+    SetPath(studentDir);
+    return OpenCourse(studentDir, sePassword);
+}
+
+bool Student::OpenCourse(const QString& studentDir, const QByteArray& sePassword)
+{
+    if (Workshop().CourseLoaded || Workshop().CurrentCourse)
+        WorkshopFreeCourse();
+    if (studentDir.isEmpty())
+        return false;
+    Workshop().CurrentCourse = std::make_unique<Course>();
+    Workshop().CourseLoaded = true;
+    Course* course = Workshop().CurrentCourse.get();
+    course->loadStudentSettings = [this](const QByteArray& password) { return LoadSettings(password); };
+    const bool loaded = course->Init(studentDir, sePassword);
+    if (!loaded)
+        WorkshopFreeCourse();
+    return loaded;
+}
+
+bool Student::OpenOwnRecord(Recordset*& out, std::unique_ptr<Recordset>& holder)
+{
+    Course* course = loadedCourse();
+    if (!course || !DBOpenRecordset(course->DB(), kStudentTable, holder))
+        return false;
+    out = holder.get();
+    if (out->eof() || !DBGetBool(out, QStringLiteral("Inited"))) {
+        UtilsMessage(QStringLiteral("This journal has not been initialized: ") + course->FileName);
+        return false;
+    }
+    if (DBGetText(out, QStringLiteral("StudentID")).compare(ID, Qt::CaseInsensitive) != 0) {
+        UtilsMessage(QStringLiteral("This journal does not belong to student ID ") + ID + QLatin1Char('.'));
+        return false;
+    }
+    return true;
+}
+
+bool Student::LoadSettings(const QByteArray& sePassword)
+{
+    std::unique_ptr<Recordset> holder;
+    Recordset* rs = nullptr;
+    if (!OpenOwnRecord(rs, holder))
+        return false;
+
+    m_storedPassword = passwordBytes(DBGetText(rs, QStringLiteral("Password")));
+    if (!m_storedPassword.isEmpty()) {
+        QByteArray entered = sePassword;
+        if (!CheckPassword(entered)) {
+            UtilsMessage(QStringLiteral("Incorrect password.  Unable to open course."));
+            return false;
+        }
+        // An older journal kept the scrambled password itself: keep only its hash now.
+        if (!UtilsIsPasswordHash(m_storedPassword))
+            StorePasswordHash(entered);
+    }
+
+    ID = DBGetText(rs, QStringLiteral("StudentID"));
+    FullName = DBGetText(rs, QStringLiteral("Name"));
+    FirstName = DBGetText(rs, QStringLiteral("FirstName"));
+    ShowAnswer = DBGetBool(rs, QStringLiteral("ShowAnswer"));
+    PreTest = DBGetBool(rs, QStringLiteral("PreTest"));
+    Labs = DBGetBool(rs, QStringLiteral("Labs"));
+    PostTest = DBGetBool(rs, QStringLiteral("PostTest"));
+    Results = DBGetBool(rs, QStringLiteral("Results"));
+    AutoSave = DBGetBool(rs, QStringLiteral("AutoSave"));
+    CleanupLabs = DBGetBool(rs, QStringLiteral("CleanupLabs"));
+    AutoLaunch = DBGetBool(rs, QStringLiteral("AutoLaunch"));
+    SetVerboseMessages(DBGetBool(rs, QStringLiteral("VerboseMsgs")));
+    SetUseBackdrop(DBGetBool(rs, QStringLiteral("UseBackdrop")));
+    PassingScore = qint16(DBGetLong(rs, QStringLiteral("PassingScore")));
+    m_syllabusId = DBGetLong(rs, QStringLiteral("SyllabusID"));
+    const QString offeredHelp = DBGetText(rs, QStringLiteral("OfferedHelp"));
+    const QString appBar = DBGetText(rs, QStringLiteral("AppBar"));
+    holder.reset();
+
+    PreResults = PreTest;
+    PostResults = PostTest;
+    const QString comma = QStringLiteral(",");
+    for (int i = 0; i < int(m_offeredHelp.size()); ++i)
+        m_offeredHelp[i] = qint16(UtilsGetFieldNum(offeredHelp, comma, i + 1));
+    if (!appBar.isEmpty()) {
+        const int width = UtilsGetFieldNum(appBar, comma, 3);
+        const int height = UtilsGetFieldNum(appBar, comma, 4);
+        if (width != 0 && height != 0 && Workshop().appBar)
+            Workshop().appBar->SetSize(UtilsGetFieldNum(appBar, comma, 1), UtilsGetFieldNum(appBar, comma, 2), width, height);
+    }
+
+    std::unique_ptr<Syllabus> syllabus = LoadSyllabus(m_syllabusId);
+    if (!syllabus)
+        syllabus = LoadSyllabus(Syllabus::DefaultID);
+    if (!syllabus)
+        return false;
+    return StartupSetSyllabus(std::move(syllabus));
+}
+
+bool Student::CheckPassword(QByteArray& sePassword)
+{
+    int prompts = 0;
+    while (!UtilsPasswordMatches(m_storedPassword, sePassword) && prompts < 4) {
+        const QString prompt = prompts == 0
+                                   ? QStringLiteral("Enter the password for your ") + Globals().currentCourseName + QStringLiteral(" journal.")
+                                   : QStringLiteral("Incorrect password.  Try again.");
+        sePassword.clear();
+        ++prompts;
+        QString entry;
+        if (!DialogsAsk(Globals().appTitle, prompt, 0, true, entry))
+            return false;
+        UtilsEncryptText(entry, sePassword, false);
+    }
+    return UtilsPasswordMatches(m_storedPassword, sePassword);
+}
+
+bool Student::StorePasswordHash(const QByteArray& scrambled)
+{
+    Course* course = loadedCourse();
+    const QByteArray hash = UtilsHashPassword(scrambled);
+    if (!scrambled.isEmpty() && hash.isEmpty()) {
+        UtilsDebugMessage(QStringLiteral("Unable to hash the password."));
+        return false;
+    }
+    // A statement rather than the cursor: a journal made by another tool may declare the
+    // column shorter than a hash, and a cut hash would lock the student out.
+    if (!course || !DBExecute(course->DB(), QStringLiteral("UPDATE Student SET Password = ?1"), {QString::fromLatin1(hash)}))
+        return false;
+    m_storedPassword = hash;
+    return true;
+}
+
+bool Student::SaveSettings(int group, const std::optional<QByteArray>& vePassword)
+{
+    const bool guest = Workshop().GuestLoggedIn;
+    if (group == PasswordGroup && !vePassword) {
+        UtilsDebugMessage(QStringLiteral("Missing password parameter."));
+        return guest;
+    }
+    std::unique_ptr<Recordset> holder;
+    Recordset* rs = nullptr;
+    if (!OpenOwnRecord(rs, holder))
+        return guest;
+    if (group == PasswordGroup)
+        return StorePasswordHash(*vePassword) || guest;
+
+    const int failuresBefore = DBFailureCount();
+    const qint32 syllabusId = Workshop().CurrentSyllabus ? Workshop().CurrentSyllabus->ID : m_syllabusId;
+    const bool storedPreTest = DBGetBool(rs, QStringLiteral("PreTest"));
+    const bool storedPostTest = DBGetBool(rs, QStringLiteral("PostTest"));
+    if (!rs->edit()) {
+        UtilsReportError(rs->lastError().number);
+        return guest;
+    }
+    switch (group) {
+    case Preferences:
+        if (PreTest != storedPreTest) {
+            DBSetBool(rs, QStringLiteral("PreTest"), PreTest);
+            PreResults = PreTest;
+        }
+        if (PostTest != storedPostTest) {
+            DBSetBool(rs, QStringLiteral("PostTest"), PostTest);
+            PostResults = PostTest;
+        }
+        DBSetText(rs, QStringLiteral("Name"), FullName);
+        DBSetText(rs, QStringLiteral("FirstName"), FirstName);
+        DBSetBool(rs, QStringLiteral("ShowAnswer"), ShowAnswer);
+        DBSetBool(rs, QStringLiteral("Labs"), Labs);
+        DBSetBool(rs, QStringLiteral("Results"), Results);
+        DBSetBool(rs, QStringLiteral("AutoSave"), AutoSave);
+        DBSetBool(rs, QStringLiteral("CleanupLabs"), CleanupLabs);
+        DBSetBool(rs, QStringLiteral("AutoLaunch"), AutoLaunch);
+        DBSetBool(rs, QStringLiteral("VerboseMsgs"), m_verboseMessages);
+        DBSetBool(rs, QStringLiteral("UseBackdrop"), m_useBackdrop);
+        DBSetLong(rs, QStringLiteral("PassingScore"), PassingScore);
+        DBSetLong(rs, QStringLiteral("SyllabusID"), syllabusId);
+        break;
+    case WindowState: {
+        DBSetBool(rs, QStringLiteral("ShowAnswer"), ShowAnswer);
+        DBSetLong(rs, QStringLiteral("SyllabusID"), syllabusId);
+        QStringList help;
+        for (qint16 offered : m_offeredHelp)
+            help.append(QString::number(offered));
+        DBSetText(rs, QStringLiteral("OfferedHelp"), help.join(QLatin1Char(',')));
+        if (const ControlCenter* bar = Workshop().appBar) {
+            DBSetText(rs, QStringLiteral("AppBar"), QStringLiteral("%1,%2,%3,%4")
+                                                        .arg(bar->Left())
+                                                        .arg(bar->Top())
+                                                        .arg(bar->Width())
+                                                        .arg(bar->TutorHeight()));
+        }
+        break;
+    }
+    default:
+        rs->cancelUpdate();
+        UtilsDebugMessage(QStringLiteral("Unknown settings group: %1").arg(group));
+        return guest;
+    }
+    // A field that could not be written leaves the whole record as it was.
+    if (DBFailureCount() != failuresBefore) {
+        rs->cancelUpdate();
+        return guest;
+    }
+    if (!rs->update()) {
+        UtilsReportError(rs->lastError().number);
+        return guest;
+    }
+    m_syllabusId = syllabusId;
+    return true;
+}
+
+std::unique_ptr<Syllabus> Student::LoadSyllabus(qint32 id)
+{
+    Course* course = loadedCourse();
+    if (!course)
+        return nullptr;
+    auto syllabus = std::make_unique<Syllabus>(course);
+    if (!syllabus->Load(id))
+        return nullptr;
+    return syllabus;
+}

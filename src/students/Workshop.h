@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class ControlCenter;
+class Course;
+class Student;
+class Syllabus;
+
+// The running workshop's state: one of each, for the whole program.
+struct WorkshopState {
+    WorkshopState();
+    ~WorkshopState();
+
+    std::unique_ptr<Student> CurrentStudent;
+    bool StudentLoggedIn = false;
+    std::unique_ptr<Course> CurrentCourse;
+    bool CourseLoaded = false;
+    std::unique_ptr<Syllabus> CurrentSyllabus;
+    bool GuestLoggedIn = false;
+    bool MultiUserMode = false;
+    QString StudentRootDir;
+    // The student directory, shared by every Student object.
+    QString StudentPath;
+
+    // The Control Center window, when there is one.
+    ControlCenter* appBar = nullptr;
+    // Starts (true) or stops (false) the backdrop program; installed by start-up.
+    std::function<void(bool)> backdrop;
+    // Tells the assistant to speak in its verbose manner or not; installed with it.
+    std::function<void(bool)> assistantVerbose;
+};
+
+WorkshopState& Workshop();
+// Drops the loaded course, if any.
+void WorkshopFreeCourse();
+// Makes `syllabus` the current one and refreshes the Control Center.
+bool StartupSetSyllabus(std::unique_ptr<Syllabus> syllabus);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class Course;
+class TreeObject;
+
+// A named, ordered list of course objects that a student means to study. ID 0 is the
+// default syllabus, the entire course; -1 one not yet stored.
+class Syllabus {
+public:
+    explicit Syllabus(Course* course)
+        : m_course(course)
+    {
+    }
+
+    static constexpr qint32 DefaultID = 0;
+    static constexpr qint32 NewID = -1;
+
+    qint32 ID = NewID;
+    QString Name;
+    // The course's own objects, not copies.
+    QList<TreeObject*> List;
+
+    // Fills the syllabus from the journal; false when it names nothing loadable.
+    bool Load(qint32 id);
+
+private:
+    Course* m_course;
+};

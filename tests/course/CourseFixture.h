@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/Dialogs.h"
+#include "core/Globals.h"
+#include "course/Course.h"
+#include "students/Student.h"
+#include "students/Workshop.h"
+#include "syllabus/Syllabus.h"
+#include "support/CourseBuilder.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedScreen.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+// A course directory built fresh for each test, its own settings store, and the
+// workshop state cleared afterwards.
+class CourseFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedRegistry = qgetenv("CORVANTIS_REGISTRY");
+        qputenv("CORVANTIS_REGISTRY", dir.file(QStringLiteral("registry.db")).toUtf8());
+        Globals().courseDir = dir.file(QStringLiteral("course"));
+        Globals().programDir = dir.file(QStringLiteral("program"));
+        Globals().debugMode = false;
+        builder = std::make_unique<CourseBuilder>(Globals().courseDir);
+    }
+    void TearDown() override
+    {
+        WorkshopFreeCourse();
+        Workshop().CurrentStudent.reset();
+        Workshop().GuestLoggedIn = false;
+        Workshop().appBar = nullptr;
+        Globals().debugMode = false;
+        Globals().loadedCourseId.clear();
+        Globals().labsDir.clear();
+        Globals().currentCourseName.clear();
+        qputenv("CORVANTIS_REGISTRY", savedRegistry);
+    }
+
+    // Two goals; the second's tasks are numbered out of order, two with the same number.
+    void standardCourse()
+    {
+        builder->goal(1, QStringLiteral("Cells"))
+            .skill(10, 1, QStringLiteral("Typing"))
+            .task(100, 10, QStringLiteral("Numbers"), 1, QStringLiteral("Task001/learn.htm"))
+            .task(101, 10, QStringLiteral("Text"), 2)
+            .task(102, 10, QStringLiteral("Dates"), 3)
+            .skill(11, 1, QStringLiteral("Formats"))
+            .task(110, 11, QStringLiteral("Bold"), 7)
+            .goal(2, QStringLiteral("Formulas"))
+            .skill(20, 2, QStringLiteral("Sums"))
+            .task(200, 20, QStringLiteral("Second"), 2)
+            .task(202, 20, QStringLiteral("First A"), 1)
+            .task(201, 20, QStringLiteral("First B"), 1);
+    }
+
+    TempDir dir;
+    FakeClock clock; // the progress window's pauses pass at once
+    std::unique_ptr<CourseBuilder> builder;
+    QByteArray savedRegistry;
+};
