@@ -81,6 +81,10 @@ public:
 
     void ResetPlatforms();
 
+    // --- Syllabus marks and prerequisite skills (CourseToDo.cpp) ---
+
+    // --- Progress roll-up, scores and answer records (CourseProgress.cpp) ---
+
 protected:
     int DoneRequest() const override;
 
