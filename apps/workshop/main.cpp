@@ -1,5 +1,6 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "core/Registry.h"
 #include "shell/QtScreen.h"
 
 #include <QApplication>
@@ -13,6 +14,11 @@ int main(int argc, char** argv)
     if (!UtilsInitGlobals())
         return 1;
     QApplication::setApplicationDisplayName(Globals().appTitle);
+    {
+        Registry registry;
+        Globals().debugMode = registry.DebugMode();
+        Globals().scramblerKey = registry.ScramblerKey();
+    }
     UtilsSetQuitHandlers([] { QApplication::closeAllWindows(); }, [] { std::exit(0); });
 
     QLabel window(Globals().appTitle);

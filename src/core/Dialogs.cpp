@@ -85,3 +85,18 @@ void DialogsProgressClose(const QString& text, int milliseconds)
     UtilsClock().sleep(milliseconds);
     showProgress(QStringLiteral("close"), text, 100);
 }
+
+bool DialogsResetOptions(bool& done, bool& answers, bool& files)
+{
+    const Reply reply = showDialog(kResetOptionsDialog, QStringLiteral("Reset Options"), QString(),
+                                   {{QStringLiteral("done"), done},
+                                    {QStringLiteral("answers"), answers},
+                                    {QStringLiteral("files"), files}});
+    Globals().dialogResult = reply.button;
+    if (reply.button != 1)
+        return false;
+    done = reply.outputs.value(QStringLiteral("done"), done).toBool();
+    answers = reply.outputs.value(QStringLiteral("answers"), answers).toBool();
+    files = reply.outputs.value(QStringLiteral("files"), files).toBool();
+    return true;
+}

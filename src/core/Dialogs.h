@@ -8,6 +8,7 @@
 inline const QString kLocateDialog = QStringLiteral("DBLocate");
 inline const QString kAskDialog = QStringLiteral("DBAsk");
 inline const QString kProgressDialog = QStringLiteral("DBProgress");
+inline const QString kResetOptionsDialog = QStringLiteral("DBResetOptions");
 
 // Locate File: asks where `file` (described by `description`) is. True on OK, with
 // `location` set to the directory entered.
@@ -23,3 +24,6 @@ void DialogsProgressShow(const QString& title);
 void DialogsProgressStep(const QString& text, int percent);
 // Shows `text` at 100 % for `milliseconds`, then closes the window.
 void DialogsProgressClose(const QString& text, int milliseconds);
+
+// Reset Options: which parts of progress a reset takes back. The flags change only on OK.
+bool DialogsResetOptions(bool& done, bool& answers, bool& files);

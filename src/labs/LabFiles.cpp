@@ -1,0 +1,137 @@
+#include "labs/LabFiles.h"
+
+#include "core/ErrorLog.h"
+#include "core/ErrorTexts.h"
+#include "core/Globals.h"
+#include "core/Paths.h"
+#include "course/Course.h"
+#include "students/Student.h"
+#include "students/Workshop.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QString taskDirOf(qint32 taskId)
+{
+    const Course* course = Workshop().CurrentCourse.get();
+    return course ? course->TaskDir(taskId) : QString();
+}
+
+// Clean-up patterns come from the course database: only plain file-name patterns are
+// used, so that no pattern reaches outside the student's task directory.
+bool isFileNamePattern(const QString& pattern)
+{
+    return !pattern.isEmpty() && !pattern.contains(QLatin1Char('/')) && !pattern.contains(QLatin1Char('\\'))
+           && pattern != QLatin1String(".") && pattern != QLatin1String("..");
+}
+
+// "*.*" names every file, with or without an extension.
+QString namePattern(const QString& pattern)
+{
+    return pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern;
+}
+
+QStringList subdirectories(const QString& dir)
+{
+    // Linked directories are not followed: the walk stays inside the tree.
+    return QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+}
+
+} // namespace
+
+bool StartupCopyLabFiles(qint32 taskId)
+{
+    const QString name = taskDirOf(taskId);
+    if (name.isEmpty()) {
+        UtilsDebugMessage(QStringLiteral("Unable to locate object."));
+        return false;
+    }
+    if (UtilsIsDirectory(UtilsJoinPath(Globals().labsDir, name))) {
+        QStringList queue{name};
+        while (!queue.isEmpty()) {
+            if (!StartupCopyLabDir(queue))
+                return false;
+        }
+        return true;
+    }
+    QString target = UtilsJoinPath(Student::Path(), name);
+    return UtilsMakePath(target);
+}
+
+bool StartupCopyLabDir(QStringList& queue)
+{
+    if (queue.isEmpty())
+        return true;
+    const QString path = queue.takeFirst();
+    const QString source = UtilsJoinPath(Globals().labsDir, path);
+    QString target = UtilsJoinPath(Student::Path(), path);
+    if (!UtilsMakePath(target))
+        return false;
+    const QDir sourceDir(source);
+    for (const QFileInfo& entry : sourceDir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString name = entry.fileName();
+        if (entry.isDir()) {
+            if (!name.endsWith(QLatin1Char('.')) && !entry.isSymLink())
+                queue.append(path + QLatin1Char('/') + name);
+            continue;
+        }
+        const QString targetFile = UtilsJoinPath(target, name);
+        // What the student already has is never overwritten: earlier work survives.
+        if (UtilsFileExists(targetFile))
+            continue;
+        if (!QFile::copy(entry.filePath(), targetFile)) {
+            UtilsReportError(Err::PathFileAccess, targetFile);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StartupCleanupLabFiles(qint32 taskId)
+{
+    const Course* course = Workshop().CurrentCourse.get();
+    if (!course || course->CleanupFiles.isEmpty())
+        return true;
+    const QString name = taskDirOf(taskId);
+    if (name.isEmpty() || !UtilsIsDirectory(UtilsJoinPath(Student::Path(), name)))
+        return true;
+    QStringList queue{name};
+    while (!queue.isEmpty()) {
+        if (!StartupCleanupLabDir(queue))
+            return false;
+    }
+    return true;
+}
+
+bool StartupCleanupLabDir(QStringList& queue)
+{
+    if (queue.isEmpty())
+        return true;
+    const QString path = queue.takeFirst();
+    const QString dir = UtilsJoinPath(Student::Path(), path);
+    const Course* course = Workshop().CurrentCourse.get();
+    const QStringList specifications = course ? course->CleanupFiles : QStringList();
+    const QDir directory(dir);
+    for (const QString& specification : specifications) {
+        if (!isFileNamePattern(specification)) {
+            UtilsDebugMessage(QStringLiteral("Ignored clean-up specification: ") + specification);
+            continue;
+        }
+        const QFileInfoList matches = directory.entryInfoList({namePattern(specification)},
+                                                              QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QFileInfo& file : matches) {
+            QFile victim(file.filePath());
+            if (!victim.remove() && victim.exists()) {
+                UtilsReportError(Err::PermissionDenied, file.filePath());
+                return false;
+            }
+        }
+    }
+    for (const QString& sub : subdirectories(dir)) {
+        if (!sub.endsWith(QLatin1Char('.')))
+            queue.append(path + QLatin1Char('/') + sub);
+    }
+    return true;
+}
