@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/desktop/KeySequence.h"
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Other programs' windows are known by 32-bit handles; 0 is no window.
+using WindowHandle = quint32;
+
+// Decorations a window draws itself, in pixels: what must lie outside a host's visible
+// area when the window is embedded.
+struct FrameMetrics {
+    int caption = 0;
+    int frameX = 0;
+    int frameY = 0;
+    int borderX = 0;
+    int borderY = 0;
+    int menu = 0;
+};
+
+// The desktop's top-level windows, as far as the program needs to drive other
+// programs. The program installs the real window system; tests install a fake.
+class DesktopWindows {
+public:
+    virtual ~DesktopWindows() = default;
+
+    // Top-level application windows in the window system's order.
+    virtual QList<WindowHandle> topLevelWindows() = 0;
+    // Both parts of the window's class (instance and class name).
+    virtual QStringList windowClass(WindowHandle window) = 0;
+    virtual QString windowTitle(WindowHandle window) = 0;
+    // The process that owns the window; 0 when unknown.
+    virtual qint64 processId(WindowHandle window) = 0;
+    virtual bool exists(WindowHandle window) = 0;
+    // False while the window has a modal dialog of its own open.
+    virtual bool acceptsInput(WindowHandle window) = 0;
+
+    // Brings the window to the front with the keyboard focus; true once it has it.
+    virtual bool activate(WindowHandle window) = 0;
+    virtual WindowHandle activeWindow() = 0;
+    // Minimising and restoring leave the keyboard focus where it was.
+    virtual bool minimize(WindowHandle window) = 0;
+    virtual bool restore(WindowHandle window) = 0;
+    virtual bool isMinimized(WindowHandle window) = 0;
+    virtual bool setTopmost(WindowHandle window, bool topmost) = 0;
+    virtual bool isTopmost(WindowHandle window) = 0;
+    // Asks the window to close, as its close control would; the program may still ask
+    // its user first.
+    virtual bool requestClose(WindowHandle window) = 0;
+
+    virtual bool reparent(WindowHandle child, WindowHandle parent) = 0;
+    // The window's rectangle in its parent's coordinates.
+    virtual std::optional<QRect> windowRect(WindowHandle window) = 0;
+    virtual FrameMetrics frameMetrics(WindowHandle window) = 0;
+    // Moves and sizes the window within its parent without changing its stacking order.
+    virtual bool moveResize(WindowHandle window, const QRect& rect) = 0;
+
+    // Types the keys into the window that has the keyboard focus.
+    virtual bool sendKeys(const QList<KeyStroke>& keys) = 0;
+};
+
+DesktopWindows& UtilsDesktop();
+// Installs `desktop` for the whole program (nullptr: the window system of the session).
+// The caller keeps ownership.
+void UtilsSetDesktop(DesktopWindows* desktop);
+
+// The top-level windows whose class (either part) and title equal the given ones
+// without regard to case; an empty class or title matches any.
+QList<WindowHandle> UtilsFindWindows(const QString& windowClass, const QString& title);

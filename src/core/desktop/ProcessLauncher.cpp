@@ -1,0 +1,163 @@
+#include "core/desktop/ProcessLauncher.h"
+
+#include "core/ErrorTexts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cerrno>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+int errorNumberFor(int err, const QString& program, const QString& workingDirectory)
+{
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR: {
+        if (!workingDirectory.isEmpty() && !QFileInfo(workingDirectory).isDir())
+            return Err::PathNotFound;
+        if (!program.contains(QLatin1Char('/')))
+            return Err::FileNotFound;
+        const QFileInfo file(QDir(workingDirectory.isEmpty() ? QDir::currentPath() : workingDirectory), program);
+        return QFileInfo(file.absolutePath()).isDir() ? Err::FileNotFound : Err::PathNotFound;
+    }
+    case EACCES:
+    case EPERM:
+        return Err::PermissionDenied;
+    case ENOMEM:
+        return Err::OutOfMemory;
+    default:
+        return Err::PathFileAccess;
+    }
+}
+
+// Starts programs with posix_spawn: an argument vector handed to exec, never a shell.
+class PosixLauncher final : public ProcessLauncher {
+public:
+    LaunchResult start(const QString& program, const QStringList& arguments, const QString& workingDirectory) override
+    {
+        reapFinished();
+        if (program.isEmpty())
+            return {0, Err::FileNotFound};
+        if (!workingDirectory.isEmpty() && !QFileInfo(workingDirectory).isDir())
+            return {0, Err::PathNotFound};
+
+        QList<QByteArray> storage;
+        storage.append(QFile::encodeName(program));
+        for (const QString& argument : arguments)
+            storage.append(QFile::encodeName(argument));
+        std::vector<char*> argv;
+        for (QByteArray& item : storage)
+            argv.push_back(item.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const QByteArray directory = QFile::encodeName(workingDirectory);
+        if (!workingDirectory.isEmpty())
+            posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
+
+        // The program should not inherit what this one chose to block or ignore.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        sigaddset(&defaults, SIGCHLD);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+        pid_t pid = 0;
+        // A bare name is looked up on PATH as a user would expect; anything with a
+        // slash is a path (relative ones from the working directory).
+        const int err = program.contains(QLatin1Char('/'))
+            ? posix_spawn(&pid, storage.first().constData(), &actions, &attributes, argv.data(), environ)
+            : posix_spawnp(&pid, storage.first().constData(), &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        if (err != 0)
+            return {0, errorNumberFor(err, program, workingDirectory)};
+        m_started.append(pid);
+        return {pid, 0};
+    }
+
+    QList<qint64> processFamily(qint64 processId) override
+    {
+        reapFinished();
+        return UtilsProcessFamily(processId);
+    }
+
+private:
+    // Programs we started end on their own; collect them so they do not linger as zombies.
+    void reapFinished()
+    {
+        for (qsizetype i = m_started.size() - 1; i >= 0; --i) {
+            const pid_t done = waitpid(m_started[i], nullptr, WNOHANG);
+            if (done == m_started[i] || (done < 0 && errno == ECHILD))
+                m_started.removeAt(i);
+        }
+    }
+
+    QList<pid_t> m_started;
+};
+
+ProcessLauncher* installedLauncher = nullptr;
+
+} // namespace
+
+ProcessLauncher& UtilsLauncher()
+{
+    static PosixLauncher systemLauncher;
+    return installedLauncher ? *installedLauncher : systemLauncher;
+}
+
+void UtilsSetLauncher(ProcessLauncher* launcher)
+{
+    installedLauncher = launcher;
+}
+
+QList<qint64> UtilsProcessFamily(qint64 processId, const QString& procRoot)
+{
+    if (processId <= 0)
+        return {};
+    QHash<qint64, QList<qint64>> children;
+    const QStringList entries = QDir(procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile stat(procRoot + QLatin1Char('/') + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses, so the
+        // fields are counted from the last ')'.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 1).simplified().split(' ');
+        if (fields.size() < 2)
+            continue;
+        children[fields[1].toLongLong()].append(pid);
+    }
+    QList<qint64> family{processId};
+    for (qsizetype i = 0; i < family.size(); ++i) {
+        for (qint64 child : children.value(family[i])) {
+            if (!family.contains(child))
+                family.append(child);
+        }
+    }
+    return family;
+}

@@ -1,0 +1,195 @@
+// Runs under Xvfb with a window manager (run-under-xvfb.sh) against cvtestwindow, our
+// own small editor: launching, finding, typing, saving, busy dialogs and closing.
+#include "HostWindow.h"
+
+#include "core/desktop/OtherPrograms.h"
+#include "core/desktop/ProcessLauncher.h"
+
+#include "core/Clock.h"
+#include "support/ScriptedScreen.h"
+#include "support/TempDir.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+
+namespace {
+
+const QString kBusy = QStringLiteral(
+    "Test Window is currently unable to respond to commands.  Please close any dialog boxes that are up.");
+
+bool eventually(const std::function<bool()>& condition, int ms = 8000)
+{
+    Clock& clock = UtilsClock();
+    const std::int64_t deadline = clock.tickCount() + ms;
+    while (!condition()) {
+        if (clock.tickCount() >= deadline)
+            return false;
+        clock.sleep(20);
+    }
+    return true;
+}
+
+class DesktopX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program = qEnvironmentVariable("CORVANTIS_TESTWINDOW");
+        ASSERT_TRUE(QFileInfo(program).isExecutable()) << "CORVANTIS_TESTWINDOW: " << program.toStdString();
+        ASSERT_FALSE(qEnvironmentVariable("DISPLAY").isEmpty());
+    }
+
+    void TearDown() override
+    {
+        for (qint64 pid : started) {
+            for (qint64 member : UtilsLauncher().processFamily(pid))
+                ::kill(pid_t(member), SIGKILL);
+        }
+    }
+
+    // Starts the test window on `file` in the temporary directory; its main window.
+    WindowHandle launch(const QString& file, qint64& pid)
+    {
+        WindowHandle main = 0;
+        EXPECT_TRUE(UtilsLaunch(program, {file}, 4, QStringLiteral("cvtestwindow"), QString(), pid, main, dir.path()));
+        started.append(pid);
+        return main;
+    }
+
+    QByteArray savedText(const QString& file, const QByteArray& expected)
+    {
+        eventually([&] { return readFile(dir.file(file)) == expected; });
+        return readFile(dir.file(file));
+    }
+
+    QString program;
+    TempDir dir;
+    ScriptedScreen screen;
+    QList<qint64> started;
+};
+
+TEST_F(DesktopX11, LaunchFindsTheWindowByClassTitleAndProcess)
+{
+    qint64 pid = 0;
+    const WindowHandle main = launch(QStringLiteral("notes.txt"), pid);
+    ASSERT_NE(main, 0u);
+    ASSERT_GT(pid, 0);
+    DesktopWindows& desktop = UtilsDesktop();
+    EXPECT_EQ(desktop.processId(main), pid);
+    EXPECT_TRUE(UtilsFindWindows(QStringLiteral("CVTESTWINDOW"), QString()).contains(main));
+    EXPECT_TRUE(UtilsFindWindows(QStringLiteral("Cvtestwindow"), QString()).contains(main));
+    EXPECT_EQ(UtilsFindWindows(QString(), QStringLiteral("CVTESTWINDOW - NOTES.TXT")), QList<WindowHandle>{main});
+    EXPECT_TRUE(UtilsFindWindows(QStringLiteral("cvtestwindow"), QStringLiteral("cvtestwindow - other.txt")).isEmpty());
+    EXPECT_TRUE(desktop.acceptsInput(main));
+}
+
+TEST_F(DesktopX11, AProgramStartedThroughAWrapperIsFoundUnderItsChildProcess)
+{
+    qint64 pid = 0;
+    WindowHandle main = 0;
+    ASSERT_TRUE(UtilsLaunch(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" wrapped.txt & wait"), program},
+                            4, QString(), QStringLiteral("cvtestwindow - wrapped.txt"), pid, main, dir.path()));
+    started.append(pid);
+    ASSERT_NE(main, 0u);
+    EXPECT_NE(UtilsDesktop().processId(main), pid);
+    EXPECT_TRUE(UtilsLauncher().processFamily(pid).contains(UtilsDesktop().processId(main)));
+}
+
+TEST_F(DesktopX11, TypedKeysWithShiftedCharactersEnterAndTabAreSavedExactly)
+{
+    qint64 pid = 0;
+    const WindowHandle main = launch(QStringLiteral("typed.txt"), pid);
+    ASSERT_NE(main, 0u);
+    const QString keys = QStringLiteral(
+        "Hello +world{!}~Tab:{TAB}x,"
+        "Q{(}1{+}2{)}={%}{^}{~}{{}{}}{[}{]}<>?_|\"@#$&*:,"
+        "{LEFT 2}{BS}{END}~é€,"
+        "{V1},^s");
+    EXPECT_TRUE(UtilsSendKeys(pid, main, QStringLiteral("Test Window"), keys, true, {QStringLiteral("~(a+b){c}")}));
+    const QByteArray expected = QStringLiteral(
+        "Hello World!\nTab:\txQ(1+2)=%^~{}[]<>?_|\"@#$*:\né€~(a+b){c}").toUtf8();
+    EXPECT_EQ(savedText(QStringLiteral("typed.txt"), expected).toStdString(), expected.toStdString());
+}
+
+TEST_F(DesktopX11, AWindowWithItsDialogOpenIsBusyAndClosingAsksItPolitely)
+{
+    qint64 pid = 0;
+    const WindowHandle main = launch(QStringLiteral("unsaved.txt"), pid);
+    ASSERT_NE(main, 0u);
+    DesktopWindows& desktop = UtilsDesktop();
+    ASSERT_TRUE(UtilsSendKeys(pid, main, QStringLiteral("Test Window"), QStringLiteral("draft"), true, {}));
+
+    // The window is asked, and asks its user in turn: it is still there, and busy.
+    EXPECT_TRUE(UtilsCloseWindow(QStringLiteral("Test Window"), main));
+    ASSERT_TRUE(eventually([&] { return !desktop.acceptsInput(main); }));
+    EXPECT_TRUE(desktop.exists(main));
+
+    screen.expectMessage(kBusy, MsgBox::Retry).expectMessage(kBusy, MsgBox::Cancel);
+    EXPECT_FALSE(UtilsCloseWindow(QStringLiteral("Test Window"), main));
+    screen.expectMessage(kBusy, MsgBox::Cancel);
+    EXPECT_FALSE(UtilsSendKeys(pid, main, QStringLiteral("Test Window"), QStringLiteral("more"), true, {}));
+    screen.verify();
+
+    // The dialog is the program's other window; Escape cancels the close.
+    WindowHandle dialog = 0;
+    for (WindowHandle window : desktop.topLevelWindows()) {
+        if (window != main && desktop.processId(window) == pid)
+            dialog = window;
+    }
+    ASSERT_NE(dialog, 0u);
+    EXPECT_TRUE(desktop.acceptsInput(dialog));
+    ASSERT_TRUE(UtilsSendKeys(pid, dialog, QStringLiteral("Test Window"), QStringLiteral("{ESC}"), true, {}));
+    ASSERT_TRUE(eventually([&] { return desktop.acceptsInput(main); }));
+    EXPECT_TRUE(desktop.exists(main));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("unsaved.txt"))));
+
+    // Asked again, and this time the dialog's default answer (Yes) saves before closing.
+    EXPECT_TRUE(UtilsCloseWindow(QStringLiteral("Test Window"), main));
+    ASSERT_TRUE(eventually([&] { return !desktop.acceptsInput(main); }));
+    ASSERT_TRUE(UtilsSendKeys(pid, 0, QStringLiteral("Test Window"), QStringLiteral("~"), true, {}));
+    EXPECT_TRUE(eventually([&] { return !desktop.exists(main); }));
+    EXPECT_EQ(readFile(dir.file(QStringLiteral("unsaved.txt"))), QByteArray("draft"));
+}
+
+TEST_F(DesktopX11, MinimiseRestoreAndTopMostLeaveTheFocusWhereItWas)
+{
+    qint64 firstPid = 0;
+    qint64 secondPid = 0;
+    const WindowHandle first = launch(QStringLiteral("first.txt"), firstPid);
+    const WindowHandle second = launch(QStringLiteral("second.txt"), secondPid);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    DesktopWindows& desktop = UtilsDesktop();
+    ASSERT_TRUE(desktop.activate(second));
+
+    EXPECT_TRUE(desktop.minimize(first));
+    EXPECT_TRUE(desktop.isMinimized(first));
+    EXPECT_TRUE(desktop.restore(first));
+    EXPECT_FALSE(desktop.isMinimized(first));
+    EXPECT_EQ(desktop.activeWindow(), second);
+
+    EXPECT_TRUE(desktop.setTopmost(first, true));
+    EXPECT_TRUE(desktop.isTopmost(first));
+    EXPECT_TRUE(desktop.setTopmost(first, false));
+    EXPECT_FALSE(desktop.isTopmost(first));
+}
+
+TEST_F(DesktopX11, SetParentEmbedsTheWindowSizedOverItsHost)
+{
+    qint64 pid = 0;
+    const WindowHandle main = launch(QStringLiteral("embedded.txt"), pid);
+    ASSERT_NE(main, 0u);
+
+    HostWindow host(300, 200);
+    ASSERT_NE(host.handle(), 0u);
+    EXPECT_TRUE(UtilsSetParent(main, host.handle()));
+    EXPECT_EQ(host.parentOf(main), host.handle());
+    EXPECT_EQ(UtilsDesktop().windowRect(main), QRect(-1, -1, 302, 202));
+    // The host goes first; the program loses its window and is ended by the fixture.
+}
+
+} // namespace
