@@ -2,6 +2,7 @@
 #include "core/Globals.h"
 #include "core/Registry.h"
 #include "shell/QtScreen.h"
+#include "shell/ScreenGlobals.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,7 +12,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QtScreen screen;
     UtilsSetScreen(&screen);
-    if (!UtilsInitGlobals())
+    if (!UtilsInitGlobals() || !ShellInitScreenGlobals())
         return 1;
     QApplication::setApplicationDisplayName(Globals().appTitle);
     {

@@ -8,16 +8,8 @@ bool BranchObject::Init(TreeObject* parent, Recordset* row)
 {
     const int failuresBefore = DBFailureCount();
     m_parent = parent;
-    ID = DBGetLong(row, QStringLiteral("ID"));
-    Name = DBGetText(row, QStringLiteral("Name"));
-    m_done = DBGetBool(row, QStringLiteral("Done"));
-    DoneDate = DBGetDate(row, QStringLiteral("DoneDate"));
-    HasWorkbooks = DBGetBool(row, QStringLiteral("Workbooks"));
-    m_numTasks = qint16(DBGetLong(row, QStringLiteral("NumTasks")));
-    NumChildren = qint16(DBGetLong(row, QStringLiteral("NumChildren")));
-    m_tasksDone = qint16(DBGetLong(row, QStringLiteral("TasksDone")));
-    Score = qint16(DBGetLong(row, QStringLiteral("Score")));
-    ContextID = DBGetLong(row, QStringLiteral("ContextID"));
+    ReadCommonColumns(row);
+    ReadParentColumns(row);
     Num = qint16(DBGetLong(row, QStringLiteral("Number")));
     if (DBFailureCount() != failuresBefore)
         return false;

@@ -98,17 +98,9 @@ bool Course::LoadCourse()
         return false;
     }
     const int failuresBefore = DBFailureCount();
-    ID = DBGetLong(row, QStringLiteral("ID"));
-    Name = DBGetText(row, QStringLiteral("Name"));
+    ReadCommonColumns(row);
+    ReadParentColumns(row);
     Version = DBGetText(row, QStringLiteral("Version"));
-    m_done = DBGetBool(row, QStringLiteral("Done"));
-    DoneDate = DBGetDate(row, QStringLiteral("DoneDate"));
-    HasWorkbooks = DBGetBool(row, QStringLiteral("Workbooks"));
-    m_numTasks = qint16(DBGetLong(row, QStringLiteral("NumTasks")));
-    NumChildren = qint16(DBGetLong(row, QStringLiteral("NumChildren")));
-    m_tasksDone = qint16(DBGetLong(row, QStringLiteral("TasksDone")));
-    Score = qint16(DBGetLong(row, QStringLiteral("Score")));
-    ContextID = DBGetLong(row, QStringLiteral("ContextID"));
     CourseID = DBGetText(row, QStringLiteral("CourseID"));
     Num = 1;
     if (DBFailureCount() != failuresBefore)

@@ -1,5 +1,6 @@
 #include "course/CourseObject.h"
 
+#include "core/DBUtils.h"
 #include "course/Course.h"
 #include "course/PendingRequest.h"
 
@@ -34,4 +35,22 @@ void TreeObject::InitDone(bool done, const QString& doneDate)
 {
     m_done = done;
     DoneDate = doneDate;
+}
+
+void TreeObject::ReadCommonColumns(Recordset* row)
+{
+    ID = DBGetLong(row, QStringLiteral("ID"));
+    Name = DBGetText(row, QStringLiteral("Name"));
+    m_done = DBGetBool(row, QStringLiteral("Done"));
+    DoneDate = DBGetDate(row, QStringLiteral("DoneDate"));
+    Score = qint16(DBGetLong(row, QStringLiteral("Score")));
+}
+
+void TreeObject::ReadParentColumns(Recordset* row)
+{
+    HasWorkbooks = DBGetBool(row, QStringLiteral("Workbooks"));
+    m_numTasks = qint16(DBGetLong(row, QStringLiteral("NumTasks")));
+    NumChildren = qint16(DBGetLong(row, QStringLiteral("NumChildren")));
+    m_tasksDone = qint16(DBGetLong(row, QStringLiteral("TasksDone")));
+    ContextID = DBGetLong(row, QStringLiteral("ContextID"));
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class Course;
+class Recordset;
 class Workbook;
 
 // Object types, as stored in ToDo rows and tree tags.
@@ -103,6 +104,11 @@ public:
 protected:
     // The completion request this level posts when it becomes done.
     virtual int DoneRequest() const = 0;
+    // Columns every level's row has: ID, Name, Done, DoneDate, Score.
+    void ReadCommonColumns(Recordset* row);
+    // Columns of the levels that have children: Workbooks, NumTasks, NumChildren,
+    // TasksDone, ContextID.
+    void ReadParentColumns(Recordset* row);
 
     Course* m_course = nullptr;
     TreeObject* m_parent = nullptr;

@@ -21,13 +21,9 @@ bool Task::Init(TreeObject* parent, Recordset* row)
 {
     const int failuresBefore = DBFailureCount();
     m_parent = parent;
-    ID = DBGetLong(row, QStringLiteral("ID"));
-    Name = DBGetText(row, QStringLiteral("Name"));
-    m_done = DBGetBool(row, QStringLiteral("Done"));
-    DoneDate = DBGetDate(row, QStringLiteral("DoneDate"));
+    ReadCommonColumns(row);
     TaskFile = DBGetText(row, QStringLiteral("TaskFile"));
     Skipped = DBGetBool(row, QStringLiteral("TaskSkipped"));
-    Score = qint16(DBGetLong(row, QStringLiteral("Score")));
     Num = qint16(DBGetLong(row, QStringLiteral("Number")));
     NumQuestions = qint16(DBGetLong(row, QStringLiteral("Questions")));
     NumChildren = 0;
