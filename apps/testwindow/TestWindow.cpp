@@ -2,19 +2,55 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QShortcut>
+#include <QVBoxLayout>
 
 TestWindow::TestWindow(const QString& fileName)
-    : m_fileName(fileName)
-    , m_text(new QPlainTextEdit(this))
+    : m_text(new QPlainTextEdit(this))
+    , m_openName(new QLineEdit(this))
 {
-    setWindowTitle(QStringLiteral("cvtestwindow - ") + fileName);
-    setCentralWidget(m_text);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_text);
+    layout->addWidget(m_openName);
+    m_openName->setObjectName(QStringLiteral("openName"));
+    m_openName->hide();
+    setCentralWidget(central);
     resize(480, 320);
+    load(fileName);
+    m_text->setFocus();
+
     auto* saveShortcut = new QShortcut(QKeySequence::Save, this);
     connect(saveShortcut, &QShortcut::activated, this, [this] { save(); });
+    auto* openShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    connect(openShortcut, &QShortcut::activated, this, [this] {
+        m_openName->clear();
+        m_openName->show();
+        m_openName->setFocus();
+    });
+    connect(m_openName, &QLineEdit::returnPressed, this, [this] {
+        const QString name = m_openName->text();
+        m_openName->hide();
+        m_text->setFocus();
+        if (!name.isEmpty())
+            load(name);
+    });
+    auto* quitShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quitShortcut, &QShortcut::activated, this, [this] { close(); });
+}
+
+void TestWindow::load(const QString& fileName)
+{
+    m_fileName = fileName;
+    setWindowTitle(QStringLiteral("cvtestwindow - ") + fileName);
+    QFile file(fileName);
+    m_text->setPlainText(file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
+    m_text->moveCursor(QTextCursor::End);
+    m_text->document()->setModified(false);
 }
 
 bool TestWindow::save()

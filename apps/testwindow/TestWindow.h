@@ -2,9 +2,12 @@
 
 #include <QMainWindow>
 
+class QLineEdit;
 class QPlainTextEdit;
 
-// A text area that saves to one file on Ctrl+S and asks before throwing typed text away.
+// A text area on one file: shows the file's text when it exists, saves on Ctrl+S, opens
+// another file on Ctrl+O (its name typed into a line at the bottom, then Enter), quits
+// on Ctrl+Q, and asks before throwing typed text away.
 class TestWindow final : public QMainWindow {
 public:
     explicit TestWindow(const QString& fileName);
@@ -13,8 +16,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void load(const QString& fileName);
     bool save();
 
     QString m_fileName;
     QPlainTextEdit* m_text;
+    // Typed into in the window itself, so that no second window has to take the focus.
+    QLineEdit* m_openName;
 };

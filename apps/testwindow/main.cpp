@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QTextStream>
 
-// cvtestwindow FILE: edits FILE (relative to the working directory).
+// cvtestwindow FILE: edits FILE (relative to the working directory), showing its text
+// when it exists.
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);

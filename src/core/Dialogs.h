@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // The dialogs that the logic opens, each reached through the screen seam as one prompt
@@ -9,12 +10,32 @@ inline const QString kLocateDialog = QStringLiteral("DBLocate");
 inline const QString kAskDialog = QStringLiteral("DBAsk");
 inline const QString kProgressDialog = QStringLiteral("DBProgress");
 inline const QString kResetOptionsDialog = QStringLiteral("DBResetOptions");
+inline const QString kRequestDialog = QStringLiteral("DBRequest");
 
 // Locate File: asks where `file` (described by `description`) is. True on OK, with
 // `location` set to the directory entered.
 bool DialogsLocate(QString& location, const QString& file, const QString& description, int helpContext = 0);
-// The prompt the Locate File dialog shows for a location and a description.
+// The prompt the Locate File dialog shows for a location and a description. A location
+// on a CD-ROM file system asks for the course's CD in that drive, the drive being named
+// by its mount point.
 QString DialogsLocatePrompt(const QString& location, const QString& description);
+// The filter of the Locate File dialog's file browser for `file`: all files, then the
+// kind that the file's extension names (the second one is preselected).
+QString DialogsLocateFilter(const QString& file);
+
+// The program's own message box: `prompt` under `title` (empty: the application title)
+// with the buttons of `buttons` (the message box sets 0-5, 8 and 9; +256 and +512 move
+// the default). The pressed button's type, 2 when the window was closed otherwise.
+// `flag` travels with the request; the window does not read it.
+int DialogsRequest(const QString& prompt, int buttons, bool flag = false, const QString& title = {});
+// DialogsRequest with the OK button alone.
+void DialogsMessage(const QString& prompt, bool flag = false, const QString& title = {});
+// The request window's buttons, left to right, by type: 1 OK, 2 Cancel, 3 Abort,
+// 4 Retry, 5 Ignore, 6 Yes, 7 No, 8 Recycle Bin, 9 Delete, 10 Leave.
+QList<int> DialogsRequestButtons(int buttons);
+// The position (from 0) of the default button among DialogsRequestButtons(buttons).
+int DialogsRequestDefault(int buttons);
+QString DialogsRequestCaption(int type);
 
 // Asks for one line of text. True on OK, with `text` set to the entry.
 bool DialogsAsk(const QString& title, const QString& prompt, int maxLength, bool masked, QString& text);

@@ -106,6 +106,14 @@ MountLookup findMountPoint(const QString& server, const QString& share, QString&
     return MountLookup::NotMounted;
 }
 
+// Whether `path` is `mountPoint` or lies below it; both absolute and without "." or "..".
+bool liesUnder(const QString& path, const QString& mountPoint)
+{
+    if (mountPoint == QLatin1String("/"))
+        return true;
+    return path == mountPoint || path.startsWith(mountPoint + QLatin1Char('/'));
+}
+
 bool entryExists(const QString& path)
 {
     struct stat info;
@@ -141,6 +149,36 @@ int makeDirectory(const QString& path)
 void UtilsSetMountTable(const QString& path)
 {
     mountTablePath() = path.isEmpty() ? kSystemMountTable : path;
+}
+
+QString UtilsCdromMountPoint(const QString& path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return {};
+    const QString clean = QDir::cleanPath(path);
+    QFile table(mountTablePath());
+    if (!table.open(QIODevice::ReadOnly))
+        return {};
+    // The file system that holds the path is the one mounted deepest above it; a later
+    // mount on the same point hides the earlier one.
+    QString holder;
+    QString holderType;
+    const QList<QByteArray> lines = table.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 3)
+            continue;
+        const QString mountPoint = withoutTrailingSlashes(decodeMountField(fields[1]));
+        if (!mountPoint.startsWith(QLatin1Char('/')) || !liesUnder(clean, mountPoint))
+            continue;
+        if (holder.isEmpty() || mountPoint.size() >= holder.size()) {
+            holder = mountPoint;
+            holderType = QString::fromLatin1(fields[2]).toLower();
+        }
+    }
+    if (holderType == QLatin1String("iso9660") || holderType == QLatin1String("udf"))
+        return holder;
+    return {};
 }
 
 QString UtilsJoinPath(const QString& directory, const QString& name)

@@ -24,6 +24,10 @@ bool UtilsMakePath(QString& path);
 // (each component of a relative `name` in turn); the plain join when there is none.
 QString UtilsFindFile(const QString& directory, const QString& name);
 
-// The mount table read for network shares; tests point it at a file of their own.
+// The mount point of the CD-ROM file system (iso9660 or udf) that holds the absolute
+// `path` (which need not exist), from the mount table; "" when it lies on none.
+QString UtilsCdromMountPoint(const QString& path);
+
+// The mount table read for network shares and CD-ROM drives; tests point it at a file of their own.
 // An empty path goes back to the system's table.
 void UtilsSetMountTable(const QString& path);

@@ -188,6 +188,9 @@ void Course::FreeCourse()
         level.cache.clear();
         level.cursor.reset();
     }
+    m_answers.reset();
+    m_preAnswers.reset();
+    m_answersDb = nullptr;
     m_made.clear();
     AllWorkbooks.clear();
     Datafiles.clear();

@@ -80,10 +80,104 @@ public:
     QString AnswerPath(qint32 taskId);
 
     void ResetPlatforms();
+    // 1: shuts down every platform; 2: every platform not in use; anything else: none.
+    void ClosePlatforms(qint16 iClose);
 
     // --- Syllabus marks and prerequisite skills (CourseToDo.cpp) ---
 
+    // Marks `object` wholly in (true) or out of (false) the syllabus being shown, with
+    // every loaded object below it, and works out its ancestors' marks again.
+    void SetToDo(TreeObject* object, bool toDo);
+    // Clears every mark, then marks each object of `list` wholly.
+    void InitToDo(const QList<TreeObject*>& list);
+    // The highest wholly marked objects, in tree order.
+    bool BuildToDoList(QList<TreeObject*>& list);
+    // The prerequisite skills that `toDo` lacks, each after its own prerequisites. The
+    // marks are as they were when it returns.
+    bool BuildPreskillsList(const QList<TreeObject*>& toDo, QList<TreeObject*>& preskills);
+
     // --- Progress roll-up, scores and answer records (CourseProgress.cpp) ---
+
+    // One test's answer counts of a task, from its answer rows.
+    struct AnswerTally {
+        qint16 questions = 0;
+        qint16 answered = 0;
+        qint16 correct = 0;
+        qint16 sure = 0;
+        qint16 skipped = 0;
+    };
+    // The figures an object's row holds for the progress report.
+    struct ObjectResults {
+        qint16 questions = 0;
+        qint16 preAnswered = 0;
+        qint16 preCorrect = 0;
+        qint16 preSure = 0;
+        qint16 preSkipped = 0;
+        qint16 answered = 0;
+        qint16 correct = 0;
+        qint16 sure = 0;
+        qint16 skipped = 0;
+        qint16 score = 0;
+    };
+
+    // `part` as a whole percentage of `total`, 0 to 100; 0 when `total` is 0.
+    static qint16 StartupPercent(qint32 total, qint32 part);
+
+    // Marks the task done (or skipped), tallies its answers and rolls up to the course.
+    bool TaskDone(Task* task, bool bSkipTask);
+    // Rewrites the task's row and, with `bUpdateParents`, its skill's, goal's and the
+    // course's. All of it is stored or none: a failure leaves rows and objects as before.
+    bool UpdateTask(Task* task, bool bDone, bool bSkipTask, bool bUpdateDone, bool bUpdateTally, bool bUpdateParents);
+    bool TallyAnswers(Task* task, AnswerTally& tally, bool bPreTest);
+    bool GetResults(const CourseObject* object, ObjectResults& results);
+
+    // Stores one answer (or skip) of a pretest or post-test question. Nothing is rolled up.
+    bool RecordAnswer(qint32 lTaskID, qint32 lQuestionID, qint16 iAnswer, const QString& sAnswer, bool bPreTest,
+                      bool bCorrect, bool bSure, bool bSkip);
+    // The pretest answers become the post-test's and the task is done, not skipped.
+    bool TestOutOfTask(Task* task);
+    // Resets each object of `list` (done marks, answers, lab files by the switches), each
+    // with its roll-up as one unit, then restores the ticked labfiles. Stops at the first
+    // failure; items before it stay reset.
+    bool Reset(const QList<CourseObject*>& list, const QList<Labfile*>& labfiles, bool bDone, bool bAnswers,
+               bool bFiles);
+    // Copies the master datafile over the task's lab copy when the student has one.
+    bool RestoreFile(Task* task, Datafile* datafile);
+
+private:
+    struct ProgressUnit;
+    // Recomputes a skill's, goal's or the course's row from its children's rows.
+    bool UpdateParent(TreeObject* parent);
+    bool ResetObject(CourseObject* object, bool bDone, bool bAnswers, bool bFiles);
+    // Runs `work` in one transaction (joining the one already running). When it fails,
+    // the journal is rolled back and every object it remembered is put back as it was.
+    bool RunAsUnit(const std::function<bool()>& work);
+    void RememberProgress(TreeObject* object);
+    void RememberLabfile(Labfile* labfile);
+    // File copies wait for the journal's commit, so a failed unit changes no file.
+    void AfterCommit(std::function<void()> action);
+    Recordset* AnswerCursor(bool bPreTest);
+
+    // Cancels an edit left open by an early return, so the cursor reads stored values again.
+    class RowEdit {
+    public:
+        explicit RowEdit(Recordset* row)
+            : m_row(row)
+        {
+        }
+        ~RowEdit();
+        RowEdit(const RowEdit&) = delete;
+        RowEdit& operator=(const RowEdit&) = delete;
+
+    private:
+        Recordset* m_row;
+    };
+
+    ProgressUnit* m_unit = nullptr;
+    std::unique_ptr<Recordset> m_answers;
+    std::unique_ptr<Recordset> m_preAnswers;
+    // The journal the answer cursors were opened on.
+    const Database* m_answersDb = nullptr;
 
 protected:
     int DoneRequest() const override;

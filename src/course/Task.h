@@ -22,6 +22,17 @@ public:
     // Reads the cursor's current row and the task's lab and solution links.
     bool Init(TreeObject* parent, Recordset* row);
 
+    // Starts the lab's platforms on its datafiles in the student's task directory.
+    bool ShowLab();
+    // Starts the solution's platforms in the task's answers directory. True also when
+    // the student was told that there is no solution to show.
+    bool ShowAnswer();
+    // Marks every platform and datafile of the course not in use, then launches each of
+    // `cPlatforms` with its own files of `cDatafiles` in `sPath`; `bTask`: for the lab,
+    // else for the solution. Stops at the first platform that fails.
+    bool InitPlatforms(const QList<Platform*>& cPlatforms, const QList<Datafile*>& cDatafiles, const QString& sPath,
+                       bool bTask);
+
     bool Skipped = false;
     QString TaskFile;
     qint16 NumQuestions = 0;

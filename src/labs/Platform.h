@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
+class Datafile;
 class Recordset;
 
 // A desktop application that labs run in: its description from the course, and the
@@ -11,6 +14,24 @@ public:
     // Reads the table row; the directory is the one stored for this machine, else the
     // course's default.
     bool Init(Recordset* row);
+
+    // Starts the platform in `sLabPath` on those of `cDatafiles` that are its own (in a
+    // lab, each copied into the lab directory first) and finds its main window; a
+    // student who launches by hand, or whose platform cannot be started or found, is
+    // told what to start and open. `bTask`: the lab's instance, else the solution's.
+    // False when the platform could not be made to run at all.
+    bool Launch(const QList<Datafile*>& cDatafiles, qint32 lTaskID, const QString& sLabPath, bool bTask);
+    // Sends the save keys to each running instance.
+    void Save();
+    // Ends both instances: quit keys, else a close request, else the student is told.
+    void ShutDown();
+    // Types the open keys with `sFile` as value 1 (or tells a student who launches by
+    // hand). `hDoc` is not used.
+    bool OpenFile(const QString& sFile, qint32 hDoc = 0);
+    // Minimises the instances' main windows, or restores those minimised, leaving the
+    // keyboard focus where it is.
+    void Minimize();
+    void Unminimize();
 
     qint32 ID = 0;
     QString Name;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+class TreeObject;
+
 // What the logic asks of the Control Center window; the shell implements it.
 class ControlCenter {
 public:
@@ -12,4 +16,22 @@ public:
     virtual int TutorHeight() const = 0;
     // Refreshes the syllabus and student labels.
     virtual void ShowStatus() = 0;
+
+    // The tutor bar with the syllabus tree (true) or the compact bar (false).
+    virtual void TutorMode(bool on) = 0;
+    // Kept above every window (while a lab runs).
+    virtual void TopMost(bool on) = 0;
+    // Shows a task's learning file; false when it cannot be shown.
+    virtual bool ShowLab(const QString& file) = 0;
+    virtual void HideLab() = 0;
+    // Shows and selects an object in the bar's tree, or refreshes its state icon.
+    virtual void ShowMapItem(TreeObject* object) = 0;
+    virtual void UpdateMapIcon(TreeObject* object) = 0;
+    virtual void SetCaption(const QString& caption) = 0;
+    // The 55 ms timer whose ticks call StartupNextStep().
+    virtual void SetTutorTimer(bool on) = 0;
+    // Whether one of the program's own windows (a question, the results) still exists.
+    virtual bool WindowExists(quint32 window) const = 0;
+    // Closes such a window without it asking for the tutor's next step.
+    virtual void CloseWindow(quint32 window) = 0;
 };

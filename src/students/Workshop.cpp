@@ -4,6 +4,8 @@
 #include "students/ControlCenter.h"
 #include "students/Student.h"
 #include "syllabus/Syllabus.h"
+#include "tutor/Assistant.h"
+#include "tutor/Tutor.h"
 
 WorkshopState::WorkshopState() = default;
 WorkshopState::~WorkshopState() = default;

@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 
+class Assistant;
 class ControlCenter;
 class Course;
 class Student;
 class Syllabus;
+class Tutor;
 
 // The running workshop's state: one of each, for the whole program.
 struct WorkshopState {
@@ -20,6 +22,11 @@ struct WorkshopState {
     std::unique_ptr<Course> CurrentCourse;
     bool CourseLoaded = false;
     std::unique_ptr<Syllabus> CurrentSyllabus;
+    std::unique_ptr<Tutor> CurrentTutor;
+    bool TutorRunning = false;
+    // The student declined to go on: the session stops after the current step.
+    bool StopAfter = false;
+    std::unique_ptr<Assistant> CurrentAssistant;
     bool GuestLoggedIn = false;
     bool MultiUserMode = false;
     QString StudentRootDir;

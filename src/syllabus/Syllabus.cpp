@@ -2,6 +2,7 @@
 
 #include "core/DBUtils.h"
 #include "core/ErrorLog.h"
+#include "core/ErrorTexts.h"
 #include "core/Screen.h"
 #include "course/Course.h"
 
@@ -42,4 +43,88 @@ bool Syllabus::Load(qint32 id)
             UtilsMessage(QStringLiteral("Unable to load course object: ") + m_course->ObjToStr(objType, objId));
     }
     return !List.isEmpty();
+}
+
+bool Syllabus::Save()
+{
+    if (ID == DefaultID) {
+        UtilsDebugMessage(QStringLiteral("Can't modify the default syllabus."));
+        return false;
+    }
+    Database* db = m_course->DB();
+    if (!db) {
+        UtilsReportError(Err::ObjectNotSet);
+        return false;
+    }
+    // The record and its rows change together: a save that fails part-way leaves the
+    // syllabus as it was, never with some of its rows gone.
+    Transaction transaction(*db);
+    if (!transaction.active()) {
+        UtilsReportError(transaction.error().number);
+        return false;
+    }
+
+    std::unique_ptr<Recordset> record;
+    if (!DBOpenRecordset(db, QStringLiteral("Syllabus"), record, QStringLiteral("IDIndex")))
+        return false;
+    bool existed = false;
+    if (ID != NewID) {
+        if (!record->seek(QStringLiteral("="), ID)) {
+            UtilsReportError(record->lastError().number);
+            return false;
+        }
+        existed = !record->noMatch();
+        if (!existed)
+            UtilsDebugMessage(QStringLiteral("Unable to locate syllabus ID: %1").arg(ID));
+    }
+    if (!(existed ? record->edit() : record->addNew())) {
+        UtilsReportError(record->lastError().number);
+        return false;
+    }
+    if (!DBSetText(record.get(), QStringLiteral("Name"), Name))
+        return false;
+    if (!record->update()) {
+        UtilsReportError(record->lastError().number);
+        return false;
+    }
+    qint32 savedId = ID;
+    if (!existed) {
+        if (!record->moveToLastModified()) {
+            UtilsReportError(record->lastError().number);
+            return false;
+        }
+        savedId = DBGetLong(record.get(), QStringLiteral("ID"));
+    }
+    record.reset();
+
+    // Rows of a record that did not exist before are cleared too: a journal may hold
+    // rows left behind by a syllabus deleted without them.
+    if (!DBExecute(db, QStringLiteral("DELETE FROM ToDo WHERE SyllabusID = %1").arg(savedId)))
+        return false;
+    std::unique_ptr<Recordset> rows;
+    if (!DBOpenRecordset(db, QStringLiteral("ToDo"), rows))
+        return false;
+    qint32 number = 0;
+    for (const TreeObject* object : List) {
+        if (!rows->addNew()) {
+            UtilsReportError(rows->lastError().number);
+            return false;
+        }
+        if (!DBSetLong(rows.get(), QStringLiteral("SyllabusID"), savedId)
+            || !DBSetLong(rows.get(), QStringLiteral("ObjType"), object->ObjType())
+            || !DBSetLong(rows.get(), QStringLiteral("ObjID"), object->ID)
+            || !DBSetLong(rows.get(), QStringLiteral("Number"), ++number))
+            return false;
+        if (!rows->update()) {
+            UtilsReportError(rows->lastError().number);
+            return false;
+        }
+    }
+    rows.reset();
+    if (!transaction.commit()) {
+        UtilsReportError(transaction.error().number);
+        return false;
+    }
+    ID = savedId;
+    return true;
 }

@@ -25,6 +25,12 @@ public:
 
     // Fills the syllabus from the journal; false when it names nothing loadable.
     bool Load(qint32 id);
+    // Stores the syllabus and its list, whole or not at all; a new one gets its ID here.
+    bool Save();
+    // Reads an exchange file into a new stored syllabus, asking the user along the way.
+    bool Import(const QString& fileName);
+    // Writes the exchange file other students can import.
+    bool Export(const QString& fileName);
 
 private:
     Course* m_course;

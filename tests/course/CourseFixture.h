@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Dialogs.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "course/Course.h"
 #include "students/Student.h"
@@ -24,6 +25,8 @@ protected:
         Globals().courseDir = dir.file(QStringLiteral("course"));
         Globals().programDir = dir.file(QStringLiteral("program"));
         Globals().debugMode = false;
+        // Each test starts with no reports counted towards the quit question.
+        UtilsResetErrorCount();
         builder = std::make_unique<CourseBuilder>(Globals().courseDir);
     }
     void TearDown() override

@@ -5,7 +5,7 @@
 #include "core/PasswordHash.h"
 #include "core/Scrambler.h"
 #include "course/Course.h"
-#include "students/ControlCenter.h"
+#include "support/FakeControlCenter.h"
 #include "students/Student.h"
 #include "syllabus/Syllabus.h"
 
@@ -22,24 +22,6 @@ Reply typed(const QString& text)
 {
     return Reply{MsgBox::Ok, {{QStringLiteral("text"), text}}};
 }
-
-class FakeControlCenter final : public ControlCenter {
-public:
-    void SetSize(int l, int t, int w, int h) override
-    {
-        left = l;
-        top = t;
-        width = w;
-        height = h;
-        ++placed;
-    }
-    int Left() const override { return left; }
-    int Top() const override { return top; }
-    int Width() const override { return width; }
-    int TutorHeight() const override { return height; }
-    void ShowStatus() override { ++statusShown; }
-    int left = 100, top = 200, width = 3000, height = 900, placed = 0, statusShown = 0;
-};
 
 class StudentTest : public CourseFixture {
 protected:

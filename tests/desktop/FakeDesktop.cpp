@@ -131,6 +131,8 @@ bool FakeDesktop::requestClose(WindowHandle window)
     if (!exists(window))
         return false;
     closeRequests.append(window);
+    if (onCloseRequest)
+        onCloseRequest(window);
     return true;
 }
 

@@ -39,6 +39,8 @@ public:
     void remove(WindowHandle handle);
     // Runs before each listing of the top-level windows: a program "starts up".
     std::function<void(int listing)> onListing;
+    // Runs after a close request has been recorded: the program may obey it.
+    std::function<void(WindowHandle)> onCloseRequest;
 
     QList<WindowHandle> activations;
     QList<WindowHandle> closeRequests;

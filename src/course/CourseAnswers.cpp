@@ -1,0 +1,163 @@
+#include "course/Course.h"
+
+#include "core/DBUtils.h"
+#include "core/ErrorLog.h"
+#include "core/ErrorTexts.h"
+#include "core/Paths.h"
+#include "course/Task.h"
+#include "students/Student.h"
+
+Recordset* Course::AnswerCursor(bool bPreTest)
+{
+    // Cursors of a journal closed since are of no use; open them again on this one.
+    if (m_answersDb != m_db.get()) {
+        m_answers.reset();
+        m_preAnswers.reset();
+        m_answersDb = m_db.get();
+    }
+    std::unique_ptr<Recordset>& cursor = bPreTest ? m_preAnswers : m_answers;
+    if (!cursor
+        && !DBOpenRecordset(m_db.get(), bPreTest ? QStringLiteral("PreAnswers") : QStringLiteral("Answers"), cursor,
+                            QStringLiteral("ID")))
+        return nullptr;
+    return cursor.get();
+}
+
+bool Course::RecordAnswer(qint32 lTaskID, qint32 lQuestionID, qint16 iAnswer, const QString& sAnswer, bool bPreTest,
+                          bool bCorrect, bool bSure, bool bSkip)
+{
+    Recordset* row = AnswerCursor(bPreTest);
+    if (!row)
+        return false;
+    if (!row->seek(QStringLiteral("="), lQuestionID)) {
+        UtilsReportError(row->lastError().number);
+        return false;
+    }
+    const bool isNew = row->noMatch();
+    if (!(isNew ? row->addNew() : row->edit())) {
+        UtilsReportError(row->lastError().number);
+        return false;
+    }
+    RowEdit pendingEdit(row);
+    if (isNew) {
+        DBSetLong(row, QStringLiteral("ID"), lQuestionID);
+        DBSetLong(row, QStringLiteral("TaskID"), lTaskID);
+    }
+    if (bSkip) {
+        // A question answered once stays answered; only an unanswered one is marked skipped.
+        if (!DBGetBool(row, QStringLiteral("Answered"))) {
+            DBSetBool(row, QStringLiteral("Answered"), true);
+            DBSetBool(row, QStringLiteral("Skipped"), true);
+        }
+    } else {
+        DBSetBool(row, QStringLiteral("Answered"), true);
+        DBSetBool(row, QStringLiteral("Skipped"), false);
+        DBSetBool(row, QStringLiteral("Correct"), bCorrect);
+        // Being sure of a wrong answer earns nothing.
+        DBSetBool(row, QStringLiteral("Sure"), bSure && bCorrect);
+        DBSetLong(row, QStringLiteral("AnswerInt"), iAnswer);
+        DBSetText(row, QStringLiteral("AnswerText"), sAnswer);
+    }
+    if (!row->update()) {
+        UtilsReportError(row->lastError().number);
+        return false;
+    }
+    return true;
+}
+
+bool Course::TestOutOfTask(Task* task)
+{
+    // The copied answers and the completion belong together: either both or neither.
+    return RunAsUnit([&] {
+        std::unique_ptr<Recordset> rs;
+        if (!DBOpenRecordset(m_db.get(), QStringLiteral("SELECT * FROM PreAnswers WHERE TaskID = ") + QString::number(task->ID),
+                             rs))
+            return false;
+        for (; !rs->eof(); rs->moveNext()) {
+            Recordset* pre = rs.get();
+            if (!RecordAnswer(task->ID, DBGetLong(pre, QStringLiteral("ID")),
+                              qint16(DBGetLong(pre, QStringLiteral("AnswerInt"))), DBGetText(pre, QStringLiteral("AnswerText")),
+                              false, DBGetBool(pre, QStringLiteral("Correct")), DBGetBool(pre, QStringLiteral("Sure")),
+                              DBGetBool(pre, QStringLiteral("Skipped"))))
+                return false;
+        }
+        rs.reset();
+        return TaskDone(task, false);
+    });
+}
+
+bool Course::Reset(const QList<CourseObject*>& list, const QList<Labfile*>& labfiles, bool bDone, bool bAnswers, bool bFiles)
+{
+    for (CourseObject* object : list) {
+        const bool reset = RunAsUnit([&] {
+            if (!ResetObject(object, bDone, bAnswers, bFiles))
+                return false;
+            const qint16 type = object->ObjType();
+            if ((bDone || bAnswers) && type >= OBJ_COURSE && type <= OBJ_TASK) {
+                for (TreeObject* parent = static_cast<TreeObject*>(object)->Parent(); parent; parent = parent->Parent()) {
+                    if (!UpdateParent(parent))
+                        return false;
+                }
+            }
+            return true;
+        });
+        if (!reset)
+            return false;
+    }
+    for (Labfile* labfile : labfiles) {
+        if (labfile->ToDo != 0)
+            RestoreFile(labfile->task, labfile->datafile);
+    }
+    return true;
+}
+
+bool Course::ResetObject(CourseObject* object, bool bDone, bool bAnswers, bool bFiles)
+{
+    const qint16 type = object->ObjType();
+    if (type == OBJ_TASK) {
+        auto* task = static_cast<Task*>(object);
+        const QString id = QString::number(task->ID);
+        if (bAnswers
+            && (!DBExecute(m_db.get(), QStringLiteral("DELETE FROM Answers WHERE TaskID = ") + id)
+                || !DBExecute(m_db.get(), QStringLiteral("DELETE FROM PreAnswers WHERE TaskID = ") + id)))
+            return false;
+        if ((bDone || bAnswers) && !UpdateTask(task, false, false, bDone, bAnswers, false))
+            return false;
+        if (bFiles) {
+            for (Datafile* datafile : task->Datafiles) {
+                Labfile* labfile = nullptr;
+                bool restore = true;
+                if (GetLabfile(task, datafile, labfile)) {
+                    // Cleared so that the ticked labfiles restored after the items skip it.
+                    RememberLabfile(labfile);
+                    restore = labfile->ToDo != 0;
+                    labfile->ToDo = 0;
+                }
+                if (restore)
+                    AfterCommit([this, task, datafile] { RestoreFile(task, datafile); });
+            }
+        }
+        return true;
+    }
+    if (type < OBJ_COURSE || type > OBJ_SKILL)
+        return true;
+    auto* parent = static_cast<TreeObject*>(object);
+    const QList<TreeObject*> children = parent->Children().items();
+    for (TreeObject* child : children) {
+        if (!ResetObject(child, bDone, bAnswers, bFiles))
+            return false;
+    }
+    return !(bDone || bAnswers) || UpdateParent(parent);
+}
+
+bool Course::RestoreFile(Task* task, Datafile* datafile)
+{
+    const QString taskDir = TaskDir(task->ID);
+    if (taskDir.isEmpty())
+        return true;
+    const QString labCopy = UtilsJoinPath(Student::Path(), taskDir) + QLatin1Char('/') + datafile->File;
+    // Only a copy the student already has is put back; the next lab makes a missing one.
+    if (UtilsFileExists(labCopy))
+        datafile->RestoreFile(task->ID);
+    return true;
+}

@@ -1,0 +1,350 @@
+#include "course/Course.h"
+
+#include "core/Clock.h"
+#include "core/DBUtils.h"
+#include "core/ErrorLog.h"
+#include "core/ErrorTexts.h"
+#include "course/PendingRequest.h"
+#include "course/Task.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+const char* const kLevelTables[] = {"Course", "Goal", "Skill", "Task"};
+
+QString levelTable(qint16 objType)
+{
+    return QString::fromLatin1(kLevelTables[objType - 1]);
+}
+
+QString displayDate(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("MM/dd/yy"));
+}
+
+} // namespace
+
+// What one unit of progress work may change outside the journal, as it was before.
+struct Course::ProgressUnit {
+    struct ObjectState {
+        TreeObject* object;
+        bool done;
+        QString doneDate;
+        qint16 score;
+        qint16 tasksDone;
+        bool skipped;
+    };
+
+    PendingRequestState pending;
+    std::vector<ObjectState> objects;
+    std::vector<std::pair<Labfile*, qint16>> labfiles;
+    std::vector<std::function<void()>> afterCommit;
+
+    void restore()
+    {
+        // Newest first, so an object remembered twice ends as it was first seen.
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+            it->object->InitDone(it->done, it->doneDate);
+            it->object->Score = it->score;
+            it->object->SetTasksDone(it->tasksDone);
+            if (it->object->ObjType() == OBJ_TASK)
+                static_cast<Task*>(it->object)->Skipped = it->skipped;
+        }
+        for (auto it = labfiles.rbegin(); it != labfiles.rend(); ++it)
+            it->first->ToDo = it->second;
+        PendingRequest() = pending;
+    }
+};
+
+Course::RowEdit::~RowEdit()
+{
+    if (m_row && m_row->editing())
+        m_row->cancelUpdate();
+}
+
+qint16 Course::StartupPercent(qint32 total, qint32 part)
+{
+    if (total == 0)
+        return 0;
+    const qint64 percent = qint64(part) * 100 / total;
+    return qint16(std::clamp<qint64>(percent, 0, 100));
+}
+
+bool Course::RunAsUnit(const std::function<bool()>& work)
+{
+    if (m_unit)
+        return work();
+    if (!m_db) {
+        UtilsReportError(Err::ObjectNotSet);
+        return false;
+    }
+    ProgressUnit unit;
+    unit.pending = PendingRequest();
+    Transaction transaction(*m_db);
+    if (!transaction.active()) {
+        UtilsReportError(transaction.error().number);
+        return false;
+    }
+    m_unit = &unit;
+    bool ok = work();
+    m_unit = nullptr;
+    if (ok && !transaction.commit()) {
+        UtilsReportError(transaction.error().number);
+        ok = false;
+    }
+    if (!ok) {
+        unit.restore();
+        return false;
+    }
+    for (const std::function<void()>& action : unit.afterCommit)
+        action();
+    return true;
+}
+
+void Course::RememberProgress(TreeObject* object)
+{
+    if (!m_unit)
+        return;
+    for (const ProgressUnit::ObjectState& state : m_unit->objects) {
+        if (state.object == object)
+            return;
+    }
+    const bool skipped = object->ObjType() == OBJ_TASK && static_cast<Task*>(object)->Skipped;
+    m_unit->objects.push_back({object, object->Done(), object->DoneDate, object->Score, object->TasksDone(), skipped});
+}
+
+void Course::RememberLabfile(Labfile* labfile)
+{
+    if (m_unit)
+        m_unit->labfiles.emplace_back(labfile, labfile->ToDo);
+}
+
+void Course::AfterCommit(std::function<void()> action)
+{
+    if (m_unit)
+        m_unit->afterCommit.push_back(std::move(action));
+    else
+        action();
+}
+
+bool Course::TaskDone(Task* task, bool bSkipTask)
+{
+    return UpdateTask(task, true, bSkipTask, true, true, true);
+}
+
+bool Course::UpdateTask(Task* task, bool bDone, bool bSkipTask, bool bUpdateDone, bool bUpdateTally, bool bUpdateParents)
+{
+    return RunAsUnit([&] {
+        Recordset* row = Level(OBJ_TASK)->cursor.get();
+        if (!row) {
+            UtilsReportError(Err::ObjectNotSet);
+            return false;
+        }
+        if (!row->seek(QStringLiteral("="), task->ID)) {
+            UtilsReportError(row->lastError().number);
+            return false;
+        }
+        if (row->noMatch()) {
+            UtilsDebugMessage(QStringLiteral("Unable to find task ID ") + QString::number(task->ID));
+            return false;
+        }
+        RememberProgress(task);
+        const bool wasDone = DBGetBool(row, QStringLiteral("Done"));
+        const bool wasSkipped = DBGetBool(row, QStringLiteral("TaskSkipped"));
+        if (!row->edit()) {
+            UtilsReportError(row->lastError().number);
+            return false;
+        }
+        RowEdit pendingEdit(row);
+
+        if (bUpdateDone) {
+            if (bSkipTask)
+                bDone = true;
+            if (bDone) {
+                const QDateTime now = UtilsClock().now();
+                DBSetDate(row, QStringLiteral("DoneDate"), now);
+                task->DoneDate = displayDate(now);
+                // A task the student completed keeps that record when it is skipped later.
+                if (bSkipTask && wasDone && !wasSkipped)
+                    bSkipTask = false;
+            }
+            DBSetBool(row, QStringLiteral("Done"), bDone);
+            task->SetDone(bDone);
+            DBSetBool(row, QStringLiteral("TaskSkipped"), bSkipTask);
+            task->Skipped = bSkipTask;
+        }
+
+        if (bUpdateTally && !(bUpdateDone && bSkipTask)) {
+            AnswerTally pre;
+            if (!TallyAnswers(task, pre, true))
+                return false;
+            DBSetLong(row, QStringLiteral("PreAnswered"), pre.answered);
+            DBSetLong(row, QStringLiteral("PreCorrect"), pre.correct);
+            DBSetLong(row, QStringLiteral("PreSure"), pre.sure);
+            DBSetLong(row, QStringLiteral("PreSkipped"), pre.skipped);
+            AnswerTally post;
+            if (!TallyAnswers(task, post, false))
+                return false;
+            const qint16 score = StartupPercent(post.answered, post.correct);
+            DBSetLong(row, QStringLiteral("Answered"), post.answered);
+            DBSetLong(row, QStringLiteral("Correct"), post.correct);
+            DBSetLong(row, QStringLiteral("Sure"), post.sure);
+            DBSetLong(row, QStringLiteral("Skipped"), post.skipped);
+            DBSetLong(row, QStringLiteral("Score"), score);
+            task->Score = score;
+        }
+
+        if (!row->update()) {
+            UtilsReportError(row->lastError().number);
+            return false;
+        }
+        if (bUpdateParents) {
+            for (TreeObject* parent = task->Parent(); parent; parent = parent->Parent()) {
+                if (!UpdateParent(parent))
+                    return false;
+            }
+        }
+        return true;
+    });
+}
+
+bool Course::TallyAnswers(Task* task, AnswerTally& tally, bool bPreTest)
+{
+    tally = {};
+    tally.questions = task->NumQuestions;
+    const QString table = bPreTest ? QStringLiteral("PreAnswers") : QStringLiteral("Answers");
+    std::unique_ptr<Recordset> sums;
+    if (!DBOpenRecordset(m_db.get(),
+                         QStringLiteral("SELECT SUM(Answered) as NumAnswered, SUM(Correct) as NumCorrect, SUM(Sure) as NumSure, "
+                                        "SUM(Skipped) as NumSkipped FROM ")
+                             + table + QStringLiteral(" WHERE TaskID = ") + QString::number(task->ID),
+                         sums))
+        return false;
+    // The answer columns are flags, stored as -1: their sums are minus the counts.
+    tally.answered = qint16(std::abs(DBGetLong(sums.get(), QStringLiteral("NumAnswered"))));
+    tally.correct = qint16(std::abs(DBGetLong(sums.get(), QStringLiteral("NumCorrect"))));
+    tally.sure = qint16(std::abs(DBGetLong(sums.get(), QStringLiteral("NumSure"))));
+    tally.skipped = qint16(std::abs(DBGetLong(sums.get(), QStringLiteral("NumSkipped"))));
+    return true;
+}
+
+bool Course::UpdateParent(TreeObject* parent)
+{
+    const qint16 type = parent->ObjType();
+    if (type < OBJ_COURSE || type > OBJ_SKILL) {
+        UtilsDebugMessage(QStringLiteral("Object type has no children: %1").arg(type));
+        return false;
+    }
+    QString sql = QStringLiteral(
+        "SELECT SUM(Done) AS NumDone, SUM(Answered) AS NumAnswered, SUM(Correct) AS NumCorrect, SUM(Sure) AS NumSure, "
+        "SUM(Skipped) AS NumSkipped, SUM(PreAnswered) AS NumPreAnswered, SUM(PreCorrect) AS NumPreCorrect, "
+        "SUM(PreSure) AS NumPreSure, SUM(PreSkipped) AS NumPreSkipped");
+    if (type != OBJ_SKILL)
+        sql += QStringLiteral(", SUM(TasksDone) AS NumTasksDone");
+    sql += QStringLiteral(" FROM ") + levelTable(type + 1) + QStringLiteral(" WHERE ParentID = ") + QString::number(parent->ID);
+    std::unique_ptr<Recordset> sums;
+    if (!DBOpenRecordset(m_db.get(), sql, sums))
+        return false;
+
+    Recordset* row = Level(type)->cursor.get();
+    if (!row) {
+        UtilsReportError(Err::ObjectNotSet);
+        return false;
+    }
+    if (!row->seek(QStringLiteral("="), parent->ID)) {
+        UtilsReportError(row->lastError().number);
+        return false;
+    }
+    if (row->noMatch()) {
+        UtilsDebugMessage(QStringLiteral("Unable to find parent ID ") + QString::number(parent->ID));
+        return false;
+    }
+    RememberProgress(parent);
+    const bool wasDone = DBGetBool(row, QStringLiteral("Done"));
+    const bool hasDoneDate = DBGetDateTime(row, QStringLiteral("DoneDate")).isValid();
+    if (!row->edit()) {
+        UtilsReportError(row->lastError().number);
+        return false;
+    }
+    RowEdit pendingEdit(row);
+
+    Recordset* sum = sums.get();
+    const qint32 answered = DBGetLong(sum, QStringLiteral("NumAnswered"));
+    const qint32 correct = DBGetLong(sum, QStringLiteral("NumCorrect"));
+    const qint32 numDone = std::abs(DBGetLong(sum, QStringLiteral("NumDone")));
+    const qint16 score = StartupPercent(answered, correct);
+    const qint16 tasksDone = qint16(type == OBJ_SKILL ? numDone : DBGetLong(sum, QStringLiteral("NumTasksDone")));
+    const bool done = numDone == parent->NumChildren;
+
+    DBSetBool(row, QStringLiteral("Done"), done);
+    DBSetLong(row, QStringLiteral("Answered"), answered);
+    DBSetLong(row, QStringLiteral("Correct"), correct);
+    DBSetLong(row, QStringLiteral("TasksDone"), tasksDone);
+    DBSetLong(row, QStringLiteral("Sure"), DBGetLong(sum, QStringLiteral("NumSure")));
+    DBSetLong(row, QStringLiteral("Skipped"), DBGetLong(sum, QStringLiteral("NumSkipped")));
+    DBSetLong(row, QStringLiteral("PreAnswered"), DBGetLong(sum, QStringLiteral("NumPreAnswered")));
+    DBSetLong(row, QStringLiteral("PreCorrect"), DBGetLong(sum, QStringLiteral("NumPreCorrect")));
+    DBSetLong(row, QStringLiteral("PreSure"), DBGetLong(sum, QStringLiteral("NumPreSure")));
+    DBSetLong(row, QStringLiteral("PreSkipped"), DBGetLong(sum, QStringLiteral("NumPreSkipped")));
+    DBSetLong(row, QStringLiteral("Score"), score);
+
+    // A parent is completed once: a roll-up that finds it still done (a task done again,
+    // answers reset) keeps its date and congratulates nobody a second time.
+    const bool becameDone = done && !wasDone;
+    if (done && (becameDone || !hasDoneDate)) {
+        const QDateTime now = UtilsClock().now();
+        DBSetDate(row, QStringLiteral("DoneDate"), now);
+        parent->DoneDate = displayDate(now);
+    }
+    if (becameDone)
+        parent->SetDone(true);
+    else
+        parent->InitDone(done, parent->DoneDate);
+    parent->SetTasksDone(tasksDone);
+    parent->Score = score;
+
+    if (!row->update()) {
+        UtilsReportError(row->lastError().number);
+        return false;
+    }
+    return true;
+}
+
+bool Course::GetResults(const CourseObject* object, ObjectResults& results)
+{
+    const qint16 type = object ? object->ObjType() : 0;
+    if (type < OBJ_COURSE || type > OBJ_TASK) {
+        UtilsDebugMessage(QStringLiteral("Can't get results for this object type."));
+        return false;
+    }
+    std::unique_ptr<Recordset> rs;
+    if (!DBOpenRecordset(m_db.get(),
+                         QStringLiteral("SELECT * FROM ") + levelTable(type) + QStringLiteral(" WHERE ID = ")
+                             + QString::number(object->ID),
+                         rs))
+        return false;
+    if (rs->eof()) {
+        UtilsReportError(Err::NoCurrentRecord, ObjToStr(type, object->ID));
+        return false;
+    }
+    const int failuresBefore = DBFailureCount();
+    Recordset* row = rs.get();
+    auto read = [row](const char* column) { return qint16(DBGetLong(row, QString::fromLatin1(column))); };
+    ObjectResults figures;
+    figures.questions = read("Questions");
+    figures.preAnswered = read("PreAnswered");
+    figures.preCorrect = read("PreCorrect");
+    figures.preSure = read("PreSure");
+    figures.preSkipped = read("PreSkipped");
+    figures.answered = read("Answered");
+    figures.correct = read("Correct");
+    figures.sure = read("Sure");
+    figures.skipped = read("Skipped");
+    figures.score = read("Score");
+    if (DBFailureCount() != failuresBefore)
+        return false;
+    results = figures;
+    return true;
+}

@@ -1,0 +1,42 @@
+#include "course/Task.h"
+
+#include "core/Paths.h"
+#include "core/Screen.h"
+#include "course/Course.h"
+#include "labs/Platform.h"
+#include "students/Student.h"
+#include "students/Workshop.h"
+
+bool Task::ShowLab()
+{
+    const Student* student = Workshop().CurrentStudent.get();
+    QString labPath = student ? student->TaskPath(ID) : QString();
+    if (!UtilsMakePath(labPath))
+        return false;
+    return InitPlatforms(Platforms, Datafiles, labPath, true);
+}
+
+bool Task::ShowAnswer()
+{
+    if (AnswerPlatforms.isEmpty()) {
+        UtilsMessage(QStringLiteral("Answers are not available for this task."));
+        return true;
+    }
+    const QString answerPath = m_course->AnswerPath(ID);
+    if (!UtilsIsDirectory(answerPath)) {
+        UtilsMessage(QStringLiteral("There are no answers available for this task."));
+        return true;
+    }
+    return InitPlatforms(AnswerPlatforms, AnswerDatafiles, answerPath, false);
+}
+
+bool Task::InitPlatforms(const QList<Platform*>& cPlatforms, const QList<Datafile*>& cDatafiles, const QString& sPath,
+                         bool bTask)
+{
+    m_course->ResetPlatforms();
+    for (Platform* platform : cPlatforms) {
+        if (!platform->Launch(cDatafiles, ID, sPath, bTask))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,7 @@
+#include "tutor/QuestionExchange.h"
+
+QuestionExchangeValues& QuestionExchange()
+{
+    static QuestionExchangeValues values;
+    return values;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+constexpr qint16 QUESTION_TRUE_FALSE = 1;
+constexpr qint16 QUESTION_MULTI_CHOICE = 2;
+constexpr qint16 QUESTION_SHORT_ANSWER = 3;
+
+constexpr qint16 RESPONSE_SURE = 0;
+constexpr qint16 RESPONSE_UNSURE = 1;
+constexpr qint16 RESPONSE_SKIP = 2;
+constexpr qint16 RESPONSE_SKIP_ALL = 3;
+
+// What the test engine hands a question window and gets back from it.
+struct QuestionExchangeValues {
+    QString name;       // in: the question's name; out (short answer): the text typed
+    QString question;
+    QString annotation;
+    QString position;   // " (3 of 5)"
+    QString correctText;
+    QString initialText;
+    qint16 answer = 0;  // in: the right number; out: the number chosen, -1 for none
+    QStringList choices;
+    bool pretest = false;
+    // 2 while loading, 1 once laid out, then the response (0 to 3).
+    int dialogResult = 2;
+};
+
+QuestionExchangeValues& QuestionExchange();

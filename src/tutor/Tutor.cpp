@@ -1,0 +1,251 @@
+#include "tutor/Tutor.h"
+
+#include "core/DBUtils.h"
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "core/Screen.h"
+#include "course/Course.h"
+#include "course/PendingRequest.h"
+#include "course/Task.h"
+#include "labs/LabFiles.h"
+#include "labs/Platform.h"
+#include "students/ControlCenter.h"
+#include "students/StartupTutor.h"
+#include "students/Student.h"
+#include "students/Workshop.h"
+#include "tutor/Assistant.h"
+#include "tutor/QuestionExchange.h"
+#include "tutor/TutorDialogs.h"
+
+namespace {
+
+ControlCenter* bar()
+{
+    return Workshop().appBar;
+}
+
+} // namespace
+
+Tutor::Tutor() = default;
+
+Tutor::~Tutor()
+{
+    CloseQuestion();
+    CloseQuestions();
+    if (Course* c = course())
+        c->ClosePlatforms(1);
+    if (Mode == TUTOR_RESULTS)
+        DialogsCloseProgressReport();
+    if (ControlCenter* b = bar())
+        b->TutorMode(false);
+}
+
+Course* Tutor::course() const
+{
+    return Workshop().CurrentCourse.get();
+}
+
+Student* Tutor::student() const
+{
+    return Workshop().CurrentStudent.get();
+}
+
+Task* Tutor::CurrentTask() const
+{
+    return static_cast<Task*>(m_current[OBJ_TASK - 1]);
+}
+
+bool Tutor::Init(const QList<TreeObject*>& syllabus)
+{
+    Done = false;
+    Mode = TUTOR_IDLE;
+    CloseQuestions();
+    Workshop().StopAfter = false;
+    PendingRequest().number = 0;
+    if (ControlCenter* b = bar())
+        b->TutorMode(true);
+    m_queue = syllabus;
+    return NextTask();
+}
+
+bool Tutor::FindNextTask()
+{
+    for (;;) {
+        while (!m_queue.isEmpty() && m_queue.first()->Done())
+            m_queue.removeFirst();
+        if (m_queue.isEmpty()) {
+            Done = true;
+            return false;
+        }
+        TreeObject* head = m_queue.first();
+        if (head->ObjType() == OBJ_TASK)
+            return true;
+        // A goal becomes its unfinished skills, a skill its unfinished tasks, in place.
+        m_queue.removeFirst();
+        QList<TreeObject*> unfinished;
+        for (TreeObject* child : head->Children()) {
+            if (!child->Done())
+                unfinished.append(child);
+        }
+        m_queue = unfinished + m_queue;
+    }
+}
+
+bool Tutor::NextTask()
+{
+    for (;;) {
+        Mode = TUTOR_IDLE;
+        if (!FindNextTask())
+            return false;
+        if (PendingRequest().number != 0) {
+            Assistant* assistant = Workshop().CurrentAssistant.get();
+            const int reply = assistant ? assistant->Request(PendingRequest().number, PendingRequest().name) : 0;
+            if (reply != REPLY_YES) {
+                Workshop().StopAfter = true;
+                return true;
+            }
+        }
+        auto* task = static_cast<Task*>(m_queue.takeFirst());
+        TreeObject* level = task;
+        for (int slot = OBJ_TASK; slot >= OBJ_COURSE && level; --slot) {
+            m_current[slot - 1] = level;
+            level = level->Parent();
+        }
+        if (ControlCenter* b = bar()) {
+            b->ShowMapItem(task);
+            b->SetCaption(QStringLiteral("%1 - Task %2 - %3").arg(Globals().appTitle).arg(task->Num).arg(course()->Name));
+        }
+        if (StartPretest())
+            return true;
+        // The task could not be started: it stays not done and the next one is tried.
+    }
+}
+
+bool Tutor::NextStep()
+{
+    switch (Mode) {
+    case TUTOR_PRETEST:
+    case TUTOR_POSTTEST: {
+        const QuestionExchangeValues& exchange = QuestionExchange();
+        // A window closed without a response button reports no response: that is a skip.
+        const qint16 response = exchange.dialogResult >= RESPONSE_SURE && exchange.dialogResult <= RESPONSE_SKIP_ALL
+                                    ? qint16(exchange.dialogResult)
+                                    : RESPONSE_SKIP;
+        return AnswerQuestion(m_questionId, response, m_questionType, exchange.answer, exchange.name);
+    }
+    case TUTOR_LAB:
+        return LabComplete();
+    case TUTOR_RESULTS:
+        return NextTask();
+    default:
+        UtilsDebugMessage(QStringLiteral("Mode not handled: %1").arg(Mode));
+        return false;
+    }
+}
+
+bool Tutor::StartLab()
+{
+    Student* s = student();
+    if (!s->Labs)
+        return StartPostTest();
+    Task* task = CurrentTask();
+    Mode = TUTOR_LAB;
+    ControlCenter* b = bar();
+    if (b)
+        b->TopMost(true);
+    Globals().labRunning = true;
+    if (!b || !b->ShowLab(task->File())) {
+        UtilsMessage(QStringLiteral("Unable to find the learning file.  Proceeding with the next task."));
+        return false;
+    }
+    if (!StartupCopyLabFiles(task->ID)) {
+        UtilsMessage(QStringLiteral("Error creating the lab files.  Proceeding with the next task."));
+        b->HideLab();
+        return false;
+    }
+    if (!task->ShowLab()) {
+        UtilsMessage(QStringLiteral("Unable to launch this task's platform."));
+        b->HideLab();
+        return false;
+    }
+    return true;
+}
+
+bool Tutor::LabComplete()
+{
+    return EndLab() && StartPostTest();
+}
+
+bool Tutor::EndLab()
+{
+    Student* s = student();
+    Task* task = CurrentTask();
+    if (ControlCenter* b = bar())
+        b->HideLab();
+    for (Platform* platform : task->Platforms) {
+        if (s->AutoSave)
+            platform->Save();
+        platform->ShutDown();
+    }
+    if (ControlCenter* b = bar())
+        b->TopMost(false);
+    Globals().labRunning = false;
+    if (s->CleanupLabs)
+        StartupCleanupLabFiles(task->ID);
+    return true;
+}
+
+bool Tutor::SkipTask()
+{
+    CloseQuestion();
+    if (Mode == TUTOR_LAB && !EndLab())
+        return false;
+    bool testedOut = false;
+    FinishTest(false, testedOut, true);
+    return NextTask();
+}
+
+bool Tutor::ResultsComplete()
+{
+    Mode = TUTOR_RESULTS;
+    return NextTask();
+}
+
+bool Tutor::ShowTaskResults()
+{
+    Mode = TUTOR_RESULTS;
+    if (student()->Results)
+        return DialogsProgressReport(CurrentTask(), true);
+    return NextStep();
+}
+
+void Tutor::ShowAnswer()
+{
+    Task* task = CurrentTask();
+    if (!task || !task->ShowAnswer())
+        UtilsMessage(QStringLiteral("Unable to show this task's answers."));
+}
+
+void Tutor::MinimizePlatforms(bool minimize)
+{
+    Task* task = CurrentTask();
+    if (!task)
+        return;
+    for (Platform* platform : task->Platforms) {
+        if (minimize)
+            platform->Minimize();
+        else
+            platform->Unminimize();
+    }
+}
+
+void Tutor::CloseQuestion()
+{
+    if (!m_dialogUp)
+        return;
+    // Closed by the tutor itself, the window asks for no next step of its own.
+    if (ControlCenter* b = bar(); b && m_questionWindow)
+        b->CloseWindow(m_questionWindow);
+    m_questionWindow = 0;
+    m_dialogUp = false;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class Course;
+class Recordset;
+class Student;
+class Task;
+class Platform;
+class TreeObject;
+
+constexpr qint16 TUTOR_IDLE = 0;
+constexpr qint16 TUTOR_PRETEST = 1;
+constexpr qint16 TUTOR_LAB = 2;
+constexpr qint16 TUTOR_POSTTEST = 3;
+constexpr qint16 TUTOR_RESULTS = 4;
+
+// One tutor session: walks the current syllabus task by task through pretest, lab,
+// post-test and results. No step blocks: each opens something and returns, and the
+// next step comes through the scheduler (StartupNextStep) once that is over.
+class Tutor {
+public:
+    Tutor();
+    // Ending the session closes an open question and shuts every platform down.
+    ~Tutor();
+    Tutor(const Tutor&) = delete;
+    Tutor& operator=(const Tutor&) = delete;
+
+    qint16 Mode = TUTOR_IDLE;
+    // The queue ran empty: the syllabus is finished.
+    bool Done = false;
+
+    bool Init(const QList<TreeObject*>& syllabus);
+    bool NextStep();
+    bool SkipTask();
+    bool LabComplete();
+    bool ResultsComplete();
+    bool NextTask();
+    bool StartLab();
+    void ShowAnswer();
+    void MinimizePlatforms(bool minimize);
+
+    // The response of the question window that closed; true when the session waits
+    // for something again.
+    bool AnswerQuestion(qint32 questionId, qint16 response, qint16 type, qint16 answer, const QString& text);
+    static bool IsSACorrect(const QString& correctAnswer, const QString& answer);
+
+    Task* CurrentTask() const;
+    // The question window being shown (0 when none).
+    quint32 OpenQuestionWindow() const { return m_questionWindow; }
+
+private:
+    bool FindNextTask();
+    bool EndLab();
+    bool ShowTaskResults();
+    void CloseQuestion();
+
+    bool StartPretest();
+    bool StartPostTest();
+    bool NextQuestion();
+    bool ShowQuestion(qint16 type, const QString& name, const QString& question, const QString& initial, bool pretest,
+                      const QString& correctText, qint16 correctNumber, const QStringList& choices,
+                      const QString& annotation);
+    bool LoadChoices(qint32 questionId, QStringList& choices);
+    void FinishTest(bool pretest, bool& testedOut, bool skip);
+    bool OpenQuestions();
+    void CloseQuestions();
+
+    Course* course() const;
+    Student* student() const;
+
+    QList<TreeObject*> m_queue;
+    std::array<TreeObject*, 4> m_current{};
+
+    std::unique_ptr<Recordset> m_questions;
+    bool m_questionsOpen = false;
+    qint16 m_shown = 0;
+    qint32 m_questionId = 0;
+    qint16 m_questionType = 0;
+    qint16 m_correctNumber = 0;
+    QString m_correctText;
+    bool m_dialogUp = false;
+    quint32 m_questionWindow = 0;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "students/ControlCenter.h"
+
+#include <QSet>
+#include <QStringList>
+
+// A Control Center that records what the logic asks of it.
+class FakeControlCenter final : public ControlCenter {
+public:
+    void SetSize(int l, int t, int w, int h) override
+    {
+        left = l;
+        top = t;
+        width = w;
+        height = h;
+        ++placed;
+    }
+    int Left() const override { return left; }
+    int Top() const override { return top; }
+    int Width() const override { return width; }
+    int TutorHeight() const override { return height; }
+    void ShowStatus() override { ++statusShown; }
+    void TutorMode(bool on) override { tutorMode = on; }
+    void TopMost(bool on) override { topMost = on; }
+    bool ShowLab(const QString& file) override
+    {
+        labsShown.append(file);
+        labShown = learningFilesExist;
+        return learningFilesExist;
+    }
+    void HideLab() override { labShown = false; }
+    void ShowMapItem(TreeObject* object) override { shownItems.append(object); }
+    void UpdateMapIcon(TreeObject* object) override { updatedIcons.append(object); }
+    void SetCaption(const QString& text) override { caption = text; }
+    void SetTutorTimer(bool on) override { timer = on; }
+    bool WindowExists(quint32 window) const override { return openWindows.contains(window); }
+    void CloseWindow(quint32 window) override
+    {
+        openWindows.remove(window);
+        closedWindows.append(window);
+    }
+
+    int left = 100, top = 200, width = 3000, height = 900, placed = 0, statusShown = 0;
+    bool tutorMode = false, topMost = false, labShown = false, timer = false;
+    bool learningFilesExist = true;
+    QStringList labsShown;
+    QList<TreeObject*> shownItems;
+    QList<TreeObject*> updatedIcons;
+    QString caption;
+    QSet<quint32> openWindows;
+    QList<quint32> closedWindows;
+};
