@@ -112,14 +112,14 @@ bool StartupCleanupLabDir(QStringList& queue)
     const QString path = queue.takeFirst();
     const QString dir = UtilsJoinPath(Student::Path(), path);
     const Course* course = Workshop().CurrentCourse.get();
-    const QStringList specifications = course ? course->CleanupFiles : QStringList();
+    const QStringList patterns = course ? course->CleanupFiles : QStringList();
     const QDir directory(dir);
-    for (const QString& specification : specifications) {
-        if (!isFileNamePattern(specification)) {
-            UtilsDebugMessage(QStringLiteral("Ignored clean-up specification: ") + specification);
+    for (const QString& pattern : patterns) {
+        if (!isFileNamePattern(pattern)) {
+            UtilsDebugMessage(QStringLiteral("Ignored clean-up pattern: ") + pattern);
             continue;
         }
-        const QFileInfoList matches = directory.entryInfoList({namePattern(specification)},
+        const QFileInfoList matches = directory.entryInfoList({namePattern(pattern)},
                                                               QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
         for (const QFileInfo& file : matches) {
             QFile victim(file.filePath());

@@ -8,12 +8,12 @@
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonChoice {
     int answer;
     QMessageBox::StandardButton standard;
 };
 
-QList<ButtonSpec> buttonsOf(int set)
+QList<ButtonChoice> buttonsOf(int set)
 {
     switch (set) {
     case MsgBox::OkCancel:
@@ -63,18 +63,18 @@ Reply QtScreen::showMessageBox(const Prompt& prompt)
     // Texts use CR LF line breaks; the box wants plain line feeds.
     box.setText(QString(prompt.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     box.setIcon(prompt.buttons & 0x30 ? QMessageBox::Warning : QMessageBox::NoIcon);
-    const QList<ButtonSpec> specs = buttonsOf(prompt.buttons & 0xF);
+    const QList<ButtonChoice> choices = buttonsOf(prompt.buttons & 0xF);
     const int defaultAnswer = UtilsDefaultButton(prompt.buttons);
     QHash<QAbstractButton*, int> answers;
-    for (const ButtonSpec& spec : specs) {
-        QPushButton* button = box.addButton(spec.standard);
-        answers.insert(button, spec.answer);
-        if (spec.answer == defaultAnswer)
+    for (const ButtonChoice& choice : choices) {
+        QPushButton* button = box.addButton(choice.standard);
+        answers.insert(button, choice.answer);
+        if (choice.answer == defaultAnswer)
             box.setDefaultButton(button);
     }
     box.exec();
     Reply reply;
     // Closing the box with Escape or its close control counts as its cancel button.
-    reply.button = answers.value(box.clickedButton(), specs.size() == 1 ? MsgBox::Ok : specs.last().answer);
+    reply.button = answers.value(box.clickedButton(), choices.size() == 1 ? MsgBox::Ok : choices.last().answer);
     return reply;
 }

@@ -66,7 +66,7 @@ TEST_F(LabFilesTest, CleanupDeletesMatchingFilesEverywhereAndNothingElse)
     dir.write(QStringLiteral("ab/outside.bak"), "outside the task");
     Globals().debugMode = true;
     for (int level = 0; level < 3; ++level) // the unsafe pattern is refused in each directory
-        screen.expectMessage(QStringLiteral("Ignored clean-up specification: ../*"), MsgBox::Ok, QStringLiteral("Debug Message"));
+        screen.expectMessage(QStringLiteral("Ignored clean-up pattern: ../*"), MsgBox::Ok, QStringLiteral("Debug Message"));
     ASSERT_TRUE(StartupCleanupLabFiles(110));
     EXPECT_FALSE(QFile::exists(student(QStringLiteral("Task007/Data/two.bak"))));
     EXPECT_FALSE(QFile::exists(student(QStringLiteral("Task007/Data/Deep/three.BAK"))));
