@@ -30,7 +30,7 @@ public:
     bool Launch(qint32 taskId);
 
 private:
-    // Copies the master copy over the lab copy; with `always` false only when the lab
-    // copy is missing or the guest is logged in.
+    // Copies the master copy over the lab copy, making the lab directory first; with
+    // `always` false only when the lab copy is missing or the guest is logged in.
     bool CopyMaster(qint32 taskId, bool always);
 };

@@ -5,7 +5,6 @@
 #include "core/Paths.h"
 #include "core/Screen.h"
 #include "course/Course.h"
-#include "students/Student.h"
 #include "students/Workshop.h"
 
 #include <QFile>
@@ -13,20 +12,29 @@
 #include <filesystem>
 #include <system_error>
 
+bool Datafile::GetFile(qint32 taskId)
+{
+    return CopyMaster(taskId, false);
+}
+
 bool Datafile::RestoreFile(qint32 taskId)
 {
-    const Course* course = Workshop().CurrentCourse.get();
-    const QString taskDir = course ? course->TaskDir(taskId) : QString();
-    if (taskDir.isEmpty()) {
-        UtilsReportError(Err::ObjectNotSet, QStringLiteral("Task id ") + QString::number(taskId));
+    return CopyMaster(taskId, true);
+}
+
+bool Datafile::CopyMaster(qint32 taskId, bool always)
+{
+    const QString labFile = Labfile(taskId);
+    if (labFile.isEmpty())
         return false;
-    }
-    QString labDir = UtilsJoinPath(Student::Path(), taskDir);
+    // An existing lab copy holds the student's work; the guest starts afresh each time.
+    if (!always && !Workshop().GuestLoggedIn && UtilsFileExists(labFile))
+        return true;
+    QString labDir = labFile.chopped(File.size() + 1); // the lab file is the lab directory, "/" and File
     if (!UtilsMakePath(labDir))
         return false;
-    const QString labFile = labDir + QLatin1Char('/') + File;
     // The course's authors may have written the name in another letter case.
-    const QString master = UtilsFindFile(course->TaskPath(taskId), File);
+    const QString master = UtilsFindFile(Workshop().CurrentCourse->TaskPath(taskId), File);
     if (!UtilsFileExists(master)) {
         UtilsMessage(QStringLiteral("Unable to locate course file: ") + master);
         return false;

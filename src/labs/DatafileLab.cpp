@@ -3,21 +3,12 @@
 #include "core/ErrorLog.h"
 #include "core/ErrorTexts.h"
 #include "core/Paths.h"
-#include "core/Screen.h"
 #include "course/Course.h"
 #include "labs/Platform.h"
 #include "students/Student.h"
 #include "students/Workshop.h"
 
-#include <QFile>
-
-#include <filesystem>
-#include <system_error>
-
-namespace {
-
-// The student's directory of the task; "" after a report when the task is unknown.
-QString labDirectory(qint32 taskId)
+QString Datafile::Labfile(qint32 taskId) const
 {
     const Course* course = Workshop().CurrentCourse.get();
     const QString taskDir = course ? course->TaskDir(taskId) : QString();
@@ -25,47 +16,7 @@ QString labDirectory(qint32 taskId)
         UtilsReportError(Err::ObjectNotSet, QStringLiteral("Task id ") + QString::number(taskId));
         return {};
     }
-    return UtilsJoinPath(Student::Path(), taskDir);
-}
-
-} // namespace
-
-bool Datafile::CopyMaster(qint32 taskId, bool always)
-{
-    QString labDir = labDirectory(taskId);
-    if (labDir.isEmpty())
-        return false;
-    const QString labFile = labDir + QLatin1Char('/') + File;
-    // An existing lab copy holds the student's work; the guest starts afresh each time.
-    if (!always && !Workshop().GuestLoggedIn && UtilsFileExists(labFile))
-        return true;
-    if (!UtilsMakePath(labDir))
-        return false;
-    // The course's authors may have written the name in another letter case.
-    const QString master = UtilsFindFile(Workshop().CurrentCourse->TaskPath(taskId), File);
-    if (!UtilsFileExists(master)) {
-        UtilsMessage(QStringLiteral("Unable to locate course file: ") + master);
-        return false;
-    }
-    std::error_code error;
-    std::filesystem::copy_file(QFile::encodeName(master).toStdString(), QFile::encodeName(labFile).toStdString(),
-                               std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
-        UtilsReportError(Err::PathFileAccess, labFile);
-        return false;
-    }
-    return true;
-}
-
-bool Datafile::GetFile(qint32 taskId)
-{
-    return CopyMaster(taskId, false);
-}
-
-QString Datafile::Labfile(qint32 taskId) const
-{
-    const QString labDir = labDirectory(taskId);
-    return labDir.isEmpty() ? QString() : labDir + QLatin1Char('/') + File;
+    return UtilsJoinPath(Student::Path(), taskDir) + QLatin1Char('/') + File;
 }
 
 bool Datafile::Launch(qint32 taskId)
