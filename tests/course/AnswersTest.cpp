@@ -14,29 +14,6 @@
 
 namespace {
 
-QList<QVariantMap> rowsOf(Course& course, const QString& sql)
-{
-    QList<QVariantMap> rows;
-    EngineError error;
-    auto rs = course.DB()->openRecordset(sql, error);
-    EXPECT_TRUE(rs) << sql.toStdString() << ": " << error.detail.toStdString();
-    for (; rs && !rs->eof(); rs->moveNext()) {
-        QVariantMap row;
-        for (const QString& name : rs->fieldNames()) {
-            QVariant value;
-            rs->value(name, value);
-            row.insert(name, value);
-        }
-        rows.append(row);
-    }
-    return rows;
-}
-
-QVariantMap rowOf(Course& course, const QString& table, qint32 id)
-{
-    return rowsOf(course, QStringLiteral("SELECT * FROM %1 WHERE ID = %2").arg(table).arg(id)).value(0);
-}
-
 int answerRows(Course& course, const QString& table, qint32 taskId)
 {
     return int(rowsOf(course, QStringLiteral("SELECT * FROM %1 WHERE TaskID = %2").arg(table).arg(taskId)).size());

@@ -3,6 +3,7 @@
 #include "core/Dialogs.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "core/db/Recordset.h"
 #include "course/Course.h"
 #include "students/Student.h"
 #include "students/Workshop.h"
@@ -13,6 +14,30 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+// The rows a statement gives on the course's journal, each as column name -> value.
+inline QList<QVariantMap> rowsOf(Course& course, const QString& sql)
+{
+    QList<QVariantMap> rows;
+    EngineError error;
+    auto rs = course.DB()->openRecordset(sql, error);
+    EXPECT_TRUE(rs) << sql.toStdString() << ": " << error.detail.toStdString();
+    for (; rs && !rs->eof(); rs->moveNext()) {
+        QVariantMap row;
+        for (const QString& name : rs->fieldNames()) {
+            QVariant value;
+            rs->value(name, value);
+            row.insert(name, value);
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+inline QVariantMap rowOf(Course& course, const QString& table, qint32 id)
+{
+    return rowsOf(course, QStringLiteral("SELECT * FROM %1 WHERE ID = %2").arg(table).arg(id)).value(0);
+}
 
 // A course directory built fresh for each test, its own settings store, and the
 // workshop state cleared afterwards.

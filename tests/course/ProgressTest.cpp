@@ -9,31 +9,6 @@
 
 namespace {
 
-// The rows a statement gives, each as column name -> value.
-QList<QVariantMap> rowsOf(Course& course, const QString& sql)
-{
-    QList<QVariantMap> rows;
-    EngineError error;
-    auto rs = course.DB()->openRecordset(sql, error);
-    EXPECT_TRUE(rs) << sql.toStdString() << ": " << error.detail.toStdString();
-    for (; rs && !rs->eof(); rs->moveNext()) {
-        QVariantMap row;
-        for (const QString& name : rs->fieldNames()) {
-            QVariant value;
-            rs->value(name, value);
-            row.insert(name, value);
-        }
-        rows.append(row);
-    }
-    return rows;
-}
-
-QVariantMap rowOf(Course& course, const QString& table, qint32 id)
-{
-    const QList<QVariantMap> rows = rowsOf(course, QStringLiteral("SELECT * FROM %1 WHERE ID = %2").arg(table).arg(id));
-    return rows.value(0);
-}
-
 // What the program holds in memory about an object's progress, in one comparable line.
 std::string stateOf(TreeObject* object)
 {

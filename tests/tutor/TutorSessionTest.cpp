@@ -98,19 +98,7 @@ protected:
         StartupNextStep();
         tick();
     }
-    QVariantMap journalRow(const QString& sql)
-    {
-        std::unique_ptr<Recordset> rs;
-        QVariantMap row;
-        if (DBOpenRecordset(course().DB(), sql, rs) && !rs->eof()) {
-            for (const QString& field : rs->fieldNames()) {
-                QVariant v;
-                rs->value(field, v);
-                row.insert(field, v);
-            }
-        }
-        return row;
-    }
+    QVariantMap journalRow(const QString& sql) { return rowsOf(course(), sql).value(0); }
     bool taskDone(qint32 id) { return journalRow(QStringLiteral("SELECT Done FROM Task WHERE ID = %1").arg(id)).value(QStringLiteral("Done")).toInt() != 0; }
     int answerRows(const char* table, qint32 taskId)
     {
