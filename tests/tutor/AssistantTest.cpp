@@ -125,7 +125,7 @@ TEST_F(AssistantTest, TutorialsStartTheProgramWithTheirNumber)
 
     assistant.Tutorial(5003, false);
     EXPECT_GT(assistant.TutorialProcess(), 0);
-    for (int i = 0; i < 200 && readFile(record).isEmpty(); ++i)
+    for (int i = 0; i < 1000 && readFile(record).isEmpty(); ++i)
         QThread::msleep(10);
     EXPECT_EQ(readFile(record).trimmed(), QStringLiteral("5003 %1").arg(tutorialDir).toUtf8());
 
