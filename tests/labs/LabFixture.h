@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeDesktop.h"
+#include "FakeLauncher.h"
 #include "course/CourseFixture.h"
 
 #include "core/ErrorTexts.h"
@@ -17,46 +18,6 @@
 
 #include <functional>
 
-// Starts nothing, but answers as the system would: a program file that exists and may
-// be run gets a fresh process ID, a missing one error 53 (76 when its directory is
-// missing too), any other error 70.
-class RecordingLauncher final : public ProcessLauncher {
-public:
-    struct Start {
-        QString program;
-        QStringList arguments;
-        QString workingDirectory;
-    };
-
-    RecordingLauncher() { UtilsSetLauncher(this); }
-    ~RecordingLauncher() override { UtilsSetLauncher(nullptr); }
-
-    LaunchResult start(const QString& program, const QStringList& arguments, const QString& workingDirectory) override
-    {
-        starts.append({program, arguments, workingDirectory});
-        const QFileInfo file(program);
-        if (!file.exists())
-            return {0, file.dir().exists() ? Err::FileNotFound : Err::PathNotFound};
-        if (file.isDir() || !file.isExecutable())
-            return {0, Err::PermissionDenied};
-        const qint64 pid = nextPid++;
-        if (started)
-            started(starts.last(), pid);
-        return {pid, 0};
-    }
-
-    QList<qint64> processFamily(qint64 processId) override
-    {
-        return families.value(processId, QList<qint64>{processId});
-    }
-
-    // Runs for each program that started: its windows may appear.
-    std::function<void(const Start&, qint64 pid)> started;
-    qint64 nextPid = 4000;
-    QHash<qint64, QList<qint64>> families;
-    QList<Start> starts;
-};
-
 // Task 110 (Task007) of the standard course: its lab runs Sheet on two datafiles (one
 // named with blanks, quotes and shell characters), its solution Writer on a third.
 // Both programs exist in `programDir`; the student launches automatically.
@@ -65,6 +26,7 @@ protected:
     void SetUp() override
     {
         CourseFixture::SetUp();
+        launcher.likeTheSystem = true;
         standardCourse();
         builder->platform(1, QStringLiteral("Sheet"), QStringLiteral("sheet"))
             .platform(2, QStringLiteral("Writer"), QStringLiteral("writer"))
@@ -125,7 +87,7 @@ protected:
     // Each started program shows its main window, of the platform's class.
     void windowsAppear()
     {
-        launcher.started = [this](const RecordingLauncher::Start& start, qint64 pid) {
+        launcher.started = [this](const FakeLauncher::Start& start, qint64 pid) {
             const QString name = QFileInfo(start.program).fileName();
             const QString windowClass = name == QLatin1String("writer") ? QStringLiteral("WriterMain") : QStringLiteral("SheetMain");
             windows.append(desktop.addProgram(name, windowClass, name + QStringLiteral(" - ") + start.arguments.value(0), pid));
@@ -137,7 +99,7 @@ protected:
     const QString oddName = QStringLiteral("it's \"my\" data; $(rm -rf x) & *.xls");
     ScriptedScreen screen;
     FakeDesktop desktop;
-    RecordingLauncher launcher;
+    FakeLauncher launcher;
     QString programDir;
     QString studentDir;
     QString labDir;

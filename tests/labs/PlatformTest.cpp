@@ -115,7 +115,7 @@ TEST_F(PlatformTest, TheMainWindowIsTheFirstOfTheStartedProcessFamilyByClassElse
 TEST_F(PlatformTest, WaitingOnAfterTheQuestionFindsAWindowThatCameLate)
 {
     qint64 pid = 0;
-    launcher.started = [&](const RecordingLauncher::Start&, qint64 started) { pid = started; };
+    launcher.started = [&](const FakeLauncher::Start&, qint64 started) { pid = started; };
     WindowHandle late = 0;
     desktop.onListing = [&](int listing) {
         if (listing == 300)

@@ -1,5 +1,6 @@
 // Runs under Xvfb with a window manager (run-under-xvfb.sh) against cvtestwindow, our
 // own small editor: launching, finding, typing, saving, busy dialogs and closing.
+#include "support/Eventually.h"
 #include "HostWindow.h"
 
 #include "core/desktop/OtherPrograms.h"
@@ -21,18 +22,6 @@ namespace {
 
 const QString kBusy = QStringLiteral(
     "Test Window is currently unable to respond to commands.  Please close any dialog boxes that are up.");
-
-bool eventually(const std::function<bool()>& condition, int ms = 8000)
-{
-    Clock& clock = UtilsClock();
-    const std::int64_t deadline = clock.tickCount() + ms;
-    while (!condition()) {
-        if (clock.tickCount() >= deadline)
-            return false;
-        clock.sleep(20);
-    }
-    return true;
-}
 
 class DesktopX11 : public ::testing::Test {
 protected:

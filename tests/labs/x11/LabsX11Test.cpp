@@ -1,6 +1,7 @@
 // Runs under Xvfb with a window manager (run-under-xvfb.sh): a task's lab with our own
 // editor, cvtestwindow, as its platform, started in the student's lab directory on the
 // copied datafiles and driven with its open, save and quit keys.
+#include "support/Eventually.h"
 #include "course/CourseFixture.h"
 
 #include "core/desktop/DesktopWindows.h"
@@ -18,18 +19,6 @@
 #include <functional>
 
 namespace {
-
-bool eventually(const std::function<bool()>& condition, int ms = 8000)
-{
-    Clock& clock = UtilsClock();
-    const std::int64_t deadline = clock.tickCount() + ms;
-    while (!condition()) {
-        if (clock.tickCount() >= deadline)
-            return false;
-        clock.sleep(20);
-    }
-    return true;
-}
 
 class LabX11 : public CourseFixture {
 protected:
