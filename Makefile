@@ -4,6 +4,9 @@ BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-test
 JOBS ?= 2
 COURSE ?=
+# A compiler cache, when the machine has one, makes rebuilds in several trees cheap.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+CMAKE_LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
 .PHONY: run test deps build build-test bench clean
 
@@ -11,7 +14,7 @@ deps:
 	bash scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANTIS_TESTS=OFF
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_LAUNCHER) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANTIS_TESTS=OFF
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 run: build
@@ -19,7 +22,7 @@ run: build
 
 # Tests build apart from the program, with AddressSanitizer and UndefinedBehaviorSanitizer.
 build-test: deps
-	cmake -S . -B $(TEST_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DCORVANTIS_SANITIZE=ON
+	cmake -S . -B $(TEST_BUILD_DIR) $(CMAKE_LAUNCHER) -DCMAKE_BUILD_TYPE=Debug -DCORVANTIS_SANITIZE=ON
 	cmake --build $(TEST_BUILD_DIR) -j$(JOBS)
 
 test: build-test
