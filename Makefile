@@ -8,7 +8,7 @@ COURSE ?=
 CCACHE := $(shell command -v ccache 2>/dev/null)
 CMAKE_LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: run test deps build build-test bench clean
+.PHONY: run test deps build build-test bench screenshots clean
 
 deps:
 	bash scripts/install-deps
@@ -27,6 +27,13 @@ build-test: deps
 
 test: build-test
 	cd $(TEST_BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# Every window in each of its shapes, photographed under a private X display with a
+# window manager, into build/screenshots/ (one PNG per window and shape). SCENE=text
+# photographs only the scenes whose name holds it.
+screenshots: build-test
+	mkdir -p $(BUILD_DIR)/screenshots
+	ASAN_OPTIONS=detect_leaks=0 tests/desktop/run-under-xvfb.sh $(TEST_BUILD_DIR)/bin/cvscreenshots $(BUILD_DIR)/screenshots $(SCENE)
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCORVANTIS_TESTS=OFF -DCORVANTIS_BENCH=ON

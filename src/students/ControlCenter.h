@@ -14,6 +14,11 @@ public:
     virtual int Top() const = 0;
     virtual int Width() const = 0;
     virtual int TutorHeight() const = 0;
+    // The bar's present height, the screen's width and the usable height above the
+    // taskbar (panels), in twips: start-up places the bar at the bottom right with them.
+    virtual int Height() const = 0;
+    virtual int ScreenWidth() const = 0;
+    virtual int UsableHeight() const = 0;
     // Refreshes the syllabus and student labels.
     virtual void ShowStatus() = 0;
 
@@ -34,4 +39,12 @@ public:
     virtual bool WindowExists(quint32 window) const = 0;
     // Closes such a window without it asking for the tutor's next step.
     virtual void CloseWindow(quint32 window) = 0;
+
+    // Shows or hides the roster and login menu items.
+    virtual void SetMultiUser(bool on) = 0;
+    // The splash window, not modal, with the course directory's picture when it has one.
+    virtual void ShowSplash(const QString& courseDir) = 0;
+    virtual void HideSplash() = 0;
+    // Closes every other window of the program, the last opened first (closing down).
+    virtual void CloseOtherWindows() = 0;
 };

@@ -20,6 +20,9 @@ public:
     int Top() const override { return top; }
     int Width() const override { return width; }
     int TutorHeight() const override { return height; }
+    int Height() const override { return barHeight; }
+    int ScreenWidth() const override { return screenWidth; }
+    int UsableHeight() const override { return usableHeight; }
     void ShowStatus() override { ++statusShown; }
     void TutorMode(bool on) override { tutorMode = on; }
     void TopMost(bool on) override { topMost = on; }
@@ -40,10 +43,17 @@ public:
         openWindows.remove(window);
         closedWindows.append(window);
     }
+    void SetMultiUser(bool on) override { multiUser = on; }
+    void ShowSplash(const QString& courseDir) override { splashShownFor.append(courseDir); splashUp = true; }
+    void HideSplash() override { splashUp = false; }
+    void CloseOtherWindows() override { ++otherWindowsClosed; }
 
     int left = 100, top = 200, width = 3000, height = 900, placed = 0, statusShown = 0;
     bool tutorMode = false, topMost = false, labShown = false, timer = false;
     bool learningFilesExist = true;
+    int barHeight = 480, screenWidth = 19200, usableHeight = 14400, otherWindowsClosed = 0;
+    bool multiUser = false, splashUp = false;
+    QStringList splashShownFor;
     QStringList labsShown;
     QList<TreeObject*> shownItems;
     QList<TreeObject*> updatedIcons;

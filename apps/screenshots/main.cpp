@@ -1,0 +1,99 @@
+#include "Scene.h"
+
+#include "core/Globals.h"
+#include "core/Screen.h"
+#include "shell/QtScreen.h"
+#include "shell/ScreenGlobals.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdio>
+
+std::vector<Scene>& AllScenes()
+{
+    static std::vector<Scene> scenes;
+    return scenes;
+}
+
+SceneRegistration::SceneRegistration(const QString& name, std::function<QWidget*()> make)
+{
+    AllScenes().push_back({name, std::move(make)});
+}
+
+static QString g_workDir;
+
+QString SceneWorkDir()
+{
+    return g_workDir;
+}
+
+// Photographs every registered scene (or those whose name holds FILTER) into OUTDIR.
+// Runs on a real X display with a window manager, so the pictures show the frames a
+// student sees.  Usage: cvscreenshots OUTDIR [FILTER]
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUTDIR [FILTER]\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir work;
+    if (!work.isValid())
+        return 1;
+    g_workDir = work.path();
+    // The run never touches the user's settings, journals or trash.
+    qputenv("CORVANTIS_REGISTRY", QDir(g_workDir).filePath(QStringLiteral("registry.db")).toUtf8());
+    qputenv("XDG_STATE_HOME", QDir(g_workDir).filePath(QStringLiteral("state")).toUtf8());
+    qputenv("XDG_DATA_HOME", QDir(g_workDir).filePath(QStringLiteral("data")).toUtf8());
+
+    QApplication app(argc, argv);
+    QtScreen screen;
+    UtilsSetScreen(&screen);
+    if (!UtilsInitGlobals() || !ShellInitScreenGlobals())
+        return 1;
+    QApplication::setApplicationDisplayName(Globals().appTitle);
+
+    const QString outDir = QString::fromLocal8Bit(argv[1]);
+    const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    QDir().mkpath(outDir);
+
+    int taken = 0;
+    int failed = 0;
+    for (const Scene& scene : AllScenes()) {
+        if (!filter.isEmpty() && !scene.name.contains(filter))
+            continue;
+        QWidget* window = scene.make();
+        if (!window) {
+            std::fprintf(stderr, "%s: could not be set up\n", qPrintable(scene.name));
+            ++failed;
+            continue;
+        }
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window, 5000)) {
+            std::fprintf(stderr, "%s: the window was never shown\n", qPrintable(scene.name));
+            ++failed;
+            delete window;
+            continue;
+        }
+        // The window manager frames and places the window after it maps.
+        QTest::qWait(400);
+        const QRect frame = window->frameGeometry();
+        const QPixmap picture = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        const QString file = QDir(outDir).filePath(scene.name + QStringLiteral(".png"));
+        if (picture.isNull() || !picture.save(file)) {
+            std::fprintf(stderr, "%s: could not write %s\n", qPrintable(scene.name), qPrintable(file));
+            ++failed;
+        } else {
+            std::printf("%s\n", qPrintable(file));
+            ++taken;
+        }
+        delete window;
+    }
+    std::printf("%d screenshots written, %d failed\n", taken, failed);
+    return failed == 0 ? 0 : 1;
+}
