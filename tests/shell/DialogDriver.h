@@ -14,7 +14,8 @@
 #include <functional>
 
 // The real windows behind the screen seam, with message boxes (the debug messages of
-// debug mode among them) recorded and answered with their default button instead.
+// debug mode among them) recorded and answered with their default button instead, and
+// the kinds a test scripts answered without a window.
 class WindowScreen final : public Screen {
 public:
     explicit WindowScreen(SoundPlayer* sound)
@@ -30,10 +31,13 @@ public:
             messages.append(prompt.text);
             return Reply{UtilsDefaultButton(prompt.buttons), {}};
         }
+        if (scripted.contains(prompt.kind))
+            return scripted.value(prompt.kind);
         return windows.show(prompt);
     }
 
     QtScreen windows;
+    QHash<QString, Reply> scripted;
     QStringList messages;
 };
 
