@@ -5,6 +5,7 @@
 #include "course/Course.h"
 #include "course/Task.h"
 #include "students/ControlCenter.h"
+#include "students/StartupPercent.h"
 #include "students/StartupTutor.h"
 #include "students/Student.h"
 #include "students/Workshop.h"
@@ -230,7 +231,7 @@ void Tutor::FinishTest(bool pretest, bool& testedOut, bool skip)
     if (!course()->TallyAnswers(task, tally, true))
         return;
     const qint16 questions = task->NumQuestions;
-    const qint16 confidence = Course::StartupPercent(questions, tally.sure);
+    const qint16 confidence = StartupPercent(questions, tally.sure);
     if (questions > 0 && tally.answered == questions && tally.correct == questions && confidence >= student()->PassingScore) {
         if (assistant() && assistant()->Request(2001) == REPLY_YES)
             testedOut = course()->TestOutOfTask(task);
