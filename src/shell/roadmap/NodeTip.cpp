@@ -20,7 +20,8 @@ NodeTip::NodeTip(MapTree* tree, QWidget* host)
     hide();
     m_timer.setSingleShot(false);
     connect(&m_timer, &QTimer::timeout, this, &NodeTip::tick);
-    tree->viewport()->installEventFilter(this);
+    m_viewport = tree->viewport();
+    m_viewport->installEventFilter(this);
     tree->viewport()->setMouseTracking(true);
     // Nodes that go away take the tip with them.
     connect(tree->model(), &QAbstractItemModel::modelReset, this, &NodeTip::leaveTipMode);
@@ -37,7 +38,7 @@ void NodeTip::SetActive(bool active)
 
 bool NodeTip::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_tree->viewport() && m_active) {
+    if (m_active && watched == m_viewport) {
         if (event->type() == QEvent::MouseMove)
             pointerMoved(static_cast<QMouseEvent*>(event)->position().toPoint());
         else if (event->type() == QEvent::Leave)

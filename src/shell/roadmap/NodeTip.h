@@ -33,6 +33,8 @@ private:
     void showTipFor(QTreeWidgetItem* node);
 
     MapTree* m_tree;
+    // Compared only: the tree may be half gone when its last events come.
+    QObject* m_viewport = nullptr;
     QWidget* m_host;
     QTimer m_timer;
     bool m_active = false;
