@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Adds the built course in `courseDir` to the settings store ($CORVANTIS_REGISTRY, else
+// the user's): its name and its course, lab files and answers directories under `key`,
+// which defaults to the course's own CourseID. Registering again updates the entry.
+// `message` says what was done, or why nothing was.
+bool RegisterCourse(const QString& courseDir, const QString& key, QString& message);
