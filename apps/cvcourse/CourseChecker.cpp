@@ -92,10 +92,10 @@ private:
                                         .arg(it.key(), platform.name));
                     continue;
                 }
+                // An empty piece sends nothing and waits one more pause: time for a
+                // dialog to open before the next keys.
                 QString why;
-                if (piece.isEmpty())
-                    error(line, QStringLiteral("%1 of platform \"%2\" has an empty piece between commas").arg(it.key(), platform.name));
-                else if (!ParseKeySequence(piece, &why))
+                if (!piece.isEmpty() && !ParseKeySequence(piece, &why))
                     error(line, QStringLiteral("%1 of platform \"%2\": \"%3\" does not parse: %4")
                                     .arg(it.key(), platform.name, piece, why));
             }

@@ -21,15 +21,16 @@ int flag(bool on)
 }
 
 // Copies a tree; files keep their permissions, so a helper program stays executable.
-bool copyTree(const QString& from, const QString& to, QString& failure)
+bool copyTree(const QString& fromDir, const QString& to, QString& failure)
 {
+    const QString from = QFileInfo(fromDir).absoluteFilePath();
     if (!QDir().mkpath(to)) {
         failure = QStringLiteral("cannot create ") + to;
         return false;
     }
     QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        const QString path = it.next();
+        const QString path = QFileInfo(it.next()).absoluteFilePath();
         const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
         if (it.fileInfo().isDir()) {
             if (!QDir().mkpath(target)) {
@@ -48,7 +49,7 @@ class Writer {
 public:
     Writer(const CourseSource& course, QString sourceDir, QString outDir, Diagnostics& diagnostics)
         : c(course)
-        , m_source(std::move(sourceDir))
+        , m_source(QFileInfo(sourceDir).absoluteFilePath())
         , m_out(QFileInfo(outDir).absoluteFilePath())
         , m_diagnostics(diagnostics)
         , m_numbers(CourseTaskNumbers(course))

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -48,10 +49,15 @@ std::optional<CourseSource> load(const QString& dir, Diagnostics& diagnostics)
 
 int main(int argc, char** argv)
 {
-    // Drawing the splash needs fonts, never a display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    // Only building draws (the splash), which needs fonts but never a display.
+    std::unique_ptr<QCoreApplication> app;
+    if (argc > 1 && qstrcmp(argv[1], "build") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    const QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return usage();
     const QString command = args.first();
@@ -62,6 +68,7 @@ int main(int argc, char** argv)
         print(diagnostics);
         if (!course)
             return 1;
+        std::fflush(stderr);
         std::printf("%s: no errors\n", qPrintable(QDir(args[1]).filePath(CourseLayout::courseFile())));
         return 0;
     }
