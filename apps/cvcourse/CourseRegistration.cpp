@@ -44,11 +44,11 @@ bool readCourseRow(const QString& database, QString& courseId, QString& name, QS
 
 } // namespace
 
-bool RegisterCourse(const QString& courseDir, const QString& key, QString& message)
+bool RegisterCourse(const QString& courseDir, const QString& key, bool onlyIfNew, QString& message)
 {
     ConsoleScreen console;
     UtilsSetScreen(&console);
-    const QString dir = QFileInfo(courseDir).absoluteFilePath();
+    const QString dir = QDir::cleanPath(QFileInfo(courseDir).absoluteFilePath());
     QString courseId;
     QString name;
     const bool read = readCourseRow(QDir(dir).filePath(QStringLiteral("Course.mdb")), courseId, name, message);
@@ -61,6 +61,11 @@ bool RegisterCourse(const QString& courseDir, const QString& key, QString& messa
         const QString answers = QDir(dir).filePath(QStringLiteral("Answers"));
         Registry registry;
         bool done = registry.SetCourseID(entry);
+        if (done && onlyIfNew) {
+            message = QStringLiteral("%1 is already registered in %2").arg(entry, SettingsStore::location());
+            UtilsSetScreen(nullptr);
+            return true;
+        }
         if (done) {
             registry.SetCourseName(name);
             registry.SetCoursePath(dir);

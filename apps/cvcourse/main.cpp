@@ -20,7 +20,7 @@ int usage()
 {
     std::fputs("usage: cvcourse check DIR\n"
                "       cvcourse build DIR OUT\n"
-               "       cvcourse register OUT [--key KEY]\n"
+               "       cvcourse register OUT [--key KEY] [--if-new]\n"
                "DIR holds course.yaml with labs/, answers/ and help/ beside it (see courses/README.md);\n"
                "OUT is the course directory the workshop reads.\n",
                stderr);
@@ -81,9 +81,19 @@ int main(int argc, char** argv)
         std::printf("%s: built %s\n", qPrintable(QFileInfo(args[2]).absoluteFilePath()), qPrintable(course->name));
         return 0;
     }
-    if (command == QLatin1String("register") && (args.size() == 2 || (args.size() == 4 && args[2] == QLatin1String("--key")))) {
+    if (command == QLatin1String("register") && args.size() >= 2) {
+        QString key;
+        bool onlyIfNew = false;
+        for (int i = 2; i < args.size(); ++i) {
+            if (args[i] == QLatin1String("--key") && i + 1 < args.size())
+                key = args[++i];
+            else if (args[i] == QLatin1String("--if-new"))
+                onlyIfNew = true;
+            else
+                return usage();
+        }
         QString message;
-        const bool registered = RegisterCourse(args[1], args.size() == 4 ? args[3] : QString(), message);
+        const bool registered = RegisterCourse(args[1], key, onlyIfNew, message);
         std::fprintf(registered ? stdout : stderr, "%s\n", qPrintable(message));
         return registered ? 0 : 1;
     }
