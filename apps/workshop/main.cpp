@@ -16,7 +16,6 @@ int main(int argc, char** argv)
     UtilsSetScreen(&screen);
     if (!UtilsInitGlobals() || !ShellInitScreenGlobals())
         return 1;
-    QApplication::setApplicationDisplayName(Globals().appTitle);
     {
         Registry registry;
         Globals().debugMode = registry.DebugMode();

@@ -352,16 +352,30 @@ void AppBar::measureFrame()
     if (!isVisible() || isMinimized())
         return;
     const QRect outer = frameGeometry();
-    m_frameWidth = std::max(0, outer.width() - width());
-    m_frameHeight = std::max(0, outer.height() - height());
+    const int frameWidth = std::max(0, outer.width() - width());
+    const int frameHeight = std::max(0, outer.height() - height());
+    if (frameWidth == m_frameWidth && frameHeight == m_frameHeight)
+        return;
+    m_frameWidth = frameWidth;
+    m_frameHeight = frameHeight;
     // The least width counts the frame, as every size of the bar does.
     setMinimumWidth(std::max(1, pixels(kMinimumWidth, twipsX()) - m_frameWidth));
+    // The window manager frames the bar only once it is shown: the bar keeps the
+    // bottom edge it was placed with (above the panel), the compact bar growing by the
+    // caption it now has.
+    if (!m_suppressLayout && m_placedSize.isValid()) {
+        const int bottom = Top() + m_placedSize.height();
+        const int height = m_tutorMode ? m_placedSize.height() : CompactHeight();
+        placeOuter(Left(), bottom - height, m_placedSize.width(), height);
+        LayoutAppBar();
+    }
 }
 
 void AppBar::placeOuter(int leftTwips, int topTwips, int widthTwips, int heightTwips)
 {
     const bool suppressed = m_suppressLayout;
     m_suppressLayout = true;
+    m_placedSize = QSize(widthTwips, heightTwips);
     move(pixels(leftTwips, twipsX()), pixels(topTwips, twipsY()));
     resize(std::max(1, pixels(widthTwips, twipsX()) - m_frameWidth), std::max(1, pixels(heightTwips, twipsY()) - m_frameHeight));
     m_suppressLayout = suppressed;
@@ -434,6 +448,7 @@ void AppBar::LayoutAppBar()
     layoutControls();
     if (m_tutorMode)
         m_tutorHeight = Height();
+    m_placedSize = QSize(Width(), Height());
 }
 
 void AppBar::layoutControls()

@@ -163,6 +163,8 @@ private:
     // Outer size less client size, in pixels, measured once the window manager framed us.
     int m_frameWidth = 0;
     int m_frameHeight = 0;
+    // The outer size last given to the bar, in twips.
+    QSize m_placedSize;
     int m_tutorHeight = 0;
     int m_helpContext = 1046;
     TreeObject* m_currentObject = nullptr;
