@@ -154,7 +154,7 @@ bool Tutor::ShowQuestion(qint16 type, const QString& name, const QString& questi
     m_questionWindow = window.window;
     if (window.closed) {
         m_questionWindow = 0;
-        StartupNextStep();
+        StartupQueueNextStep();
     }
     return true;
 }
@@ -210,8 +210,15 @@ bool Tutor::AnswerQuestion(qint32 questionId, qint16 response, qint16 type, qint
         CloseQuestions();
     bool testedOut = false;
     FinishTest(pretest, testedOut, false);
-    if (pretest)
-        return testedOut ? NextTask() : StartLab();
+    if (pretest) {
+        if (testedOut)
+            return NextTask();
+        if (StartLab())
+            return true;
+        // The lab could not be started (the student was told so): the next task is
+        // tried, as when the task's start fails before any question.
+        return Mode == TUTOR_LAB && NextTask();
+    }
     if (ShowTaskResults())
         return true;
     return NextTask();
