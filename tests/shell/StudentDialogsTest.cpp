@@ -66,7 +66,7 @@ TEST_F(StudentDialogsTest, TheLoginDialogPutsTheCaretWhereTheStudentTypesNext)
 
 TEST_F(StudentDialogsTest, EnterLogsInWithTheScrambledPasswordAndEscapeCancels)
 {
-    DBLoginStudent dialog(QString());
+    DBLoginStudent dialog{QString()};
     present(dialog);
     QTest::keyClicks(dialog.focusWidget(), QStringLiteral("abcdefghijk"));
     key(dialog, Qt::Key_Tab);
