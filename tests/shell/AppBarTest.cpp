@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
-#include <QTreeWidget>
+#include "shell/map/MapTree.h"
 #include <QWindow>
 
 #include <gtest/gtest.h>

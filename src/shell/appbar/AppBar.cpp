@@ -11,6 +11,9 @@
 #include "shell/appbar/AppBarPictures.h"
 #include "shell/appbar/LearningFileViewer.h"
 #include "shell/appbar/Splash.h"
+#include "shell/map/MapImages.h"
+#include "shell/map/MapTree.h"
+#include "shell/map/MapUtils.h"
 #include "students/StartupTutor.h"
 #include "students/Student.h"
 #include "students/Workshop.h"
@@ -28,7 +31,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -168,12 +170,14 @@ void AppBar::makeControls()
     m_studentFrame = makeFrame(QStringLiteral("StudentFrame"), QStringLiteral("STUDENT"), QStringLiteral("StudentLabel"),
                                QStringLiteral("AppStudent"), m_studentCaption, m_studentName);
 
-    m_map = new QTreeWidget(this);
+    m_map = new MapTree(this);
     m_map->setObjectName(QStringLiteral("Map"));
     m_map->setAccessibleName(QStringLiteral("Syllabus"));
-    m_map->setHeaderHidden(true);
-    m_map->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_map->SetImageSet(MapImages::ViewSet);
+    m_map->SetExpandOptions(false, false);
     m_map->hide();
+    connect(m_map, &MapTree::nodeClicked, this, &AppBar::mapNodeClicked);
+    connect(m_map, &MapTree::nodeDoubleClicked, this, &AppBar::mapNodeDoubleClicked);
 
     m_helpFrame = new QFrame(this);
     m_helpFrame->setObjectName(QStringLiteral("HelpFrame"));
@@ -410,6 +414,12 @@ void AppBar::TutorMode(bool on)
         EnableDone(false);
         m_helpFrame->hide();
         m_map->show();
+        const Syllabus* syllabus = Workshop().CurrentSyllabus.get();
+        if (!MapFillTree(m_map, MapImages::ViewSet, syllabus ? syllabus->List : QList<TreeObject*>())) {
+            m_labSolution->setEnabled(true);
+            LayoutAppBar();
+            return;
+        }
         const int height = std::max(m_tutorHeight, MinimumTutorHeight());
         m_grownUpwards = Top() + height > UsableHeight() && bottom - height > -captionHeight();
         placeOuter(Left(), m_grownUpwards ? bottom - height : Top(), Width(), height);
@@ -589,12 +599,39 @@ void AppBar::HideLab()
 
 void AppBar::ShowMapItem(TreeObject* object)
 {
-    m_currentObject = object;
+    QTreeWidgetItem* node = nullptr;
+    if (!object || !MapFindNode(m_map, object, MapImages::ViewSet, false, false, node))
+        return;
+    m_map->scrollToItem(node);
+    m_map->setCurrentItem(node);
 }
 
 void AppBar::UpdateMapIcon(TreeObject* object)
 {
-    Q_UNUSED(object);
+    QTreeWidgetItem* node = nullptr;
+    if (!object || !MapFindNode(m_map, object, MapImages::ViewSet, false, false, node))
+        return;
+    CourseObject* step = object;
+    m_map->SetNodeImage(node, MapGetIcon(step, MapImages::ViewSet));
+    // The syllabus's own objects are the top-level nodes: the walk up ends there.
+    while (step->HasParent() && node->parent()) {
+        step = step->Parent();
+        node = node->parent();
+        m_map->SetNodeImage(node, MapGetIcon(step, MapImages::ViewSet));
+    }
+}
+
+void AppBar::mapNodeClicked(QTreeWidgetItem* node)
+{
+    m_currentNode = node;
+    m_currentObject = MapNodeObject(node);
+}
+
+void AppBar::mapNodeDoubleClicked(QTreeWidgetItem* node)
+{
+    mapNodeClicked(node);
+    if (m_currentObject)
+        MapExpandNode(m_map, m_currentNode, m_currentObject, MapImages::ViewSet, false, false);
 }
 
 void AppBar::SetTutorTimer(bool on)
