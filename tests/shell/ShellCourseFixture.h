@@ -2,6 +2,7 @@
 
 #include "course/CourseFixture.h"
 
+#include "core/DBUtils.h"
 #include "course/Task.h"
 #include "support/FakeControlCenter.h"
 
@@ -33,10 +34,24 @@ protected:
         CourseFixture::TearDown();
     }
 
-    void login()
+    // Builds the course and the student's journal; login() does it when not done yet.
+    void prepareJournal()
     {
         builder->build();
         builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
+        prepared = true;
+    }
+    void editJournal(const QString& statement)
+    {
+        std::unique_ptr<Database> db;
+        ASSERT_TRUE(DBOpenDatabase(dir.file(QStringLiteral("ab/Journal.mdb")), db));
+        ASSERT_TRUE(DBExecute(db.get(), statement));
+    }
+
+    void login()
+    {
+        if (!prepared)
+            prepareJournal();
         Workshop().CurrentStudent = std::make_unique<Student>();
         ASSERT_TRUE(Workshop().CurrentStudent->Init(QStringLiteral("ab"), {}, dir.file(QStringLiteral("ab")), false));
         Workshop().StudentLoggedIn = true;
@@ -49,4 +64,5 @@ protected:
 
     ScriptedScreen screen;
     FakeControlCenter bar;
+    bool prepared = false;
 };

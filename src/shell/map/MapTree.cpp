@@ -67,20 +67,29 @@ void MapTree::SetExpandOptions(bool showWorkbooks, bool showLabfiles)
     m_showLabfiles = showLabfiles;
 }
 
-QRect MapTree::CheckBoxRect(QTreeWidgetItem* node) const
+QRect MapTree::elementRect(QTreeWidgetItem* node, QStyle::SubElement element) const
 {
     if (!node)
         return {};
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = visualItemRect(node);
-    option.features |= QStyleOptionViewItem::HasDecoration;
+    option.features |= QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
     option.icon = node->icon(0);
     option.decorationSize = iconSize();
     option.text = node->text(0);
-    option.features |= QStyleOptionViewItem::HasDisplay;
-    const QRect decoration = style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this);
+    return style()->subElementRect(element, &option, this);
+}
+
+QRect MapTree::CheckBoxRect(QTreeWidgetItem* node) const
+{
+    const QRect decoration = elementRect(node, QStyle::SE_ItemViewItemDecoration);
     return QRect(decoration.left(), decoration.top(), kBoxWidth, decoration.height());
+}
+
+QRect MapTree::TextRect(QTreeWidgetItem* node) const
+{
+    return elementRect(node, QStyle::SE_ItemViewItemText);
 }
 
 bool MapTree::ClickHitsBox(QTreeWidgetItem* node) const

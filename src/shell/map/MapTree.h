@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QStyle>
 #include <QTreeWidget>
 
 class CourseObject;
@@ -34,8 +35,9 @@ public:
     bool ShowWorkbooks() const { return m_showWorkbooks; }
     bool ShowLabfiles() const { return m_showLabfiles; }
 
-    // Where the node's check box lies, in viewport coordinates.
+    // Where the node's check box and its text lie, in viewport coordinates.
     QRect CheckBoxRect(QTreeWidgetItem* node) const;
+    QRect TextRect(QTreeWidgetItem* node) const;
     // The x of the last press in the viewport, ClickToggles after a key with Shift
     // held (or Space), ClickMisses after any other key.
     int ClickPosition() const { return m_clickX; }
@@ -54,6 +56,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QRect elementRect(QTreeWidgetItem* node, QStyle::SubElement element) const;
     void expandLazily(QTreeWidgetItem* node);
 
     QHash<QString, QTreeWidgetItem*> m_keys;
