@@ -2,25 +2,26 @@
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "core/Registry.h"
 #include "core/desktop/DesktopWindows.h"
 #include "core/desktop/OtherPrograms.h"
 #include "course/Course.h"
 #include "shell/ShellWindows.h"
 #include "shell/ShowForm.h"
+#include "shell/dialogs/GeneralDialogs.h"
 #include "shell/appbar/AppBarPictures.h"
 #include "shell/appbar/LearningFileViewer.h"
 #include "shell/appbar/Splash.h"
 #include "shell/map/MapImages.h"
 #include "shell/map/MapTree.h"
 #include "shell/map/MapUtils.h"
+#include "shell/roadmap/RoadmapWindows.h"
+#include "students/Startup.h"
 #include "students/StartupTutor.h"
 #include "students/Student.h"
 #include "students/Workshop.h"
 #include "syllabus/Syllabus.h"
 #include "tutor/Assistant.h"
 #include "tutor/Tutor.h"
-#include "tutor/TutorDialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -64,14 +65,6 @@ bool onX11()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-// The backdrop program's window, when it runs on this display.
-QList<WindowHandle> backdropWindows()
-{
-    if (!onX11())
-        return {};
-    return UtilsFindWindows(QStringLiteral("CVBackDrop"), {});
-}
-
 } // namespace
 
 AppBar::AppBar(QWidget* parent)
@@ -86,7 +79,6 @@ AppBar::AppBar(QWidget* parent)
     setPalette(grey);
 
     m_tutorHeight = kStartTutorHeight;
-    m_dragFullWindows = Registry::DragFullWindows();
     makeControls();
     makeMenu();
 
@@ -257,6 +249,12 @@ void AppBar::makeMenu()
         });
     }
     connect(m_menu, &QMenu::aboutToShow, this, &AppBar::updateMenuItems);
+    m_routines.insert(MenuItem::BrowseCourse, [] { ShellShowRoadmap(1, false); });
+    m_routines.insert(MenuItem::Syllabus, [] { ShellShowSyllabusDialog(); });
+    m_routines.insert(MenuItem::Reset, [] { ShellShowRoadmap(4, true); });
+    m_routines.insert(MenuItem::Preferences, [] { ShellShowPreferences(); });
+    m_routines.insert(MenuItem::StudentRoster, StartupRosterMenu);
+    m_routines.insert(MenuItem::LoginStudent, StartupLoginMenu);
     SetMultiUser(false);
     updateMenuItems();
 }
@@ -503,7 +501,7 @@ void AppBar::layoutControls()
         m_map->setGeometry(below);
         m_helpFrame->setGeometry(below);
         if (m_helpFrame->isVisible() && m_viewer) {
-            if (m_dragFullWindows)
+            if (Workshop().DragFullWindows)
                 m_resizeTimer->start();
             else
                 fitViewer();
@@ -753,8 +751,7 @@ void AppBar::showLabSolution()
 
 void AppBar::showProgressReport()
 {
-    if (Workshop().CourseLoaded && Workshop().CurrentCourse)
-        DialogsProgressReport(Workshop().CurrentCourse.get(), false);
+    ShellShowProgressReport();
 }
 
 void AppBar::runTutorial(int index)
@@ -779,7 +776,7 @@ void AppBar::MinimizeAll()
     showMinimized();
     if (Workshop().TutorRunning && Workshop().CurrentTutor)
         Workshop().CurrentTutor->MinimizePlatforms(true);
-    for (WindowHandle backdrop : backdropWindows())
+    if (const WindowHandle backdrop = Workshop().BackdropWindow)
         UtilsDesktop().minimize(backdrop);
 }
 
@@ -788,7 +785,7 @@ void AppBar::restoreAfterMinimizeAll()
     m_minimizedAll = false;
     if (Workshop().TutorRunning && Workshop().CurrentTutor)
         Workshop().CurrentTutor->MinimizePlatforms(false);
-    for (WindowHandle backdrop : backdropWindows())
+    if (const WindowHandle backdrop = Workshop().BackdropWindow)
         UtilsDesktop().restore(backdrop);
 }
 

@@ -93,8 +93,7 @@ public:
     // Help context of the window in its present shape.
     int HelpContextID() const { return m_helpContext; }
     MapTree* Map() const { return m_map; }
-    // The close routine of the program's start-up module: called once when the bar is
-    // closed, before it goes.
+    // Called once when the bar is closed, before it goes: the program's closing down.
     void SetCloseRoutine(std::function<void()> routine) { m_closeRoutine = std::move(routine); }
 
 protected:
@@ -154,7 +153,6 @@ private:
     std::function<void()> m_closeRoutine;
     // The program's other windows in the order they were first shown.
     QList<QPointer<QWidget>> m_shownWindows;
-    bool m_dragFullWindows = false;
 
     bool m_tutorMode = false;
     bool m_suppressLayout = false;
