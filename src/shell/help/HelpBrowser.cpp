@@ -50,6 +50,7 @@ HelpBrowser::HelpBrowser(QWidget* parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setAccessibleName(tr("Help"));
+    document()->setDocumentMargin(10);
     connect(this, &QTextBrowser::anchorClicked, this, &HelpBrowser::follow);
 }
 

@@ -25,6 +25,8 @@ LegendWindow::LegendWindow(QWidget* parent)
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     layout->addWidget(close, 0, Qt::AlignRight);
+    // Room for the whole title on the frame.
+    setMinimumWidth(320);
     setMode(1);
 }
 

@@ -74,3 +74,8 @@ void WinHelp::Quit()
     delete m_viewer.data();
     m_viewer = nullptr;
 }
+
+HelpBrowser* WinHelp::Viewer() const
+{
+    return m_viewer.data();
+}

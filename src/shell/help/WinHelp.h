@@ -30,7 +30,7 @@ public:
 
     bool Running() const { return !m_viewer.isNull(); }
     QString File() const { return m_file; }
-    HelpBrowser* Viewer() const { return m_viewer.data(); }
+    HelpBrowser* Viewer() const;
 
 private:
     QString m_file;
