@@ -3,9 +3,11 @@
 #include "core/Registry.h"
 #include "shell/QtScreen.h"
 #include "shell/ScreenGlobals.h"
+#include "shell/appbar/AppBar.h"
+#include "students/StartupTutor.h"
+#include "students/Workshop.h"
 
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char** argv)
 {
@@ -14,18 +16,24 @@ int main(int argc, char** argv)
     UtilsSetScreen(&screen);
     if (!UtilsInitGlobals() || !ShellInitScreenGlobals())
         return 1;
-    QApplication::setApplicationDisplayName(Globals().appTitle);
     {
         Registry registry;
         Globals().debugMode = registry.DebugMode();
         Globals().scramblerKey = registry.ScramblerKey();
     }
-    UtilsSetQuitHandlers([] { QApplication::closeAllWindows(); }, [] { std::exit(0); });
 
-    QLabel window(Globals().appTitle);
-    window.setWindowTitle(Globals().appTitle);
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(320, 80);
-    window.show();
-    return app.exec();
+    AppBar bar;
+    Workshop().appBar = &bar;
+    bar.SetCloseRoutine([&bar] {
+        StartupStopTutor();
+        bar.CloseOtherWindows();
+    });
+    UtilsSetQuitHandlers([&bar] { bar.close(); }, [] { std::exit(0); });
+
+    bar.SetSize(bar.ScreenWidth() - bar.Width(), bar.UsableHeight() - bar.Height(), bar.Width(), 5250);
+    bar.ShowStatus();
+    bar.show();
+    const int result = app.exec();
+    Workshop().appBar = nullptr;
+    return result;
 }
