@@ -1,12 +1,13 @@
 #include "shell/preferences/DBPathInfo.h"
 
+#include "core/Dialogs.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/Paths.h"
 #include "core/Registry.h"
 #include "core/Screen.h"
 #include "shell/ShowForm.h"
-#include "shell/roadmap/FileChoice.h"
+#include "students/Workshop.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -56,7 +57,6 @@ bool DBPathInfo::FilesOfRow(int row, RowFiles& files)
 
 DBPathInfo::DBPathInfo(QWidget* parent)
     : QDialog(parent)
-    , m_browse(ShellBrowse)
 {
     setObjectName(QStringLiteral("DBPathInfo"));
     setWindowTitle(QStringLiteral("Path Info"));
@@ -132,7 +132,7 @@ void DBPathInfo::SetUp()
 {
     Registry registry;
     m_courseFrame->setTitle(Globals().currentCourseName);
-    m_directories[WaveFiles]->setText(registry.WavePath());
+    m_directories[WaveFiles]->setText(Workshop().WaveDir);
     m_directories[Tutorials]->setText(registry.TutorPathEntry());
     m_directories[LabFiles]->setText(Globals().labsDir);
     m_directories[Answers]->setText(registry.AnswersPathEntry());
@@ -144,7 +144,8 @@ void DBPathInfo::browse(int row)
     if (!FilesOfRow(row, files))
         return;
     QString directory = m_directories[row]->text();
-    if (m_browse(files.defaultFile, directory, files.filter))
+    QString file = files.defaultFile;
+    if (DialogsBrowse(file, directory, files.filter))
         m_directories[row]->setText(directory);
 }
 
@@ -168,6 +169,7 @@ void DBPathInfo::ok()
             return;
         }
     }
+    Workshop().WaveDir = m_directories[WaveFiles]->text();
     Globals().labsDir = m_directories[LabFiles]->text();
     Registry registry;
     registry.SetWavePath(m_directories[WaveFiles]->text());
