@@ -66,6 +66,7 @@ DBPathInfo::DBPathInfo(QWidget* parent)
     QGroupBox* frames[Rows] = {workshopFrame, workshopFrame, m_courseFrame, m_courseFrame};
     auto* workshopGrid = new QGridLayout(workshopFrame);
     auto* courseGrid = new QGridLayout(m_courseFrame);
+    QList<QLabel*> labels;
     for (int row = 0; row < Rows; ++row) {
         QGroupBox* frame = frames[row];
         QGridLayout* grid = row < LabFiles ? workshopGrid : courseGrid;
@@ -75,6 +76,7 @@ DBPathInfo::DBPathInfo(QWidget* parent)
         edit->setAccessibleName(QString::fromLatin1(kAccessible[row]));
         edit->setMinimumWidth(300);
         label->setBuddy(edit);
+        labels.append(label);
         auto* browse = new QPushButton(QStringLiteral("..."), frame);
         browse->setObjectName(QStringLiteral("Browse%1").arg(row));
         browse->setAccessibleName(QStringLiteral("Browse for the ") + QString::fromLatin1(kAccessible[row]).toLower());
@@ -90,6 +92,13 @@ DBPathInfo::DBPathInfo(QWidget* parent)
         m_directories[row] = edit;
         m_browseButtons[row] = browse;
     }
+
+    // The two frames' boxes line up.
+    int labelWidth = 0;
+    for (QLabel* label : labels)
+        labelWidth = std::max(labelWidth, label->sizeHint().width());
+    for (QLabel* label : labels)
+        label->setMinimumWidth(labelWidth);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OK"));
