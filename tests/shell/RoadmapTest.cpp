@@ -272,14 +272,13 @@ TEST_F(RoadmapTest, BrowseInfoPaneFollowsTheTopicAndTheSplitterHasLimits)
     auto roadmap = open(Roadmap::Browse);
     EXPECT_TRUE(roadmap->InfoShown());
     QTextBrowser* info = roadmap->InfoPane();
+    ASSERT_NE(info, nullptr);
     EXPECT_TRUE(info->toPlainText().contains(QStringLiteral("About the course")));
     EXPECT_EQ(info->verticalScrollBar()->value(), 0);
     clickText(*roadmap, object(OBJ_GOAL, 2));
     EXPECT_GT(info->verticalScrollBar()->value(), 0) << "the pane moved to the goal's topic";
 
-    auto* legend = roadmap->findChild<QToolButton*>(QStringLiteral("LegendButton"));
-    EXPECT_FALSE(legend->isEnabled());
-    EXPECT_FALSE(legend->toolTip().isEmpty());
+    EXPECT_EQ(roadmap->findChild<QToolButton*>(QStringLiteral("LegendButton"))->toolTip(), QStringLiteral("Symbol Legend"));
 
     auto* splitter = roadmap->findChild<QSplitter*>(QStringLiteral("Sizer"));
     const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
@@ -295,7 +294,7 @@ TEST_F(RoadmapTest, BrowseInfoPaneFollowsTheTopicAndTheSplitterHasLimits)
 
     QTest::mouseClick(roadmap->findChild<QToolButton*>(QStringLiteral("InfoButton")), Qt::LeftButton);
     EXPECT_FALSE(roadmap->InfoShown());
-    EXPECT_FALSE(info->isVisible());
+    EXPECT_EQ(roadmap->InfoPane(), nullptr) << "the viewer stops with the pane";
 
     roadmap->resize(50, 40);
     EXPECT_GE(roadmap->width(), Roadmap::MinimumWidthTwips / Globals().twipsPerPixelX);

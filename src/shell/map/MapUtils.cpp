@@ -9,7 +9,7 @@
 #include "labs/Datafile.h"
 #include "shell/map/MapImages.h"
 #include "shell/map/MapTree.h"
-#include "shell/map/WorkbookWindow.h"
+#include "shell/help/HelpLaunch.h"
 #include "students/Student.h"
 #include "students/Workshop.h"
 
@@ -277,7 +277,8 @@ void MapOpenWorkbook(CourseObject* object)
         file = static_cast<Workbook*>(object)->File();
     if (file.isEmpty())
         return;
-    WorkbookWindow::Open(file, object->Name);
+    // A viewer that does not start has told the student so; the tree goes on.
+    HelpOpenWindow(file);
 }
 
 void MapClearLabfiles()

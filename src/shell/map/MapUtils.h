@@ -34,7 +34,7 @@ QString MapNodeKey(const CourseObject* object);
 void MapSetNodeTag(QTreeWidgetItem* node, const CourseObject* object);
 // The tag of a node: ObjType × 1048576 + ID.
 qint32 MapNodeTag(QTreeWidgetItem* node);
-// Shows the document of a task or workbook in a window of its own.
+// Shows the document of a task or workbook in a help viewer window of its own.
 void MapOpenWorkbook(CourseObject* object);
 // Drops every labfile the course made for its trees.
 void MapClearLabfiles();

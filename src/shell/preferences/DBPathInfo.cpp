@@ -1,12 +1,13 @@
 #include "shell/preferences/DBPathInfo.h"
 
+#include "core/Dialogs.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/Paths.h"
 #include "core/Registry.h"
 #include "core/Screen.h"
 #include "shell/ShowForm.h"
-#include "shell/roadmap/FileChoice.h"
+#include "students/Workshop.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -56,7 +57,6 @@ bool DBPathInfo::FilesOfRow(int row, RowFiles& files)
 
 DBPathInfo::DBPathInfo(QWidget* parent)
     : QDialog(parent)
-    , m_browse(ShellBrowse)
 {
     setObjectName(QStringLiteral("DBPathInfo"));
     setWindowTitle(QStringLiteral("Path Info"));
@@ -66,6 +66,7 @@ DBPathInfo::DBPathInfo(QWidget* parent)
     QGroupBox* frames[Rows] = {workshopFrame, workshopFrame, m_courseFrame, m_courseFrame};
     auto* workshopGrid = new QGridLayout(workshopFrame);
     auto* courseGrid = new QGridLayout(m_courseFrame);
+    QList<QLabel*> labels;
     for (int row = 0; row < Rows; ++row) {
         QGroupBox* frame = frames[row];
         QGridLayout* grid = row < LabFiles ? workshopGrid : courseGrid;
@@ -75,6 +76,7 @@ DBPathInfo::DBPathInfo(QWidget* parent)
         edit->setAccessibleName(QString::fromLatin1(kAccessible[row]));
         edit->setMinimumWidth(300);
         label->setBuddy(edit);
+        labels.append(label);
         auto* browse = new QPushButton(QStringLiteral("..."), frame);
         browse->setObjectName(QStringLiteral("Browse%1").arg(row));
         browse->setAccessibleName(QStringLiteral("Browse for the ") + QString::fromLatin1(kAccessible[row]).toLower());
@@ -90,6 +92,13 @@ DBPathInfo::DBPathInfo(QWidget* parent)
         m_directories[row] = edit;
         m_browseButtons[row] = browse;
     }
+
+    // The two frames' boxes line up.
+    int labelWidth = 0;
+    for (QLabel* label : labels)
+        labelWidth = std::max(labelWidth, label->sizeHint().width());
+    for (QLabel* label : labels)
+        label->setMinimumWidth(labelWidth);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OK"));
@@ -132,7 +141,7 @@ void DBPathInfo::SetUp()
 {
     Registry registry;
     m_courseFrame->setTitle(Globals().currentCourseName);
-    m_directories[WaveFiles]->setText(registry.WavePath());
+    m_directories[WaveFiles]->setText(Workshop().WaveDir);
     m_directories[Tutorials]->setText(registry.TutorPathEntry());
     m_directories[LabFiles]->setText(Globals().labsDir);
     m_directories[Answers]->setText(registry.AnswersPathEntry());
@@ -144,7 +153,8 @@ void DBPathInfo::browse(int row)
     if (!FilesOfRow(row, files))
         return;
     QString directory = m_directories[row]->text();
-    if (m_browse(files.defaultFile, directory, files.filter))
+    QString file = files.defaultFile;
+    if (DialogsBrowse(file, directory, files.filter))
         m_directories[row]->setText(directory);
 }
 
@@ -168,6 +178,7 @@ void DBPathInfo::ok()
             return;
         }
     }
+    Workshop().WaveDir = m_directories[WaveFiles]->text();
     Globals().labsDir = m_directories[LabFiles]->text();
     Registry registry;
     registry.SetWavePath(m_directories[WaveFiles]->text());

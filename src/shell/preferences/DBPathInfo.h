@@ -2,8 +2,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QLineEdit;
 class QPushButton;
 
@@ -27,11 +25,6 @@ public:
     // False after a debug message for a row outside 0 to 3.
     static bool FilesOfRow(int row, RowFiles& files);
 
-    // Asks for a file like `file` starting in `directory`; true with `directory` set
-    // to the chosen file's directory.
-    using Browser = std::function<bool(const QString& file, QString& directory, const QString& filter)>;
-    void SetBrowser(Browser browser) { m_browse = std::move(browser); }
-
     static constexpr int Rows = 4;
 
 private:
@@ -41,7 +34,6 @@ private:
     QLineEdit* m_directories[Rows] = {};
     QPushButton* m_browseButtons[Rows] = {};
     class QGroupBox* m_courseFrame = nullptr;
-    Browser m_browse;
 };
 
 // Shows the path dialog modally over `parent`; true after OK.

@@ -6,13 +6,13 @@
 #include "shell/preferences/DBPathInfo.h"
 #include "students/ControlCenter.h"
 #include "students/Student.h"
+#include "students/StudentDialogs.h"
 #include "students/Workshop.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,28 +23,6 @@
 #include <cmath>
 
 namespace {
-
-const QString kEditStudentDialog = QStringLiteral("DBEditStudent");
-
-// The student-info dialog belongs to the student windows; it is reached through the
-// screen like every dialog of theirs.
-bool editThroughScreen(DBProperties::StudentInfo& info)
-{
-    Prompt prompt;
-    prompt.kind = kEditStudentDialog;
-    prompt.title = QStringLiteral("Student Info");
-    prompt.inputs = {{QStringLiteral("ID"), info.id},
-                     {QStringLiteral("FullName"), info.fullName},
-                     {QStringLiteral("FirstName"), info.firstName},
-                     {QStringLiteral("Directory"), info.directory}};
-    const Reply reply = UtilsScreen().show(prompt);
-    if (reply.button != MsgBox::Ok)
-        return false;
-    info.fullName = reply.outputs.value(QStringLiteral("FullName"), info.fullName).toString();
-    info.firstName = reply.outputs.value(QStringLiteral("FirstName"), info.firstName).toString();
-    info.directory = reply.outputs.value(QStringLiteral("Directory"), info.directory).toString();
-    return true;
-}
 
 struct CheckSpec {
     const char* name;
@@ -74,7 +52,6 @@ std::optional<qint16> DBProperties::ParsePassingScore(const QString& text)
 
 DBProperties::DBProperties(QWidget* parent)
     : QDialog(parent)
-    , m_editStudent(editThroughScreen)
     , m_openPathInfo([this] { return ShellShowPathInfo(this); })
 {
     setObjectName(QStringLiteral("DBProperties"));
@@ -255,19 +232,21 @@ void DBProperties::studentInfo()
     if (!student)
         return;
     const QString oldDirectory = Student::Path();
-    StudentInfo info{student->ID, student->FullName, student->FirstName, oldDirectory};
-    if (!m_editStudent(info))
+    QString fullName = student->FullName;
+    QString firstName = student->FirstName;
+    QString directory = oldDirectory;
+    if (!DialogsEditStudent(student->ID, fullName, firstName, directory))
         return;
-    if (info.directory.compare(oldDirectory, Qt::CaseInsensitive) != 0) {
-        if (!student->Init(student->ID, {}, info.directory, false)) {
+    if (directory.compare(oldDirectory, Qt::CaseInsensitive) != 0) {
+        if (!student->Init(student->ID, {}, directory, false)) {
             // The journal could not be opened there: the student goes on with the old one.
             student->Init(student->ID, {}, oldDirectory, false);
             return;
         }
         student = Workshop().CurrentStudent.get();
     }
-    student->FullName = info.fullName;
-    student->FirstName = info.firstName;
+    student->FullName = fullName;
+    student->FirstName = firstName;
     student->SaveSettings(Student::Preferences);
     m_studentDir->setText(Student::Path());
     m_studentDirLabel->show();

@@ -27,16 +27,6 @@ public:
     // 0 to 100.
     static std::optional<qint16> ParsePassingScore(const QString& text);
 
-    // The student's identity and directory as the student-info dialog edits them.
-    struct StudentInfo {
-        QString id;
-        QString fullName;
-        QString firstName;
-        QString directory;
-    };
-    // Shows the student-info dialog; true on OK with `info` changed.
-    using StudentInfoEditor = std::function<bool(StudentInfo& info)>;
-    void SetStudentInfoEditor(StudentInfoEditor editor) { m_editStudent = std::move(editor); }
     using PathInfoOpener = std::function<bool()>;
     void SetPathInfoOpener(PathInfoOpener opener) { m_openPathInfo = std::move(opener); }
 
@@ -53,6 +43,5 @@ private:
     QLineEdit* m_passingScore = nullptr;
     QLabel* m_studentDirLabel = nullptr;
     QLabel* m_studentDir = nullptr;
-    StudentInfoEditor m_editStudent;
     PathInfoOpener m_openPathInfo;
 };

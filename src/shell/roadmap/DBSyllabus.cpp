@@ -1,9 +1,9 @@
 #include "shell/roadmap/DBSyllabus.h"
 
+#include "core/Dialogs.h"
 #include "core/Globals.h"
 #include "core/Screen.h"
 #include "course/Course.h"
-#include "shell/roadmap/FileChoice.h"
 #include "shell/roadmap/RoadmapWindows.h"
 #include "students/ControlCenter.h"
 #include "students/Student.h"
@@ -41,7 +41,6 @@ QString DBSyllabus::SyllabusFilter()
 
 DBSyllabus::DBSyllabus(QWidget* parent)
     : QDialog(parent)
-    , m_chooseFile(ShellChooseFile)
     , m_openRoadmap([this](int mode, Syllabus* syllabus) { return ShellShowRoadmap(mode, true, syllabus, this); })
 {
     setObjectName(QStringLiteral("DBSyllabus"));
@@ -252,7 +251,8 @@ void DBSyllabus::importPressed()
     if (!course)
         return;
     QString file = QStringLiteral(".syl");
-    if (!m_chooseFile(false, QStringLiteral("Import Syllabus"), SyllabusFilter(), file, Globals().courseDir))
+    QString directory = Globals().courseDir;
+    if (!DialogsOpenFile(QStringLiteral("Import Syllabus"), SyllabusFilter(), 2, file, directory))
         return;
     Syllabus syllabus(course);
     if (!syllabus.Import(file))
@@ -276,7 +276,8 @@ void DBSyllabus::exportPressed()
     if (!syllabus)
         return;
     QString file = syllabus->Name + QStringLiteral(".syl");
-    if (!m_chooseFile(true, QStringLiteral("Export Syllabus"), SyllabusFilter(), file, Globals().courseDir))
+    QString directory = Globals().courseDir;
+    if (!DialogsSaveFile(QStringLiteral("Export Syllabus"), SyllabusFilter(), 2, file, directory))
         return;
     syllabus->Export(file);
 }

@@ -20,11 +20,6 @@ public:
     // Fills the list; false when the journal's syllabi cannot be read.
     bool SetUp();
 
-    // Asks for a file to read (`save` false) or write; true with `file` set to the
-    // choice. The program asks with a file dialog; tests answer themselves.
-    using FileChooser = std::function<bool(bool save, const QString& title, const QString& filter, QString& file,
-                                           const QString& directory)>;
-    void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     // Shows a syllabus in the roadmap (mode 2 edits, mode 3 views); true on OK.
     using RoadmapOpener = std::function<bool(int mode, Syllabus* syllabus)>;
     void SetRoadmapOpener(RoadmapOpener opener) { m_openRoadmap = std::move(opener); }
@@ -51,6 +46,5 @@ private:
 
     QListWidget* m_list = nullptr;
     QLabel* m_current = nullptr;
-    FileChooser m_chooseFile;
     RoadmapOpener m_openRoadmap;
 };

@@ -10,6 +10,8 @@
 #include "shell/map/MapImages.h"
 #include "shell/map/MapTree.h"
 #include "shell/map/MapUtils.h"
+#include "shell/help/HelpBrowser.h"
+#include "shell/help/LegendClient.h"
 #include "shell/roadmap/DBAddPreskills.h"
 #include "shell/roadmap/NodeTip.h"
 #include "shell/roadmap/ToolPictures.h"
@@ -17,6 +19,7 @@
 #include "syllabus/StoredSyllabi.h"
 #include "syllabus/Syllabus.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -117,9 +120,10 @@ void Roadmap::buildWindow()
     m_legendButton->setCheckable(true);
     m_legendButton->setIcon(ToolPictures::Asterisk());
     m_legendButton->setAccessibleName(QStringLiteral("Symbol Legend"));
-    // The legend is a program of its own that this installation does not have yet.
-    m_legendButton->setEnabled(false);
-    m_legendButton->setToolTip(QStringLiteral("Symbol Legend (the legend program is not installed)"));
+    m_legendButton->setToolTip(QStringLiteral("Symbol Legend"));
+    connect(m_legendButton, &QToolButton::toggled, this, &Roadmap::legendToggled);
+    m_legendTimer.setInterval(110);
+    connect(&m_legendTimer, &QTimer::timeout, this, &Roadmap::legendTick);
     m_infoButton = new QToolButton(this);
     m_infoButton->setObjectName(QStringLiteral("InfoButton"));
     m_infoButton->setCheckable(true);
@@ -134,10 +138,11 @@ void Roadmap::buildWindow()
     m_tree = new MapTree(this);
     m_tree->setObjectName(QStringLiteral("Map"));
     m_tree->setAccessibleName(QStringLiteral("Course items"));
-    m_info = new QTextBrowser(this);
+    // The help viewer runs inside this pane; it is fitted again whenever the pane changes size.
+    m_info = new QWidget(this);
     m_info->setObjectName(QStringLiteral("Info"));
     m_info->setAccessibleName(QStringLiteral("Info Window"));
-    m_info->setOpenExternalLinks(false);
+    m_info->installEventFilter(this);
     m_info->hide();
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("Sizer"));
@@ -184,6 +189,49 @@ void Roadmap::buildWindow()
 
     setMinimumSize(pixelsX(MinimumWidthTwips), pixelsY(MinimumHeightTwips));
     resize(pixelsX(7830), pixelsY(5655));
+}
+
+QTextBrowser* Roadmap::InfoPane() const
+{
+    return m_help.Viewer();
+}
+
+bool Roadmap::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_info && event->type() == QEvent::Resize && m_help.Running())
+        m_help.SizeToParent();
+    return QDialog::eventFilter(watched, event);
+}
+
+void Roadmap::legendToggled(bool pressed)
+{
+    if (m_suppress)
+        return;
+    if (pressed) {
+        if (!m_legend) {
+            auto legend = std::make_unique<LegendClient>();
+            if (!legend->Create())
+                return;
+            m_legend = std::move(legend);
+        }
+        m_legend->Show(m_mode);
+        m_legendTimer.start();
+    } else {
+        if (m_legend)
+            m_legend->Hide();
+        m_legendTimer.stop();
+    }
+}
+
+void Roadmap::legendTick()
+{
+    // The student closed the legend by hand: the button comes up without acting.
+    if (m_legend && m_legendButton->isChecked() && !m_legend->Visible()) {
+        m_legendTimer.stop();
+        m_suppress = true;
+        m_legendButton->setChecked(false);
+        m_suppress = false;
+    }
 }
 
 QPushButton* Roadmap::Button(int index) const
@@ -309,7 +357,7 @@ void Roadmap::ShowInfo(bool show)
     m_info->setVisible(show);
     m_tip->SetActive(show);
     if (show) {
-        if (!m_helpRunning) {
+        if (!m_help.Running()) {
             if (isVisible()) {
                 if (startHelp())
                     showHelpTopic(m_current);
@@ -318,9 +366,8 @@ void Roadmap::ShowInfo(bool show)
             }
         }
         applySplit();
-    } else if (m_helpRunning) {
-        m_info->clear();
-        m_helpRunning = false;
+    } else if (m_help.Running()) {
+        m_help.Quit();
     }
 }
 
@@ -330,22 +377,19 @@ bool Roadmap::startHelp()
     const QString file = findAboutFile();
     if (file.isEmpty())
         return false;
-    m_info->setSearchPaths({QFileInfo(file).absolutePath()});
-    m_info->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()), QTextDocument::HtmlResource);
-    m_helpRunning = !m_info->document()->isEmpty();
-    return m_helpRunning;
+    return m_help.Init(m_info, file);
 }
 
 void Roadmap::showHelpTopic(CourseObject* object)
 {
-    if (!m_infoShown || !m_helpRunning || !object)
+    if (!m_infoShown || !m_help.Running() || !object)
         return;
     const qint16 type = object->ObjType();
     if (type < OBJ_COURSE || type > OBJ_SKILL)
         return;
     const qint32 topic = static_cast<TreeObject*>(object)->ContextID;
     if (topic != 0)
-        m_info->scrollToAnchor(QString::number(topic));
+        m_help.SetContextID(topic);
 }
 
 void Roadmap::applySplit()
@@ -553,7 +597,10 @@ void Roadmap::cleanUp()
     if (loadedCourse())
         MapClearLabfiles();
     m_tree->ClearNodes();
-    m_helpRunning = false;
+    if (m_help.Running())
+        m_help.Quit();
+    m_legendTimer.stop();
+    m_legend.reset();
     m_current = nullptr;
     m_currentNode = nullptr;
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "shell/help/WinHelp.h"
+
 #include <QDialog>
 #include <QList>
+#include <QTimer>
+
+#include <memory>
 
 class CourseObject;
+class LegendClient;
 class MapTree;
 class NodeTip;
 class QLabel;
@@ -34,7 +40,8 @@ public:
 
     int Mode() const { return m_mode; }
     MapTree* Tree() const { return m_tree; }
-    QTextBrowser* InfoPane() const { return m_info; }
+    // The help viewer in the info pane while it runs.
+    QTextBrowser* InfoPane() const;
     bool InfoShown() const { return m_infoShown; }
     void ShowInfo(bool show);
     // The split between tree and info pane, as a percentage of the width.
@@ -50,6 +57,7 @@ public:
     static constexpr int MinimumHeightTwips = 3000;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
@@ -65,6 +73,8 @@ private:
     bool startHelp();
     void showHelpTopic(CourseObject* object);
     void splitterMoved();
+    void legendToggled(bool pressed);
+    void legendTick();
     void applySplit();
     void cleanUp();
 
@@ -76,7 +86,6 @@ private:
     bool m_showWorkbooks = false;
     bool m_showLabfiles = false;
     bool m_infoShown = false;
-    bool m_helpRunning = false;
     bool m_helpDeferred = false;
     bool m_resetDone = true;
     bool m_resetAnswers = true;
@@ -92,7 +101,11 @@ private:
     QToolButton* m_infoButton = nullptr;
     QSplitter* m_splitter = nullptr;
     MapTree* m_tree = nullptr;
-    QTextBrowser* m_info = nullptr;
+    QWidget* m_info = nullptr;
+    WinHelp m_help;
+    std::unique_ptr<LegendClient> m_legend;
+    QTimer m_legendTimer;
+    bool m_suppress = false;
     QList<QPushButton*> m_buttons;
     NodeTip* m_tip = nullptr;
 };
