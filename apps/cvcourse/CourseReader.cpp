@@ -383,15 +383,19 @@ private:
         const std::pair<const char*, int> kinds[] = {{"true-false", QuestionSource::TrueFalse},
                                                      {"multiple-choice", QuestionSource::MultipleChoice},
                                                      {"short-answer", QuestionSource::ShortAnswer}};
-        for (const auto& [key, type] : kinds) {
-            if (!node[key])
-                continue;
-            if (question.type != 0) {
-                error(node[key], QStringLiteral("a question has one kind: true-false, multiple-choice or short-answer"));
-                continue;
+        // In the order written, so that the second kind is the one pointed at.
+        for (const auto& item : node) {
+            const std::string key = item.first.as<std::string>("");
+            for (const auto& [kind, type] : kinds) {
+                if (key != kind)
+                    continue;
+                if (question.type != 0) {
+                    error(item.first, QStringLiteral("a question has one kind: true-false, multiple-choice or short-answer"));
+                    continue;
+                }
+                question.type = type;
+                question.text = text(node, kind, true);
             }
-            question.type = type;
-            question.text = text(node, key, true);
         }
         if (question.type == 0) {
             error(node, QStringLiteral("question %1 needs one of true-false, multiple-choice or short-answer").arg(question.id));

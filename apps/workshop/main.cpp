@@ -1,10 +1,10 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "core/Registry.h"
 #include "shell/QtScreen.h"
 #include "shell/ScreenGlobals.h"
 #include "shell/appbar/AppBar.h"
-#include "students/StartupTutor.h"
+#include "shell/dialogs/GeneralDialogs.h"
+#include "students/Startup.h"
 #include "students/Workshop.h"
 
 #include <QApplication>
@@ -16,22 +16,20 @@ int main(int argc, char** argv)
     UtilsSetScreen(&screen);
     if (!UtilsInitGlobals() || !ShellInitScreenGlobals())
         return 1;
-    {
-        Registry registry;
-        Globals().debugMode = registry.DebugMode();
-        Globals().scramblerKey = registry.ScramblerKey();
-    }
+    ShellRegisterGeneralDialogs(screen);
 
     AppBar bar;
     Workshop().appBar = &bar;
-    bar.SetCloseRoutine([&bar] {
-        StartupStopTutor();
-        bar.CloseOtherWindows();
-    });
+    bar.SetCloseRoutine(StartupClose);
     UtilsSetQuitHandlers([&bar] { bar.close(); }, [] { std::exit(0); });
 
-    bar.SetSize(bar.ScreenWidth() - bar.Width(), bar.UsableHeight() - bar.Height(), bar.Width(), 5250);
-    bar.ShowStatus();
+    const QStringList arguments = QApplication::arguments();
+    if (!StartupRun(arguments.size() > 1 ? arguments.at(1) : QString())) {
+        // A failed start closes the bar, which ends the program.
+        bar.close();
+        Workshop().appBar = nullptr;
+        return 1;
+    }
     bar.show();
     const int result = app.exec();
     Workshop().appBar = nullptr;

@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
-#include <QTreeWidget>
+#include "shell/map/MapTree.h"
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -244,14 +244,15 @@ TEST_F(AppBarTest, TheWorkshopMenuFollowsMultiUserModeAndTutorMode)
 
 TEST_F(AppBarTest, AMenuItemWithoutItsWindowIsDisabledUntilItHasOne)
 {
-    QAction* browse = menuItem(*bar, "MenuBrowse");
-    EXPECT_FALSE(browse->isEnabled());
+    QAction* help = menuItem(*bar, "MenuHelpTopics");
+    EXPECT_FALSE(help->isEnabled());
     int opened = 0;
-    bar->SetMenuRoutine(AppBar::MenuItem::BrowseCourse, [&] { ++opened; });
-    EXPECT_TRUE(browse->isEnabled());
-    browse->trigger();
+    bar->SetMenuRoutine(AppBar::MenuItem::HelpTopics, [&] { ++opened; });
+    EXPECT_TRUE(help->isEnabled());
+    help->trigger();
     EXPECT_EQ(opened, 1);
-    EXPECT_FALSE(menuItem(*bar, "MenuPreferences")->isEnabled());
+    bar->SetMenuRoutine(AppBar::MenuItem::HelpTopics, {});
+    EXPECT_FALSE(help->isEnabled());
 }
 
 TEST_F(AppBarTest, TheMenuOpensFromTheKeyboard)

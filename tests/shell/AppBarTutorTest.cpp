@@ -14,7 +14,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include "shell/map/MapImages.h"
+#include "shell/map/MapTree.h"
+#include "shell/map/MapUtils.h"
 
 namespace {
 
@@ -57,12 +59,12 @@ protected:
         bar.reset();
         CourseFixture::TearDown();
     }
-    void syllabusOf(qint32 taskId)
+    void syllabusOf(qint32 id, qint16 type = OBJ_TASK)
     {
         Course& course = *Workshop().CurrentCourse;
         Workshop().CurrentSyllabus = std::make_unique<Syllabus>(&course);
         Workshop().CurrentSyllabus->Name = QStringLiteral("Numbers first");
-        Workshop().CurrentSyllabus->List.append(course.GetObject(OBJ_TASK, taskId));
+        Workshop().CurrentSyllabus->List.append(course.GetObject(type, id));
     }
     QToolButton* button(int index) { return bar->findChild<QToolButton*>(QStringLiteral("ToolButton%1").arg(index)); }
     bool taskDone(qint32 id)
@@ -171,6 +173,42 @@ TEST_F(AppBarTutorTest, StopTutorEndsTheSessionAndShowStatusNamesSyllabusAndStud
     EXPECT_FALSE(taskDone(101));
     QTRY_VERIFY(question.isNull()); // the open question went with the session
     screen.verify();
+}
+
+TEST_F(AppBarTutorTest, TheTreeShowsTheSyllabusAndFollowsTheTutor)
+{
+    // Task 100 has no questions and is done after its pretest; task 101's question
+    // keeps the session at task 101.
+    Workshop().CurrentStudent->PreTest = true;
+    syllabusOf(10, OBJ_SKILL);
+    QPointer<QWidget> question = new QWidget;
+    question->show();
+    screen.expect(kAssistantDialog, QStringLiteral("Beginning pretest for task:\r\n\r\nNumbers"), Reply{REPLY_OK, {}})
+        .expect(kAssistantDialog,
+                  QStringLiteral("Congratulations!  You have completed the task Numbers.  Do you want to continue with the next task in your syllabus?"),
+                  Reply{REPLY_YES, {}})
+        .expect(kAssistantDialog, QStringLiteral("Beginning pretest for task:\r\n\r\nText"), Reply{REPLY_OK, {}})
+        .expect(kShortAnswerDialog, QStringLiteral("Capital of France?"),
+                Reply{1, {{QStringLiteral("window"), ShellWindowHandle(question)}}});
+    button(AppBar::StartButton)->click();
+    ASSERT_TRUE(Workshop().TutorRunning);
+    screen.verify();
+
+    MapTree* tree = bar->Map();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(MapNodeObject(tree->topLevelItem(0)), Workshop().CurrentCourse->GetObject(OBJ_SKILL, 10));
+    QTreeWidgetItem* current = tree->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(MapNodeObject(current), Workshop().CurrentCourse->GetObject(OBJ_TASK, 101)) << "the task being worked on";
+
+    TreeObject* done = Workshop().CurrentCourse->GetObject(OBJ_TASK, 100);
+    QTreeWidgetItem* doneNode = tree->NodeByKey(MapNodeKey(done));
+    ASSERT_NE(doneNode, nullptr);
+    EXPECT_EQ(tree->NodeImage(doneNode), MapGetIcon(done, MapImages::ViewSet));
+    EXPECT_NE(tree->NodeImage(doneNode), tree->NodeImage(tree->NodeByKey(QStringLiteral("t102"))))
+        << "a done task looks unlike one not begun";
+    StartupStopTutor();
+    EXPECT_EQ(tree->isVisible(), false);
 }
 
 } // namespace

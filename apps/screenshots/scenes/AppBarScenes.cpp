@@ -92,6 +92,7 @@ CORVANTIS_SCENE(AppBarTutorTree, "appbar-tutor-tree")
     if (bar) {
         bar->SetCaption(QStringLiteral("%1 - Task 1 - %2").arg(Globals().appTitle, Workshop().CurrentCourse->Name));
         bar->TutorMode(true);
+        bar->ShowMapItem(Workshop().CurrentCourse->GetObject(OBJ_TASK, 100));
     }
     return bar;
 }

@@ -2,22 +2,26 @@
 
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "core/Registry.h"
 #include "core/desktop/DesktopWindows.h"
 #include "core/desktop/OtherPrograms.h"
 #include "course/Course.h"
 #include "shell/ShellWindows.h"
 #include "shell/ShowForm.h"
+#include "shell/dialogs/GeneralDialogs.h"
 #include "shell/appbar/AppBarPictures.h"
 #include "shell/appbar/LearningFileViewer.h"
 #include "shell/appbar/Splash.h"
+#include "shell/map/MapImages.h"
+#include "shell/map/MapTree.h"
+#include "shell/map/MapUtils.h"
+#include "shell/roadmap/RoadmapWindows.h"
+#include "students/Startup.h"
 #include "students/StartupTutor.h"
 #include "students/Student.h"
 #include "students/Workshop.h"
 #include "syllabus/Syllabus.h"
 #include "tutor/Assistant.h"
 #include "tutor/Tutor.h"
-#include "tutor/TutorDialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,7 +32,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -62,14 +65,6 @@ bool onX11()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-// The backdrop program's window, when it runs on this display.
-QList<WindowHandle> backdropWindows()
-{
-    if (!onX11())
-        return {};
-    return UtilsFindWindows(QStringLiteral("CVBackDrop"), {});
-}
-
 } // namespace
 
 AppBar::AppBar(QWidget* parent)
@@ -84,7 +79,6 @@ AppBar::AppBar(QWidget* parent)
     setPalette(grey);
 
     m_tutorHeight = kStartTutorHeight;
-    m_dragFullWindows = Registry::DragFullWindows();
     makeControls();
     makeMenu();
 
@@ -168,12 +162,14 @@ void AppBar::makeControls()
     m_studentFrame = makeFrame(QStringLiteral("StudentFrame"), QStringLiteral("STUDENT"), QStringLiteral("StudentLabel"),
                                QStringLiteral("AppStudent"), m_studentCaption, m_studentName);
 
-    m_map = new QTreeWidget(this);
+    m_map = new MapTree(this);
     m_map->setObjectName(QStringLiteral("Map"));
     m_map->setAccessibleName(QStringLiteral("Syllabus"));
-    m_map->setHeaderHidden(true);
-    m_map->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_map->SetImageSet(MapImages::ViewSet);
+    m_map->SetExpandOptions(false, false);
     m_map->hide();
+    connect(m_map, &MapTree::nodeClicked, this, &AppBar::mapNodeClicked);
+    connect(m_map, &MapTree::nodeDoubleClicked, this, &AppBar::mapNodeDoubleClicked);
 
     m_helpFrame = new QFrame(this);
     m_helpFrame->setObjectName(QStringLiteral("HelpFrame"));
@@ -253,6 +249,12 @@ void AppBar::makeMenu()
         });
     }
     connect(m_menu, &QMenu::aboutToShow, this, &AppBar::updateMenuItems);
+    m_routines.insert(MenuItem::BrowseCourse, [] { ShellShowRoadmap(1, false); });
+    m_routines.insert(MenuItem::Syllabus, [] { ShellShowSyllabusDialog(); });
+    m_routines.insert(MenuItem::Reset, [] { ShellShowRoadmap(4, true); });
+    m_routines.insert(MenuItem::Preferences, [] { ShellShowPreferences(); });
+    m_routines.insert(MenuItem::StudentRoster, StartupRosterMenu);
+    m_routines.insert(MenuItem::LoginStudent, StartupLoginMenu);
     SetMultiUser(false);
     updateMenuItems();
 }
@@ -410,6 +412,12 @@ void AppBar::TutorMode(bool on)
         EnableDone(false);
         m_helpFrame->hide();
         m_map->show();
+        const Syllabus* syllabus = Workshop().CurrentSyllabus.get();
+        if (!MapFillTree(m_map, MapImages::ViewSet, syllabus ? syllabus->List : QList<TreeObject*>())) {
+            m_labSolution->setEnabled(true);
+            LayoutAppBar();
+            return;
+        }
         const int height = std::max(m_tutorHeight, MinimumTutorHeight());
         m_grownUpwards = Top() + height > UsableHeight() && bottom - height > -captionHeight();
         placeOuter(Left(), m_grownUpwards ? bottom - height : Top(), Width(), height);
@@ -493,7 +501,7 @@ void AppBar::layoutControls()
         m_map->setGeometry(below);
         m_helpFrame->setGeometry(below);
         if (m_helpFrame->isVisible() && m_viewer) {
-            if (m_dragFullWindows)
+            if (Workshop().DragFullWindows)
                 m_resizeTimer->start();
             else
                 fitViewer();
@@ -589,12 +597,39 @@ void AppBar::HideLab()
 
 void AppBar::ShowMapItem(TreeObject* object)
 {
-    m_currentObject = object;
+    QTreeWidgetItem* node = nullptr;
+    if (!object || !MapFindNode(m_map, object, MapImages::ViewSet, false, false, node))
+        return;
+    m_map->scrollToItem(node);
+    m_map->setCurrentItem(node);
 }
 
 void AppBar::UpdateMapIcon(TreeObject* object)
 {
-    Q_UNUSED(object);
+    QTreeWidgetItem* node = nullptr;
+    if (!object || !MapFindNode(m_map, object, MapImages::ViewSet, false, false, node))
+        return;
+    CourseObject* step = object;
+    m_map->SetNodeImage(node, MapGetIcon(step, MapImages::ViewSet));
+    // The syllabus's own objects are the top-level nodes: the walk up ends there.
+    while (step->HasParent() && node->parent()) {
+        step = step->Parent();
+        node = node->parent();
+        m_map->SetNodeImage(node, MapGetIcon(step, MapImages::ViewSet));
+    }
+}
+
+void AppBar::mapNodeClicked(QTreeWidgetItem* node)
+{
+    m_currentNode = node;
+    m_currentObject = MapNodeObject(node);
+}
+
+void AppBar::mapNodeDoubleClicked(QTreeWidgetItem* node)
+{
+    mapNodeClicked(node);
+    if (m_currentObject)
+        MapExpandNode(m_map, m_currentNode, m_currentObject, MapImages::ViewSet, false, false);
 }
 
 void AppBar::SetTutorTimer(bool on)
@@ -716,8 +751,7 @@ void AppBar::showLabSolution()
 
 void AppBar::showProgressReport()
 {
-    if (Workshop().CourseLoaded && Workshop().CurrentCourse)
-        DialogsProgressReport(Workshop().CurrentCourse.get(), false);
+    ShellShowProgressReport();
 }
 
 void AppBar::runTutorial(int index)
@@ -742,7 +776,7 @@ void AppBar::MinimizeAll()
     showMinimized();
     if (Workshop().TutorRunning && Workshop().CurrentTutor)
         Workshop().CurrentTutor->MinimizePlatforms(true);
-    for (WindowHandle backdrop : backdropWindows())
+    if (const WindowHandle backdrop = Workshop().BackdropWindow)
         UtilsDesktop().minimize(backdrop);
 }
 
@@ -751,7 +785,7 @@ void AppBar::restoreAfterMinimizeAll()
     m_minimizedAll = false;
     if (Workshop().TutorRunning && Workshop().CurrentTutor)
         Workshop().CurrentTutor->MinimizePlatforms(false);
-    for (WindowHandle backdrop : backdropWindows())
+    if (const WindowHandle backdrop = Workshop().BackdropWindow)
         UtilsDesktop().restore(backdrop);
 }
 

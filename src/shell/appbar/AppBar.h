@@ -17,8 +17,9 @@ class QLabel;
 class QMenu;
 class QTimer;
 class QToolButton;
-class QTreeWidget;
 class QTreeWidgetItem;
+class CourseObject;
+class MapTree;
 class LearningFileViewer;
 class Splash;
 
@@ -91,9 +92,8 @@ public:
     void MinimizeAll();
     // Help context of the window in its present shape.
     int HelpContextID() const { return m_helpContext; }
-    QTreeWidget* Map() const { return m_map; }
-    // The close routine of the program's start-up module: called once when the bar is
-    // closed, before it goes.
+    MapTree* Map() const { return m_map; }
+    // Called once when the bar is closed, before it goes: the program's closing down.
     void SetCloseRoutine(std::function<void()> routine) { m_closeRoutine = std::move(routine); }
 
 protected:
@@ -120,6 +120,8 @@ private:
     void showProgressReport();
     void runTutorial(int index);
     void updateMenuItems();
+    void mapNodeClicked(QTreeWidgetItem* node);
+    void mapNodeDoubleClicked(QTreeWidgetItem* node);
     bool eventFilter(QObject* watched, QEvent* event) override;
     QRect availableArea() const;
     int twipsX() const;
@@ -134,7 +136,7 @@ private:
     QFrame* m_studentFrame = nullptr;
     QLabel* m_studentCaption = nullptr;
     QLabel* m_studentName = nullptr;
-    QTreeWidget* m_map = nullptr;
+    MapTree* m_map = nullptr;
     QFrame* m_helpFrame = nullptr;
     LearningFileViewer* m_viewer = nullptr;
     QTimer* m_tutorTimer = nullptr;
@@ -151,7 +153,6 @@ private:
     std::function<void()> m_closeRoutine;
     // The program's other windows in the order they were first shown.
     QList<QPointer<QWidget>> m_shownWindows;
-    bool m_dragFullWindows = false;
 
     bool m_tutorMode = false;
     bool m_suppressLayout = false;
@@ -167,6 +168,6 @@ private:
     QSize m_placedSize;
     int m_tutorHeight = 0;
     int m_helpContext = 1046;
-    TreeObject* m_currentObject = nullptr;
+    CourseObject* m_currentObject = nullptr;
     QTreeWidgetItem* m_currentNode = nullptr;
 };
