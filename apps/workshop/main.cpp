@@ -4,6 +4,7 @@
 #include "shell/ScreenGlobals.h"
 #include "shell/appbar/AppBar.h"
 #include "shell/dialogs/GeneralDialogs.h"
+#include "shell/students/StudentDialogs.h"
 #include "students/Startup.h"
 #include "students/Workshop.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     if (!UtilsInitGlobals() || !ShellInitScreenGlobals())
         return 1;
     ShellRegisterGeneralDialogs(screen);
+    ShellRegisterStudentDialogs(screen);
 
     AppBar bar;
     Workshop().appBar = &bar;
