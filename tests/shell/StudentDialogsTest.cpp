@@ -190,10 +190,17 @@ TEST_F(StudentDialogsTest, TheRosterListsNamesAndItsButtonsActOnTheSelection)
     EXPECT_TRUE(child<QPushButton>(dialog, "Done")->isDefault());
 
     key(dialog, Qt::Key_Down);
+    EXPECT_EQ(QApplication::activeWindow(), &dialog);
+    EXPECT_EQ(focusName(dialog), QStringLiteral("Students"));
+    EXPECT_EQ(list->currentRow(), 1);
     screen.expectMessage(QStringLiteral("Are you sure you want to remove Cy Dee from the student roster?"), MsgBox::Yes)
         .expect(kRequestDialog, QStringLiteral("What would you like done with the journal and lab files for Cy Dee?"),
                 Reply{10, {}});
-    QTest::keyClick(&dialog, Qt::Key_D, Qt::AltModifier);
+    for (const char* next : {"Done", "Login", "Edit", "New", "Delete"}) {
+        key(dialog, Qt::Key_Tab);
+        EXPECT_EQ(focusName(dialog), QLatin1String(next));
+    }
+    key(dialog, Qt::Key_Space);
     screen.verify();
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Ann Bee"));

@@ -1,5 +1,6 @@
 #include "StartupFixture.h"
 
+#include "students/StartupObjects.h"
 #include "students/StartupTutor.h"
 
 namespace {
@@ -252,6 +253,37 @@ TEST_F(StartupTest, FindFileTriesTheRememberedDirectoryAndKeepsWhereTheUserPoint
     at = nowhere;
     EXPECT_TRUE(StartupFindFile(QStringLiteral("Tool"), at, FIND_REGISTRY)) << "remembered from the locate dialog";
     EXPECT_EQ(at, there);
+}
+
+TEST_F(StartupTest, ObjectHelpersCompareByTypeIdAndParentsAndFillAPathDownToATask)
+{
+    startedOn();
+    bool retry = false;
+    ASSERT_TRUE(StartupLogin(QStringLiteral("Guest"), {}, retry));
+    Course& course = *Workshop().CurrentCourse;
+    TreeObject* skill = course.GetObject(OBJ_SKILL, 10);
+    TreeObject* numbers = course.GetObject(OBJ_TASK, 100);
+    TreeObject* text = course.GetObject(OBJ_TASK, 101);
+    ASSERT_TRUE(skill && numbers && text);
+
+    EXPECT_FALSE(StartupIsCourseObject(nullptr));
+    EXPECT_TRUE(StartupNotCourseObject(nullptr));
+    EXPECT_TRUE(StartupIsCourseObject(&course));
+    EXPECT_TRUE(StartupSameObject(nullptr, nullptr));
+    EXPECT_FALSE(StartupSameObject(numbers, nullptr));
+    EXPECT_TRUE(StartupSameObject(numbers, course.GetObject(OBJ_TASK, 100)));
+    EXPECT_FALSE(StartupSameObject(numbers, text));
+    EXPECT_FALSE(StartupSameObject(skill, course.GetObject(OBJ_GOAL, 1))) << "another type with another ID";
+
+    ObjectPath path{};
+    qint16 type = 0;
+    EXPECT_FALSE(StartupObjectPath(nullptr, path, type));
+    ASSERT_TRUE(StartupObjectPath(skill, path, type));
+    EXPECT_EQ(type, OBJ_SKILL);
+    EXPECT_EQ(path[OBJ_COURSE], &course);
+    EXPECT_EQ(path[OBJ_GOAL], course.GetObject(OBJ_GOAL, 1));
+    EXPECT_EQ(path[OBJ_SKILL], skill);
+    EXPECT_EQ(path[OBJ_TASK], numbers) << "the first task of the skill";
 }
 
 } // namespace

@@ -22,15 +22,15 @@ TEST_F(StudentFormsTest, ProposalsComeFromTheFirstWordOfTheFullNameAndFillOnlyEm
     };
     const QString root = students();
     const QList<Case> cases = {
-        {{QStringLiteral("Ann Lee")},
+        {{QStringLiteral("Ann Lee"), {}, {}, {}},
          {QStringLiteral("Ann Lee"), QStringLiteral("Ann"), QStringLiteral("Ann"), root + QStringLiteral("/Ann/SHEETS")}},
-        {{QStringLiteral("Christopher")},
+        {{QStringLiteral("Christopher"), {}, {}, {}},
          {QStringLiteral("Christopher"), QStringLiteral("Christopher"), QStringLiteral("Christop"),
           root + QStringLiteral("/Christop/SHEETS")}},
         {{QStringLiteral("Ann Lee"), QStringLiteral("Annie"), QStringLiteral("al"), QStringLiteral("/x")},
          {QStringLiteral("Ann Lee"), QStringLiteral("Annie"), QStringLiteral("al"), QStringLiteral("/x")}},
         // An ID that would leave the students' directory proposes no directory.
-        {{QStringLiteral("../up")}, {QStringLiteral("../up"), QStringLiteral("../up"), QStringLiteral("../up"), QString()}},
+        {{QStringLiteral("../up"), {}, {}, {}}, {QStringLiteral("../up"), QStringLiteral("../up"), QStringLiteral("../up"), QString()}},
     };
     for (const Case& c : cases) {
         StudentFields fields = c.typed;

@@ -17,7 +17,7 @@ DBOpenCourse::DBOpenCourse(QWidget* parent)
     m_courses = new QListWidget(this);
     m_courses->setObjectName(QStringLiteral("Courses"));
     m_courses->setAccessibleName(QStringLiteral("Courses"));
-    m_courses->setMinimumSize(pixelsX(3900), pixelsY(1200));
+    m_courses->setMinimumSize(pixelsX(3900), pixelsY(1000));
     auto* label = new QLabel(QStringLiteral("Choose a course to open:"), this);
     label->setBuddy(m_courses);
 

@@ -16,7 +16,7 @@ DBRoster::DBRoster(QWidget* parent)
     m_students = new QListWidget(this);
     m_students->setObjectName(QStringLiteral("Students"));
     m_students->setAccessibleName(QStringLiteral("Students"));
-    m_students->setMinimumSize(pixelsX(3500), pixelsY(2000));
+    m_students->setMinimumSize(pixelsX(3400), pixelsY(1700));
     auto* label = new QLabel(QStringLiteral("&Students:"), this);
     label->setBuddy(m_students);
 
