@@ -207,3 +207,44 @@ bool DialogsResetOptions(bool& done, bool& answers, bool& files)
     files = reply.outputs.value(QStringLiteral("files"), files).toBool();
     return true;
 }
+
+bool DialogsFileDialog(int action, const QString& title, const QString& filter, int filterIndex, QString& fileName,
+                       QString& directory)
+{
+    const Reply reply = showDialog(kFileDialog, title, QString(),
+                                   {{QStringLiteral("action"), action},
+                                    {QStringLiteral("filter"), filter},
+                                    {QStringLiteral("filterIndex"), filterIndex},
+                                    {QStringLiteral("fileName"), fileName},
+                                    {QStringLiteral("directory"), directory}});
+    const QString chosen = reply.outputs.value(QStringLiteral("fileName")).toString();
+    if (reply.button != 1 || chosen.isEmpty())
+        return false;
+    fileName = chosen;
+    directory = reply.outputs.value(QStringLiteral("directory")).toString();
+    return true;
+}
+
+bool DialogsOpenFile(const QString& title, const QString& filter, int filterIndex, QString& fileName, QString& directory)
+{
+    return DialogsFileDialog(FILE_DIALOG_OPEN, title, filter, filterIndex, fileName, directory);
+}
+
+bool DialogsSaveFile(const QString& title, const QString& filter, int filterIndex, QString& fileName, QString& directory)
+{
+    return DialogsFileDialog(FILE_DIALOG_SAVE, title, filter, filterIndex, fileName, directory);
+}
+
+bool DialogsBrowse(QString& fileName, QString& directory, const QString& filter)
+{
+    QString chosen = fileName;
+    QString start = directory;
+    if (!DialogsOpenFile(QStringLiteral("Browse"), filter, 2, chosen, start))
+        return false;
+    QString baseName;
+    QString extension;
+    if (!UtilsSplitPath(chosen, directory, baseName, extension))
+        return false;
+    fileName = chosen;
+    return true;
+}

@@ -11,6 +11,10 @@ inline const QString kAskDialog = QStringLiteral("DBAsk");
 inline const QString kProgressDialog = QStringLiteral("DBProgress");
 inline const QString kResetOptionsDialog = QStringLiteral("DBResetOptions");
 inline const QString kRequestDialog = QStringLiteral("DBRequest");
+inline const QString kFileDialog = QStringLiteral("FileDialog");
+
+constexpr int FILE_DIALOG_OPEN = 1;
+constexpr int FILE_DIALOG_SAVE = 2;
 
 // Locate File: asks where `file` (described by `description`) is. True on OK, with
 // `location` set to the directory entered.
@@ -45,6 +49,19 @@ void DialogsProgressShow(const QString& title);
 void DialogsProgressStep(const QString& text, int percent);
 // Shows `text` at 100 % for `milliseconds`, then closes the window.
 void DialogsProgressClose(const QString& text, int milliseconds);
+
+// The desktop's file dialog for opening (FILE_DIALOG_OPEN, the file must exist) or saving
+// (FILE_DIALOG_SAVE). `filter` is pairs of description and pattern separated by "|", the
+// entry `filterIndex` (from 1) preselected; `fileName` is proposed in `directory`. True
+// when a file was chosen: `fileName` is then the chosen file's path and `directory` its
+// directory. Cancelling gives false without a message.
+bool DialogsFileDialog(int action, const QString& title, const QString& filter, int filterIndex, QString& fileName,
+                       QString& directory);
+bool DialogsOpenFile(const QString& title, const QString& filter, int filterIndex, QString& fileName, QString& directory);
+bool DialogsSaveFile(const QString& title, const QString& filter, int filterIndex, QString& fileName, QString& directory);
+// Opens the dialog titled "Browse" with the second filter preselected; on a choice
+// `directory` becomes the chosen file's directory.
+bool DialogsBrowse(QString& fileName, QString& directory, const QString& filter);
 
 // Reset Options: which parts of progress a reset takes back. The flags change only on OK.
 bool DialogsResetOptions(bool& done, bool& answers, bool& files);

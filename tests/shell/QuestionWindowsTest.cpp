@@ -1,0 +1,257 @@
+#include "DialogDriver.h"
+
+#include "course/CourseFixture.h"
+#include "shell/dialogs/DBMultiChoice.h"
+#include "shell/dialogs/DBShortAnswer.h"
+#include "shell/dialogs/DBTrueFalse.h"
+#include "students/StartupTutor.h"
+#include "support/FakeControlCenter.h"
+#include "tutor/Assistant.h"
+#include "tutor/QuestionExchange.h"
+#include "tutor/TutorDialogs.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+// Task 100 asks a true/false question (True is right), a multiple-choice one (B, "=", is
+// right) and a short-answer one ("Paris", proposed as "type here").
+class QuestionWindows : public CourseFixture {
+protected:
+    void SetUp() override
+    {
+        CourseFixture::SetUp();
+        standardCourse();
+        const QString question = QStringLiteral("INSERT INTO Question (ID, TaskID, Number, Type, AnswerInt, Name, Question, "
+                                                "Annotation, InitAnswer, AnswerText) VALUES (?1, 100, ?2, ?3, ?4, ?5, ?6, '', ?7, ?8)");
+        builder->sql(question, {1001, 1, QUESTION_TRUE_FALSE, 1, QStringLiteral("Sums"),
+                                QStringLiteral("The SUM function adds the values of a range of cells."), QString(), QString()});
+        builder->sql(question, {1002, 2, QUESTION_MULTI_CHOICE, 2, QStringLiteral("Formulas"),
+                                QStringLiteral("Which character starts a formula?"), QString(), QString()});
+        builder->sql(question, {1003, 3, QUESTION_SHORT_ANSWER, 0, QStringLiteral("Capitals"),
+                                QStringLiteral("What is the capital of France?"), QStringLiteral("type here"), QStringLiteral("Paris")});
+        const QStringList choices = {QStringLiteral("+"), QStringLiteral("="), QStringLiteral("@"), QStringLiteral("#")};
+        for (int i = 0; i < choices.size(); ++i)
+            builder->sql(QStringLiteral("INSERT INTO Choice (ID, QuestionID, Number, Value) VALUES (?1, 1002, ?2, ?3)"),
+                         {5000 + i, i + 1, choices[i]});
+        builder->sql(QStringLiteral("UPDATE Task SET Questions = 3 WHERE ID = 100"));
+        builder->build();
+        builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
+        screen.scripted.insert(kAssistantDialog, Reply{REPLY_OK, {}});
+        Workshop().appBar = &bar;
+        Workshop().CurrentAssistant = std::make_unique<Assistant>();
+        Workshop().CurrentStudent = std::make_unique<Student>();
+        ASSERT_TRUE(Workshop().CurrentStudent->Init(QStringLiteral("ab"), {}, dir.file(QStringLiteral("ab")), false));
+        student().PreTest = false;
+        student().Labs = false;
+        student().PostTest = false;
+        student().Results = false;
+        student().PassingScore = 70;
+    }
+    void TearDown() override
+    {
+        StartupStopTutor();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            delete dynamic_cast<DBQuestion*>(window);
+        Workshop().CurrentAssistant.reset();
+        CourseFixture::TearDown();
+    }
+
+    Student& student() { return *Workshop().CurrentStudent; }
+    Course& course() { return *Workshop().CurrentCourse; }
+    bool startTask100()
+    {
+        syllabus = std::make_unique<Syllabus>(&course());
+        syllabus->List.append(course().GetObject(OBJ_TASK, 100));
+        return StartupStartTutor(syllabus.get());
+    }
+    // The window is gone; the Control Center's timer runs the tutor's next step.
+    void stepAfterClose()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int i = 0; i < 100 && Workshop().TutorRunning && bar.timer; ++i)
+            StartupNextStep();
+    }
+    QVariantMap answerRow(const char* table, qint32 questionId)
+    {
+        return rowsOf(course(), QStringLiteral("SELECT * FROM %1 WHERE ID = %2").arg(QLatin1String(table)).arg(questionId)).value(0);
+    }
+    static QColor colourOf(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
+    RecordedSound sound;
+    WindowScreen screen{&sound};
+    FakeControlCenter bar;
+    std::unique_ptr<Syllabus> syllabus;
+};
+
+TEST_F(QuestionWindows, PostTestWithShowAnswerShowsTheResultUntilContinue)
+{
+    student().PostTest = true;
+    student().ShowAnswer = true;
+    ASSERT_TRUE(startTask100());
+
+    auto* trueFalse = ShownWindow<DBTrueFalse>();
+    ASSERT_NE(trueFalse, nullptr);
+    EXPECT_EQ(trueFalse->windowTitle(), QStringLiteral("Post-test (1 of 3)"));
+    EXPECT_TRUE(trueFalse->ShowAnswer->isVisible());
+    EXPECT_TRUE(trueFalse->ShowAnswer->isChecked());
+    EXPECT_FALSE(trueFalse->OK[0]->isEnabled());
+    EXPECT_FALSE(trueFalse->OK[1]->isEnabled());
+    // Pressing a choice enables Sure and Unsure; releasing it takes them back.
+    QTest::mouseClick(trueFalse->Answer[0], Qt::LeftButton);
+    EXPECT_TRUE(trueFalse->OK[0]->isEnabled());
+    QTest::mouseClick(trueFalse->Answer[0], Qt::LeftButton);
+    EXPECT_FALSE(trueFalse->OK[0]->isEnabled());
+    EXPECT_FALSE(trueFalse->OK[1]->isEnabled());
+    QTest::mouseClick(trueFalse->Answer[0], Qt::LeftButton);
+    QTest::mouseClick(trueFalse->Answer[1], Qt::LeftButton);
+    EXPECT_FALSE(trueFalse->Answer[0]->isChecked()) << "one answer at a time";
+    const int heightBefore = trueFalse->frameGeometry().height();
+    QTest::mouseClick(trueFalse->OK[0], Qt::LeftButton);
+
+    EXPECT_TRUE(trueFalse->isVisible()) << "the result stays until Continue";
+    EXPECT_EQ(trueFalse->Result->text(), QStringLiteral("Incorrect"));
+    EXPECT_EQ(colourOf(trueFalse->Result), QColor(128, 0, 0));
+    EXPECT_TRUE(trueFalse->AnswerFrame->isVisible());
+    EXPECT_TRUE(trueFalse->Done->isVisible());
+    EXPECT_GT(trueFalse->frameGeometry().height(), heightBefore);
+    for (QPushButton* button : trueFalse->OK)
+        EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(QuestionExchange().dialogResult, RESPONSE_SURE);
+    EXPECT_EQ(QuestionExchange().answer, 2);
+    EXPECT_FALSE(bar.timer) << "no step before Continue";
+    QTest::mouseClick(trueFalse->Done, Qt::LeftButton);
+    EXPECT_TRUE(bar.timer);
+    stepAfterClose();
+    EXPECT_EQ(answerRow("Answers", 1001).value(QStringLiteral("Correct")).toInt(), 0);
+    EXPECT_EQ(answerRow("Answers", 1001).value(QStringLiteral("AnswerInt")).toInt(), 2);
+
+    auto* multiChoice = ShownWindow<DBMultiChoice>();
+    ASSERT_NE(multiChoice, nullptr);
+    ASSERT_EQ(multiChoice->Choice.size(), 4);
+    EXPECT_EQ(multiChoice->Choice[1]->text(), QStringLiteral("="));
+    QTest::mouseClick(multiChoice->Answer[1], Qt::LeftButton);
+    QTest::mouseClick(multiChoice->OK[1], Qt::LeftButton);
+    EXPECT_EQ(multiChoice->Result->text(), QStringLiteral("Correct"));
+    EXPECT_EQ(colourOf(multiChoice->Result), QColor(0, 128, 0));
+    QTest::keyClick(multiChoice, Qt::Key_Return); // Continue is the default now
+    stepAfterClose();
+    EXPECT_EQ(answerRow("Answers", 1002).value(QStringLiteral("Correct")).toInt(), -1);
+    EXPECT_EQ(answerRow("Answers", 1002).value(QStringLiteral("Sure")).toInt(), 0);
+
+    // The proposed text is no answer yet: Sure waits for a key in the box.
+    auto* shortAnswer = ShownWindow<DBShortAnswer>();
+    ASSERT_NE(shortAnswer, nullptr);
+    EXPECT_EQ(shortAnswer->Answer->toPlainText(), QStringLiteral("type here"));
+    EXPECT_FALSE(shortAnswer->OK[0]->isEnabled());
+    shortAnswer->Answer->selectAll();
+    QTest::keyClicks(shortAnswer->Answer, QStringLiteral("paris"));
+    EXPECT_TRUE(shortAnswer->OK[0]->isEnabled());
+    QTest::mouseClick(shortAnswer->OK[2], Qt::LeftButton);
+    EXPECT_EQ(shortAnswer->Result->text(), QStringLiteral("Skipped"));
+    EXPECT_EQ(colourOf(shortAnswer->Result), QColor(255, 255, 0));
+    EXPECT_EQ(QuestionExchange().name, QStringLiteral("paris"));
+    QTest::mouseClick(shortAnswer->Done, Qt::LeftButton);
+    stepAfterClose();
+    EXPECT_EQ(answerRow("Answers", 1003).value(QStringLiteral("Skipped")).toInt(), -1);
+}
+
+TEST_F(QuestionWindows, SkipAllAndAnUntickedShowAnswerCloseAtOnce)
+{
+    student().PostTest = true;
+    student().ShowAnswer = true;
+    ASSERT_TRUE(startTask100());
+
+    auto* trueFalse = ShownWindow<DBTrueFalse>();
+    ASSERT_NE(trueFalse, nullptr);
+    QTest::mouseClick(trueFalse->ShowAnswer, Qt::LeftButton);
+    QTest::mouseClick(trueFalse->Answer[0], Qt::LeftButton);
+    QTest::mouseClick(trueFalse->OK[0], Qt::LeftButton);
+    EXPECT_FALSE(trueFalse->isVisible());
+    EXPECT_FALSE(student().ShowAnswer) << "the next questions start unticked";
+    stepAfterClose();
+    EXPECT_EQ(answerRow("Answers", 1001).value(QStringLiteral("Sure")).toInt(), -1);
+
+    auto* multiChoice = ShownWindow<DBMultiChoice>();
+    ASSERT_NE(multiChoice, nullptr);
+    EXPECT_FALSE(multiChoice->ShowAnswer->isChecked());
+    QTest::mouseClick(multiChoice->ShowAnswer, Qt::LeftButton);
+    QTest::mouseClick(multiChoice->OK[3], Qt::LeftButton);
+    EXPECT_FALSE(multiChoice->isVisible()) << "Skip All never shows the result";
+    EXPECT_EQ(QuestionExchange().dialogResult, RESPONSE_SKIP_ALL);
+    EXPECT_TRUE(bar.timer);
+}
+
+TEST_F(QuestionWindows, PretestHidesTheAnswerAndTheCloseControlSkips)
+{
+    student().PreTest = true;
+    student().ShowAnswer = true;
+    ASSERT_TRUE(startTask100());
+
+    auto* trueFalse = ShownWindow<DBTrueFalse>();
+    ASSERT_NE(trueFalse, nullptr);
+    EXPECT_EQ(trueFalse->windowTitle(), QStringLiteral("Pretest (1 of 3)"));
+    EXPECT_FALSE(trueFalse->ShowAnswer->isVisible());
+    QTest::mouseClick(trueFalse->Answer[0], Qt::LeftButton);
+    QTest::keyClick(trueFalse, Qt::Key_Return); // Sure
+    EXPECT_FALSE(trueFalse->isVisible());
+    stepAfterClose();
+    EXPECT_EQ(answerRow("PreAnswers", 1001).value(QStringLiteral("Sure")).toInt(), -1);
+
+    // Chosen but closed with Escape, as with the close control: no answer, a skip.
+    auto* multiChoice = ShownWindow<DBMultiChoice>();
+    ASSERT_NE(multiChoice, nullptr);
+    QTest::mouseClick(multiChoice->Answer[1], Qt::LeftButton);
+    QTest::keyClick(multiChoice, Qt::Key_Escape);
+    EXPECT_EQ(QuestionExchange().dialogResult, RESPONSE_SKIP);
+    EXPECT_TRUE(bar.timer);
+    stepAfterClose();
+    EXPECT_EQ(answerRow("PreAnswers", 1002).value(QStringLiteral("Skipped")).toInt(), -1);
+
+    // Closed by the program (the tutor skipping the task): no step of its own.
+    auto* shortAnswer = ShownWindow<DBShortAnswer>();
+    ASSERT_NE(shortAnswer, nullptr);
+    EXPECT_FALSE(bar.timer);
+    shortAnswer->close();
+    EXPECT_FALSE(bar.timer);
+    EXPECT_EQ(QuestionExchange().dialogResult, RESPONSE_SKIP);
+}
+
+TEST_F(QuestionWindows, MultipleChoiceShowsAtMostSixChoices)
+{
+    Globals().debugMode = true;
+    QStringList choices;
+    for (int i = 1; i <= 8; ++i)
+        choices.append(QStringLiteral("Choice %1").arg(i));
+    DBMultiChoice window(Prompt{kMultiChoiceDialog, QStringLiteral("Post-test (1 of 1)"), QStringLiteral("Which?"), 0,
+                                {{QStringLiteral("choices"), choices}, {QStringLiteral("answer"), 7}}});
+    EXPECT_EQ(window.Answer.size(), 6);
+    EXPECT_EQ(window.Choice.last()->text(), QStringLiteral("Choice 6"));
+    EXPECT_EQ(screen.messages, QStringList{QStringLiteral("Too many choices for this question: 8")});
+}
+
+TEST_F(QuestionWindows, AResultNearTheScreensFootMovesTheWindowUp)
+{
+    student().ShowAnswer = true;
+    auto* window = new DBTrueFalse(Prompt{kTrueFalseDialog, QStringLiteral("Post-test (1 of 1)"),
+                                          QStringLiteral("The SUM function adds the values of a range of cells."), 0,
+                                          {{QStringLiteral("answer"), 1},
+                                           {QStringLiteral("annotation"), QStringLiteral("The correct answer is \"True\".")}}});
+    DBQuestion::Show(window);
+    const QRect available = window->screen()->availableGeometry();
+    window->move(window->frameGeometry().left(), available.bottom() + 1 - window->frameGeometry().height());
+    QTest::mouseClick(window->Answer[0], Qt::LeftButton);
+    QTest::mouseClick(window->OK[0], Qt::LeftButton);
+    EXPECT_EQ(window->Result->text(), QStringLiteral("Correct"));
+    EXPECT_LE(window->frameGeometry().bottom(), available.bottom());
+    EXPECT_GE(window->frameGeometry().top(), available.top());
+    window->close();
+}
+
+} // namespace
