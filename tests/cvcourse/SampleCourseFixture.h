@@ -7,6 +7,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/db/Database.h"
+#include "core/db/Recordset.h"
 #include "course/Course.h"
 #include "course/Task.h"
 #include "course/Workbook.h"

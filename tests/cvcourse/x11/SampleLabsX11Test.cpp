@@ -8,6 +8,11 @@
 #include "core/desktop/OtherPrograms.h"
 #include "core/desktop/ProcessLauncher.h"
 #include "labs/LabFiles.h"
+#include "students/StartupTutor.h"
+#include "tutor/Assistant.h"
+#include "tutor/QuestionExchange.h"
+#include "tutor/Tutor.h"
+#include "tutor/TutorDialogs.h"
 
 #include <QStandardPaths>
 
@@ -108,7 +113,8 @@ TEST_F(SampleLabsX11, CalcAndWriterRunOnTheLabProfileWithoutFirstStartWindows)
     EXPECT_TRUE(fileHolds(studentDir() + QStringLiteral("/Task009/budget.fods"), "<text:p>Phone</text:p>", 5000));
     // The profile lives beside the journal, not in the student's own LibreOffice profile.
     EXPECT_TRUE(QFileInfo(studentDir() + QStringLiteral("/.office-lab-profile/user/registrymodifications.xcu")).isFile());
-    EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/.config/libreoffice")));
+    // LibreOffice keeps a user's own profile under the (test's) configuration directory.
+    EXPECT_FALSE(QFileInfo::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/libreoffice")));
 
     // A second start on the same profile: still nothing stands between the keys and the document.
     Platform* writer = startLab(200);
@@ -117,6 +123,89 @@ TEST_F(SampleLabsX11, CalcAndWriterRunOnTheLabProfileWithoutFirstStartWindows)
     type(writer, QStringLiteral("^{HOME}+{END}^b"));
     ASSERT_TRUE(endLab(writer));
     EXPECT_TRUE(fileHolds(studentDir() + QStringLiteral("/Task005/memo.fodt"), "fo:font-weight=\"bold\"", 5000));
+}
+
+// The student's answer to one question window, which closes at once.
+Reply answered(qint16 response, qint16 answer, const QString& text = {})
+{
+    Reply reply{1, {{QStringLiteral("response"), response}, {QStringLiteral("answer"), answer}}};
+    if (!text.isNull())
+        reply.outputs.insert(QStringLiteral("text"), text);
+    return reply;
+}
+
+// The first task of the sample course through the tutor, with the question windows
+// answered by script and the lab in the real editor: pretest, lab, Mark As Done with
+// auto-save, post-test, results, and the journal afterwards.
+TEST_F(SampleLabsX11, TheFirstTaskRunsFromPretestToResultsAndTheJournalKeepsThem)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty())
+        GTEST_SKIP() << "mousepad is not installed";
+    Workshop().CurrentAssistant = std::make_unique<Assistant>();
+    Workshop().CurrentAssistant->VerboseMessages = false;
+    const QString task = QStringLiteral("Add a line to a note");
+    const QString tf = QStringLiteral("Ctrl+S saves the file under the name it already has.");
+    const QString mc = QStringLiteral("Which key takes the cursor to the very end of the file?");
+    const QString sa = QStringLiteral("Which menu holds the Save command? Type its name.");
+    // Pretest: one right and sure, one wrong, one skipped, so the lab follows.
+    screen.expect(kAssistantDialog, QStringLiteral("Beginning pretest for task:\r\n\r\n") + task, Reply{REPLY_OK, {}})
+        .expect(kTrueFalseDialog, tf, answered(RESPONSE_SURE, 1))
+        .expect(kMultiChoiceDialog, mc, answered(RESPONSE_UNSURE, 1))
+        .expect(kShortAnswerDialog, sa, answered(RESPONSE_SKIP, 0, QString()));
+
+    Syllabus syllabus(&course());
+    syllabus.ID = 1;
+    syllabus.List.append(course().GetObject(OBJ_TASK, 100));
+    ASSERT_TRUE(StartupStartTutor(&syllabus));
+    const auto tick = [&] {
+        for (int i = 0; i < 100 && Workshop().TutorRunning && bar.timer; ++i)
+            StartupNextStep();
+    };
+    tick();
+    ASSERT_TRUE(Workshop().TutorRunning);
+    ASSERT_EQ(Workshop().CurrentTutor->Mode, TUTOR_LAB);
+    Platform* mousepad = course().Platforms.value(1);
+    ASSERT_NE(mousepad->hMain, 0u) << "the lab did not start the editor";
+    started.append(mousepad->mainProcess);
+    const QString labFile = studentDir() + QStringLiteral("/Task001/note.txt");
+    EXPECT_EQ(readFile(labFile), readFile(courseDir() + QStringLiteral("/LabFiles/Task001/note.txt")));
+    type(mousepad, QStringLiteral("^{END}The key is under the blue flowerpot.~"));
+
+    // Mark As Done: saved and closed, then the post-test, all right and sure, and the results.
+    const WindowHandle main = mousepad->hMain;
+    screen.expect(kTrueFalseDialog, tf, answered(RESPONSE_SURE, 1))
+        .expect(kMultiChoiceDialog, mc, answered(RESPONSE_SURE, 2))
+        .expect(kShortAnswerDialog, sa, answered(RESPONSE_SURE, 0, QStringLiteral("the file menu")))
+        .expect(kProgressReportDialog, task, Reply{1, {{QStringLiteral("closed"), true}}})
+        .expect(kAssistantDialog, QStringLiteral("Congratulations!  You have completed your syllabus."), Reply{REPLY_CANCEL, {}});
+    StartupNextStep();
+    tick();
+    EXPECT_FALSE(Workshop().TutorRunning);
+    EXPECT_TRUE(eventually([&] { return !UtilsDesktop().exists(main); }, 30000));
+    EXPECT_TRUE(readFile(labFile).endsWith("The key is under the blue flowerpot.\n")) << readFile(labFile).constData();
+
+    EngineError error;
+    auto journal = Database::open(studentDir() + QStringLiteral("/Journal.mdb"), true, error);
+    ASSERT_TRUE(journal);
+    const auto value = [&](const QString& sql) {
+        auto rs = journal->openRecordset(sql, error);
+        QVariant v;
+        if (rs && !rs->eof())
+            rs->value(QStringLiteral("V"), v);
+        return v.toString();
+    };
+    EXPECT_EQ(value(QStringLiteral("SELECT Done || '/' || Score || '/' || PreAnswered || PreCorrect || PreSure || PreSkipped "
+                                   "|| '/' || Answered || Correct || Sure || Skipped AS V FROM Task WHERE ID = 100")),
+              QStringLiteral("-1/100/3111/3330")); // a skipped question counts as answered
+    EXPECT_EQ(value(QStringLiteral("SELECT GROUP_CONCAT(ID || ':' || Correct, ' ') AS V FROM "
+                                   "(SELECT * FROM Answers WHERE TaskID = 100 ORDER BY ID)")),
+              QStringLiteral("1001:-1 1002:-1 1003:-1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT AnswerText AS V FROM Answers WHERE ID = 1003")), QStringLiteral("the file menu"));
+    EXPECT_EQ(value(QStringLiteral("SELECT GROUP_CONCAT(ID || ':' || Correct || ':' || Skipped, ' ') AS V FROM "
+                                   "(SELECT * FROM PreAnswers WHERE TaskID = 100 ORDER BY ID)")),
+              QStringLiteral("1001:-1:0 1002:0:0 1003:0:-1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT TasksDone || '/' || Done AS V FROM Skill WHERE ID = 10")), QStringLiteral("1/0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT TasksDone AS V FROM Course")), QStringLiteral("1"));
 }
 
 } // namespace
