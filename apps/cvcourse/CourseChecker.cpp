@@ -207,7 +207,9 @@ private:
             if (!linked.contains(datafile->platform.id))
                 error(ref.line, QStringLiteral("task %1: datafile %2 belongs to platform %3, which its %4 does not launch")
                                     .arg(task.id).arg(ref.id).arg(datafile->platform.id).arg(purpose));
-            if (!folder.isEmpty() && isDir(folder) && !isFile(QDir(folder).filePath(datafile->file)))
+            if (folder.isEmpty())
+                error(ref.line, QStringLiteral("task %1: datafile %2 needs the task's folder, where its master copy lies").arg(task.id).arg(ref.id));
+            else if (isDir(folder) && !isFile(QDir(folder).filePath(datafile->file)))
                 error(ref.line, QStringLiteral("task %1: datafile %2 is missing: %3").arg(task.id).arg(ref.id).arg(QDir(folder).filePath(datafile->file)));
         }
     }
@@ -219,6 +221,8 @@ private:
         const QString folder = task.folder.isEmpty() ? QString() : QDir(CourseLayout::labsFolder()).filePath(task.folder);
         if (!folder.isEmpty() && !isDir(folder))
             error(task.folderLine, QStringLiteral("task %1: its folder %2 is missing").arg(task.id).arg(folder));
+        if (!task.learning.isEmpty() && folder.isEmpty())
+            error(task.learningLine, QStringLiteral("task %1: a learning file lies in the task's folder; the task has none").arg(task.id));
         if (!task.learning.isEmpty() && !folder.isEmpty() && isDir(folder) && !isFile(QDir(folder).filePath(task.learning)))
             error(task.learningLine, QStringLiteral("task %1: its learning file %2 is missing").arg(task.id).arg(QDir(folder).filePath(task.learning)));
         checkLinks(task, QStringLiteral("lab"), task.labPlatforms, task.labDatafiles, folder);

@@ -354,7 +354,7 @@ private:
         allowKeys(node, {"id", "name", "folder", "learning", "lab", "answer", "questions"});
         task.id = number(node, "id", true);
         task.name = text(node, "name", true);
-        task.folder = text(node, "folder", true);
+        task.folder = text(node, "folder", false);
         task.folderLine = lineOfKey(node, "folder");
         task.learning = text(node, "learning", false);
         task.learningLine = lineOfKey(node, "learning");

@@ -40,7 +40,7 @@ struct WorkbookSource {
 struct TaskSource {
     qint32 id = 0;
     QString name;
-    QString folder;   // its folder under labs/ (and answers/)
+    QString folder;   // its folder under labs/ (and answers/); empty: no lab material
     QString learning; // the learning file, inside the folder
     QList<SourceRef> labPlatforms, labDatafiles, answerPlatforms, answerDatafiles;
     QList<QuestionSource> questions;

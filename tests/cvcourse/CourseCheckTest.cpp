@@ -59,6 +59,8 @@ const BrokenCourse kBrokenCourses[] = {
     {"IdOfTwoToTheTwentieth", "id: 20\n        name: Later", "id: 1048576\n        name: Later", "id: 1048576",
      "skill ID 1048576 is out of range (1 to 1048575)"},
     {"MissingTaskFolder", "folder: three", "folder: missing", "folder: missing", "task 200: its folder labs/missing is missing"},
+    {"LearningFileWithoutAFolder", "            folder: one\n", "", "learning: learn.html", "a learning file lies in the task's folder"},
+    {"DatafileWithoutAFolder", "            folder: one\n", "", "lab: {platforms: [1]", "datafile 5 needs the task's folder"},
     {"MissingLearningFile", "learning: learn.html", "learning: lesson.html", "learning: lesson.html",
      "its learning file labs/one/lesson.html is missing"},
     {"MissingDatafileMaster", "file: b.txt", "file: c.txt", "answer: {platforms", "datafile 6 is missing: answers/one/c.txt"},

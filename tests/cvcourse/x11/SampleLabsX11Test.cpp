@@ -1,0 +1,211 @@
+// Runs under Xvfb with a window manager (run-under-xvfb.sh): the sample course's labs in
+// the real applications, started, typed into, saved and closed with the keys the course
+// gives them, as the tutor does it.
+#include "SampleCourseFixture.h"
+#include "support/Eventually.h"
+
+#include "core/desktop/DesktopWindows.h"
+#include "core/desktop/OtherPrograms.h"
+#include "core/desktop/ProcessLauncher.h"
+#include "labs/LabFiles.h"
+#include "students/StartupTutor.h"
+#include "tutor/Assistant.h"
+#include "tutor/QuestionExchange.h"
+#include "tutor/Tutor.h"
+#include "tutor/TutorDialogs.h"
+
+#include <QStandardPaths>
+
+#include <csignal>
+
+namespace {
+
+class SampleLabsX11 : public SampleCourse {
+protected:
+    void SetUp() override
+    {
+        SampleCourse::SetUp();
+        ASSERT_FALSE(qEnvironmentVariable("DISPLAY").isEmpty());
+        clock.reset();
+        UtilsSetClock(nullptr);
+    }
+    void TearDown() override
+    {
+        for (qint64 pid : started) {
+            for (qint64 member : UtilsLauncher().processFamily(pid))
+                ::kill(pid_t(member), SIGKILL);
+        }
+        SampleCourse::TearDown();
+    }
+
+    Task* task(qint32 id) { return static_cast<Task*>(course().GetObject(OBJ_TASK, id)); }
+
+    // Copies the task's lab files and starts its platform as the tutor does; the platform.
+    Platform* startLab(qint32 taskId)
+    {
+        // The course knows a task's directory once the task is made.
+        Task* lab = task(taskId);
+        EXPECT_TRUE(StartupCopyLabFiles(taskId));
+        EXPECT_TRUE(lab->ShowLab());
+        Platform* platform = lab->Platforms.value(0);
+        if (platform && platform->mainProcess != 0)
+            started.append(platform->mainProcess);
+        return platform;
+    }
+
+    void type(Platform* platform, const QString& keys)
+    {
+        EXPECT_TRUE(UtilsSendKeys(platform->mainProcess, platform->hMain, platform->Name, keys, true, {}));
+    }
+
+    // Ends the lab as Mark As Done does with auto-save on; true once the window is gone.
+    bool endLab(Platform* platform)
+    {
+        const WindowHandle main = platform->hMain;
+        platform->Save();
+        platform->ShutDown();
+        return eventually([&] { return !UtilsDesktop().exists(main); }, 30000);
+    }
+
+    bool fileHolds(const QString& path, const QByteArray& text, int ms)
+    {
+        return eventually([&] { return readFile(path).contains(text); }, ms);
+    }
+
+    QList<qint64> started;
+};
+
+TEST_F(SampleLabsX11, MousepadIsFoundTypedIntoSavedAndClosed)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty())
+        GTEST_SKIP() << "mousepad is not installed";
+    const QString labDir = studentDir() + QStringLiteral("/Task001");
+    Platform* mousepad = startLab(100);
+    ASSERT_TRUE(mousepad);
+    ASSERT_NE(mousepad->hMain, 0u) << "no Mousepad window";
+    EXPECT_FALSE(mousepad->mainByHand);
+
+    type(mousepad, QStringLiteral("^{END}The key is under the blue flowerpot.~"));
+    mousepad->Save();
+    EXPECT_TRUE(fileHolds(labDir + QStringLiteral("/note.txt"), "Saturday morning?\nThe key is under the blue flowerpot.\n", 5000))
+        << readFile(labDir + QStringLiteral("/note.txt")).constData();
+
+    // The open keys bring another file of the lab directory into the editor.
+    dir.write(QStringLiteral("students/ann/Task001/extra.txt"), "extra\n");
+    ASSERT_TRUE(mousepad->OpenFile(labDir + QStringLiteral("/extra.txt"), 0));
+    EXPECT_TRUE(eventually([&] { return UtilsDesktop().windowTitle(mousepad->hMain).contains(QStringLiteral("extra.txt")); }))
+        << UtilsDesktop().windowTitle(mousepad->hMain).toStdString();
+
+    ASSERT_TRUE(endLab(mousepad));
+    EXPECT_EQ(readFile(courseDir() + QStringLiteral("/LabFiles/Task001/note.txt")).contains("flowerpot"), false);
+}
+
+TEST_F(SampleLabsX11, CalcAndWriterRunOnTheLabProfileWithoutFirstStartWindows)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    Platform* calc = startLab(300);
+    ASSERT_TRUE(calc);
+    ASSERT_NE(calc->hMain, 0u) << "no Calc window";
+    EXPECT_TRUE(UtilsDesktop().windowTitle(calc->hMain).startsWith(QStringLiteral("budget.fods")));
+    type(calc, QStringLiteral("^{HOME}{DOWN 4}Phone{TAB}20~"));
+    ASSERT_TRUE(endLab(calc));
+    EXPECT_TRUE(fileHolds(studentDir() + QStringLiteral("/Task009/budget.fods"), "<text:p>Phone</text:p>", 5000));
+    // The profile lives beside the journal, not in the student's own LibreOffice profile.
+    EXPECT_TRUE(QFileInfo(studentDir() + QStringLiteral("/.office-lab-profile/user/registrymodifications.xcu")).isFile());
+    // LibreOffice keeps a user's own profile under the (test's) configuration directory.
+    EXPECT_FALSE(QFileInfo::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/libreoffice")));
+
+    // A second start on the same profile: still nothing stands between the keys and the document.
+    Platform* writer = startLab(200);
+    ASSERT_TRUE(writer);
+    ASSERT_NE(writer->hMain, 0u) << "no Writer window";
+    type(writer, QStringLiteral("^{HOME}+{END}^b"));
+    ASSERT_TRUE(endLab(writer));
+    EXPECT_TRUE(fileHolds(studentDir() + QStringLiteral("/Task005/memo.fodt"), "fo:font-weight=\"bold\"", 5000));
+}
+
+// The student's answer to one question window, which closes at once.
+Reply answered(qint16 response, qint16 answer, const QString& text = {})
+{
+    Reply reply{1, {{QStringLiteral("response"), response}, {QStringLiteral("answer"), answer}}};
+    if (!text.isNull())
+        reply.outputs.insert(QStringLiteral("text"), text);
+    return reply;
+}
+
+// The first task of the sample course through the tutor, with the question windows
+// answered by script and the lab in the real editor: pretest, lab, Mark As Done with
+// auto-save, post-test, results, and the journal afterwards.
+TEST_F(SampleLabsX11, TheFirstTaskRunsFromPretestToResultsAndTheJournalKeepsThem)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty())
+        GTEST_SKIP() << "mousepad is not installed";
+    Workshop().CurrentAssistant = std::make_unique<Assistant>();
+    Workshop().CurrentAssistant->VerboseMessages = false;
+    const QString task = QStringLiteral("Add a line to a note");
+    const QString tf = QStringLiteral("Ctrl+S saves the file under the name it already has.");
+    const QString mc = QStringLiteral("Which key takes the cursor to the very end of the file?");
+    const QString sa = QStringLiteral("Which menu holds the Save command? Type its name.");
+    // Pretest: one right and sure, one wrong, one skipped, so the lab follows.
+    screen.expect(kAssistantDialog, QStringLiteral("Beginning pretest for task:\r\n\r\n") + task, Reply{REPLY_OK, {}})
+        .expect(kTrueFalseDialog, tf, answered(RESPONSE_SURE, 1))
+        .expect(kMultiChoiceDialog, mc, answered(RESPONSE_UNSURE, 1))
+        .expect(kShortAnswerDialog, sa, answered(RESPONSE_SKIP, 0, QString()));
+
+    Syllabus syllabus(&course());
+    syllabus.ID = 1;
+    syllabus.List.append(course().GetObject(OBJ_TASK, 100));
+    ASSERT_TRUE(StartupStartTutor(&syllabus));
+    const auto tick = [&] {
+        for (int i = 0; i < 100 && Workshop().TutorRunning && bar.timer; ++i)
+            StartupNextStep();
+    };
+    tick();
+    ASSERT_TRUE(Workshop().TutorRunning);
+    ASSERT_EQ(Workshop().CurrentTutor->Mode, TUTOR_LAB);
+    Platform* mousepad = course().Platforms.value(1);
+    ASSERT_NE(mousepad->hMain, 0u) << "the lab did not start the editor";
+    started.append(mousepad->mainProcess);
+    const QString labFile = studentDir() + QStringLiteral("/Task001/note.txt");
+    EXPECT_EQ(readFile(labFile), readFile(courseDir() + QStringLiteral("/LabFiles/Task001/note.txt")));
+    type(mousepad, QStringLiteral("^{END}The key is under the blue flowerpot.~"));
+
+    // Mark As Done: saved and closed, then the post-test, all right and sure, and the results.
+    const WindowHandle main = mousepad->hMain;
+    screen.expect(kTrueFalseDialog, tf, answered(RESPONSE_SURE, 1))
+        .expect(kMultiChoiceDialog, mc, answered(RESPONSE_SURE, 2))
+        .expect(kShortAnswerDialog, sa, answered(RESPONSE_SURE, 0, QStringLiteral("the file menu")))
+        .expect(kProgressReportDialog, task, Reply{1, {{QStringLiteral("closed"), true}}})
+        .expect(kAssistantDialog, QStringLiteral("Congratulations!  You have completed your syllabus."), Reply{REPLY_CANCEL, {}});
+    StartupNextStep();
+    tick();
+    EXPECT_FALSE(Workshop().TutorRunning);
+    EXPECT_TRUE(eventually([&] { return !UtilsDesktop().exists(main); }, 30000));
+    EXPECT_TRUE(readFile(labFile).endsWith("The key is under the blue flowerpot.\n")) << readFile(labFile).constData();
+
+    EngineError error;
+    auto journal = Database::open(studentDir() + QStringLiteral("/Journal.mdb"), true, error);
+    ASSERT_TRUE(journal);
+    const auto value = [&](const QString& sql) {
+        auto rs = journal->openRecordset(sql, error);
+        QVariant v;
+        if (rs && !rs->eof())
+            rs->value(QStringLiteral("V"), v);
+        return v.toString();
+    };
+    EXPECT_EQ(value(QStringLiteral("SELECT Done || '/' || Score || '/' || PreAnswered || PreCorrect || PreSure || PreSkipped "
+                                   "|| '/' || Answered || Correct || Sure || Skipped AS V FROM Task WHERE ID = 100")),
+              QStringLiteral("-1/100/3111/3330")); // a skipped question counts as answered
+    EXPECT_EQ(value(QStringLiteral("SELECT GROUP_CONCAT(ID || ':' || Correct, ' ') AS V FROM "
+                                   "(SELECT * FROM Answers WHERE TaskID = 100 ORDER BY ID)")),
+              QStringLiteral("1001:-1 1002:-1 1003:-1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT AnswerText AS V FROM Answers WHERE ID = 1003")), QStringLiteral("the file menu"));
+    EXPECT_EQ(value(QStringLiteral("SELECT GROUP_CONCAT(ID || ':' || Correct || ':' || Skipped, ' ') AS V FROM "
+                                   "(SELECT * FROM PreAnswers WHERE TaskID = 100 ORDER BY ID)")),
+              QStringLiteral("1001:-1:0 1002:0:0 1003:0:-1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT TasksDone || '/' || Done AS V FROM Skill WHERE ID = 10")), QStringLiteral("1/0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT TasksDone AS V FROM Course")), QStringLiteral("1"));
+}
+
+} // namespace
