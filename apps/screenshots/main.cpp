@@ -82,9 +82,11 @@ int main(int argc, char** argv)
         // The window manager frames and places the window after it maps.
         QTest::qWait(400);
         QRect frame = window->frameGeometry();
-        // A scene may open a pop-up menu of its window: the picture holds both.
-        if (QWidget* popup = QApplication::activePopupWidget(); popup && popup->isVisible())
-            frame = frame.united(popup->frameGeometry());
+        // A scene may open pop-up menus of its window: the picture holds them too.
+        for (QWidget* popup : QApplication::topLevelWidgets()) {
+            if (popup->windowType() == Qt::Popup && popup->isVisible())
+                frame = frame.united(popup->frameGeometry());
+        }
         const QPixmap picture = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
         const QString file = QDir(outDir).filePath(scene.name + QStringLiteral(".png"));
         if (picture.isNull() || !picture.save(file)) {
@@ -94,7 +96,7 @@ int main(int argc, char** argv)
             std::printf("%s\n", qPrintable(file));
             ++taken;
         }
-        if (QWidget* popup = QApplication::activePopupWidget())
+        while (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
         delete window;
     }

@@ -272,6 +272,14 @@ TEST_F(AppBarTest, TheMenuOpensFromTheKeyboard)
     QTest::keyClick(bar->WorkshopMenu(), Qt::Key_Escape);
     QTRY_VERIFY(!bar->WorkshopMenu()->isVisible());
 
+    // Near the screen's bottom it opens beside the button instead.
+    bar->SetSize(1500, bar->UsableHeight() - bar->CompactHeight(), 5010, 5250);
+    bar->ShowWorkshopMenu();
+    QTRY_VERIFY(bar->WorkshopMenu()->isVisible());
+    EXPECT_EQ(bar->WorkshopMenu()->x(), bar->mapToGlobal(QPoint(menuButton->width(), 0)).x());
+    EXPECT_LE(bar->WorkshopMenu()->geometry().bottom(), bar->screen()->availableGeometry().bottom());
+    bar->WorkshopMenu()->hide();
+
     // Tab walks the buttons in their order.
     QWidget* next = menuButton->nextInFocusChain();
     while (next && !next->isVisible())

@@ -120,7 +120,13 @@ CORVANTIS_SCENE(AppBarMenu, "appbar-menu")
     // High enough on the screen for the menu to open below the bar.
     bar->SetSize(bar->ScreenWidth() - 5010 - 1500, 1500, 5010, 5250);
     bar->SetMultiUser(true);
-    QTimer::singleShot(250, bar, [bar] { bar->ShowWorkshopMenu(); });
+    QTimer::singleShot(150, bar, [bar] {
+        bar->ShowWorkshopMenu();
+        // With the student's items open, the multi-user ones show too.
+        QMenu* menu = bar->WorkshopMenu();
+        if (auto* student = menu->findChild<QMenu*>(QStringLiteral("MenuStudent")))
+            menu->setActiveAction(student->menuAction());
+    });
     return bar;
 }
 
