@@ -278,8 +278,8 @@ TEST_F(RoadmapTest, BrowseInfoPaneFollowsTheTopicAndTheSplitterHasLimits)
     EXPECT_GT(info->verticalScrollBar()->value(), 0) << "the pane moved to the goal's topic";
 
     auto* legend = roadmap->findChild<QToolButton*>(QStringLiteral("LegendButton"));
-    EXPECT_FALSE(legend->isEnabled());
-    EXPECT_FALSE(legend->toolTip().isEmpty());
+    EXPECT_TRUE(legend->isEnabled());
+    EXPECT_EQ(legend->toolTip(), QStringLiteral("Symbol Legend"));
 
     auto* splitter = roadmap->findChild<QSplitter*>(QStringLiteral("Sizer"));
     const int total = splitter->sizes().value(0) + splitter->sizes().value(1);

@@ -7,6 +7,7 @@
 #include "core/Registry.h"
 #include "core/Screen.h"
 #include "course/Course.h"
+#include "shell/help/LegendClient.h"
 #include "shell/map/MapImages.h"
 #include "shell/map/MapTree.h"
 #include "shell/map/MapUtils.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QUrl>
@@ -117,9 +119,12 @@ void Roadmap::buildWindow()
     m_legendButton->setCheckable(true);
     m_legendButton->setIcon(ToolPictures::Asterisk());
     m_legendButton->setAccessibleName(QStringLiteral("Symbol Legend"));
-    // The legend is a program of its own that this installation does not have yet.
-    m_legendButton->setEnabled(false);
-    m_legendButton->setToolTip(QStringLiteral("Symbol Legend (the legend program is not installed)"));
+    m_legendButton->setToolTip(QStringLiteral("Symbol Legend"));
+    m_legendButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(m_legendButton, &QToolButton::toggled, this, &Roadmap::legendToggled);
+    m_legendTimer = new QTimer(this);
+    m_legendTimer->setInterval(110);
+    connect(m_legendTimer, &QTimer::timeout, this, &Roadmap::legendTick);
     m_infoButton = new QToolButton(this);
     m_infoButton->setObjectName(QStringLiteral("InfoButton"));
     m_infoButton->setCheckable(true);
@@ -549,6 +554,8 @@ void Roadmap::cleanUp()
         return;
     m_cleanedUp = true;
     m_tip->SetActive(false);
+    m_legendTimer->stop();
+    m_legend.reset();
     // The labfiles belong to this tree; the course forgets them with it.
     if (loadedCourse())
         MapClearLabfiles();
@@ -556,4 +563,34 @@ void Roadmap::cleanUp()
     m_helpRunning = false;
     m_current = nullptr;
     m_currentNode = nullptr;
+}
+
+void Roadmap::legendToggled(bool down)
+{
+    if (!down) {
+        m_legendTimer->stop();
+        if (m_legend)
+            m_legend->Hide();
+        return;
+    }
+    if (!m_legend) {
+        auto legend = std::make_unique<LegendClient>();
+        if (!legend->Create()) {
+            const QSignalBlocker blocker(m_legendButton);
+            m_legendButton->setChecked(false);
+            return;
+        }
+        m_legend = std::move(legend);
+    }
+    m_legend->Show(m_mode);
+    m_legendTimer->start();
+}
+
+void Roadmap::legendTick()
+{
+    if (!m_legend || !m_legendButton->isChecked() || m_legend->Visible())
+        return;
+    m_legendTimer->stop();
+    const QSignalBlocker blocker(m_legendButton);
+    m_legendButton->setChecked(false);
 }

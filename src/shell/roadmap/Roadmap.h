@@ -3,13 +3,17 @@
 #include <QDialog>
 #include <QList>
 
+#include <memory>
+
 class CourseObject;
+class LegendClient;
 class MapTree;
 class NodeTip;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
+class QTimer;
 class QTextBrowser;
 class QToolButton;
 class QTreeWidgetItem;
@@ -67,6 +71,10 @@ private:
     void splitterMoved();
     void applySplit();
     void cleanUp();
+    // The symbol legend, another program: shown while its button is down, and the
+    // button released when the student closes the legend.
+    void legendToggled(bool down);
+    void legendTick();
 
     int m_mode;
     Syllabus* m_syllabus;
@@ -95,4 +103,6 @@ private:
     QTextBrowser* m_info = nullptr;
     QList<QPushButton*> m_buttons;
     NodeTip* m_tip = nullptr;
+    std::unique_ptr<LegendClient> m_legend;
+    QTimer* m_legendTimer = nullptr;
 };
