@@ -5,9 +5,7 @@
 #include "shell/map/MapImages.h"
 #include "shell/map/MapTree.h"
 #include "shell/map/MapUtils.h"
-#include "shell/map/WorkbookWindow.h"
 
-#include <QFile>
 
 namespace {
 
@@ -233,24 +231,6 @@ TEST_F(MapUtilsTest, AClickTogglesOnlyWithinTheCheckBoxOrWithShift)
     EXPECT_TRUE(tree.ClickHitsBox(clicked.last())) << "with Shift held it does";
     QTest::keyClick(&tree, Qt::Key_Space);
     EXPECT_TRUE(tree.ClickHitsBox(clicked.last()));
-}
-
-TEST_F(MapUtilsTest, AWorkbookOpensInADocumentWindowAndAnEmptyFileOpensNothing)
-{
-    login();
-    {
-        QFile file(QDir(Globals().labsDir).filePath(QStringLiteral("guide.htm")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<html><body><h1>Guide to cells</h1></body></html>");
-    }
-    MapOpenWorkbook(task(101)); // no learning file
-    EXPECT_EQ(WorkbookWindow::Current(), nullptr);
-
-    MapOpenWorkbook(course().AllWorkbooks.value(900));
-    WorkbookWindow* window = WorkbookWindow::Current();
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->toPlainText().contains(QStringLiteral("Guide to cells")));
-    delete window;
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 #include "course/Task.h"
 #include "course/Workbook.h"
 #include "labs/Datafile.h"
+#include "shell/help/HelpLaunch.h"
 #include "shell/map/MapImages.h"
 #include "shell/map/MapTree.h"
-#include "shell/map/WorkbookWindow.h"
 #include "students/Student.h"
 #include "students/Workshop.h"
 
@@ -279,7 +279,8 @@ void MapOpenWorkbook(CourseObject* object)
         file = static_cast<Workbook*>(object)->File();
     if (file.isEmpty())
         return;
-    WorkbookWindow::Open(file, object->Name);
+    // The viewer program shows it in a document window of its own; failures are ignored.
+    HelpOpenWindow(file);
 }
 
 void MapClearLabfiles()

@@ -3,18 +3,21 @@
 #include "core/Globals.h"
 #include "core/desktop/DesktopWindows.h"
 #include "shell/help/LegendClient.h"
+#include "shell/map/MapUtils.h"
 #include "shell/roadmap/Roadmap.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QToolButton>
 
 namespace {
 
-// The roadmap's legend button against the real legend program, on a private X display
+// The roadmap against the real legend and help viewer programs, on a private X display
 // and session bus (the shell_x11 test).
-class RoadmapLegendX11Test : public ShellCourseFixture {
+class RoadmapCompanionsX11Test : public ShellCourseFixture {
 protected:
     void SetUp() override
     {
@@ -30,7 +33,7 @@ protected:
     }
 };
 
-TEST_F(RoadmapLegendX11Test, TheButtonShowsTheLegendAndReleasesWhenTheStudentClosesIt)
+TEST_F(RoadmapCompanionsX11Test, TheButtonShowsTheLegendAndReleasesWhenTheStudentClosesIt)
 {
     login();
     auto roadmap = std::make_unique<Roadmap>(Roadmap::Browse, nullptr);
@@ -64,6 +67,25 @@ TEST_F(RoadmapLegendX11Test, TheButtonShowsTheLegendAndReleasesWhenTheStudentClo
     EXPECT_TRUE(observer.Visible());
     roadmap.reset();
     QTRY_VERIFY_WITH_TIMEOUT(!observer.Visible(), 8000);
+}
+
+TEST_F(RoadmapCompanionsX11Test, AWorkbookOpensInTheViewerProgramAndAnEmptyFileOpensNothing)
+{
+    login();
+    {
+        QFile file(QDir(Globals().labsDir).filePath(QStringLiteral("guide.htm")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<html><head><title>Guide to cells</title></head><body><h1>Cells</h1></body></html>");
+    }
+    MapOpenWorkbook(task(101)); // no learning file
+    EXPECT_TRUE(UtilsFindWindows(QStringLiteral("MS_WINDOC"), QString()).isEmpty());
+
+    MapOpenWorkbook(course().AllWorkbooks.value(900));
+    const QList<WindowHandle> windows = UtilsFindWindows(QStringLiteral("MS_WINDOC"), QString());
+    ASSERT_EQ(windows.size(), 1) << "the launch waits for the document window";
+    EXPECT_TRUE(UtilsDesktop().windowTitle(windows[0]).startsWith(QStringLiteral("Guide to cells")));
+    UtilsDesktop().requestClose(windows[0]);
+    QTRY_VERIFY_WITH_TIMEOUT(!UtilsDesktop().exists(windows[0]), 8000);
 }
 
 } // namespace
