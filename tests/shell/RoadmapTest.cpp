@@ -295,7 +295,8 @@ TEST_F(RoadmapTest, BrowseInfoPaneFollowsTheTopicAndTheSplitterHasLimits)
 
     QTest::mouseClick(roadmap->findChild<QToolButton*>(QStringLiteral("InfoButton")), Qt::LeftButton);
     EXPECT_FALSE(roadmap->InfoShown());
-    EXPECT_FALSE(info->isVisible());
+    EXPECT_FALSE(roadmap->findChild<QWidget*>(QStringLiteral("Info"))->isVisible());
+    EXPECT_EQ(roadmap->InfoPane(), nullptr) << "the viewer runs only while the pane shows";
 
     roadmap->resize(50, 40);
     EXPECT_GE(roadmap->width(), Roadmap::MinimumWidthTwips / Globals().twipsPerPixelX);

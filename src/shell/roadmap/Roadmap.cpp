@@ -7,7 +7,9 @@
 #include "core/Registry.h"
 #include "core/Screen.h"
 #include "course/Course.h"
+#include "shell/help/HelpBrowser.h"
 #include "shell/help/LegendClient.h"
+#include "shell/help/WinHelp.h"
 #include "shell/map/MapImages.h"
 #include "shell/map/MapTree.h"
 #include "shell/map/MapUtils.h"
@@ -18,6 +20,7 @@
 #include "syllabus/StoredSyllabi.h"
 #include "syllabus/Syllabus.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -139,11 +142,12 @@ void Roadmap::buildWindow()
     m_tree = new MapTree(this);
     m_tree->setObjectName(QStringLiteral("Map"));
     m_tree->setAccessibleName(QStringLiteral("Course items"));
-    m_info = new QTextBrowser(this);
+    m_info = new QWidget(this);
     m_info->setObjectName(QStringLiteral("Info"));
     m_info->setAccessibleName(QStringLiteral("Info Window"));
-    m_info->setOpenExternalLinks(false);
+    m_info->installEventFilter(this);
     m_info->hide();
+    m_help = std::make_unique<WinHelp>();
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("Sizer"));
     m_splitter->setChildrenCollapsible(true);
@@ -324,7 +328,7 @@ void Roadmap::ShowInfo(bool show)
         }
         applySplit();
     } else if (m_helpRunning) {
-        m_info->clear();
+        m_help->Quit();
         m_helpRunning = false;
     }
 }
@@ -335,9 +339,9 @@ bool Roadmap::startHelp()
     const QString file = findAboutFile();
     if (file.isEmpty())
         return false;
-    m_info->setSearchPaths({QFileInfo(file).absolutePath()});
-    m_info->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()), QTextDocument::HtmlResource);
-    m_helpRunning = !m_info->document()->isEmpty();
+    m_helpRunning = m_help->Init(m_info, file);
+    if (m_helpRunning)
+        m_help->Viewer()->setAccessibleName(QStringLiteral("Info Window"));
     return m_helpRunning;
 }
 
@@ -349,8 +353,7 @@ void Roadmap::showHelpTopic(CourseObject* object)
     if (type < OBJ_COURSE || type > OBJ_SKILL)
         return;
     const qint32 topic = static_cast<TreeObject*>(object)->ContextID;
-    if (topic != 0)
-        m_info->scrollToAnchor(QString::number(topic));
+    m_help->SetContextID(topic);
 }
 
 void Roadmap::applySplit()
@@ -560,6 +563,7 @@ void Roadmap::cleanUp()
     if (loadedCourse())
         MapClearLabfiles();
     m_tree->ClearNodes();
+    m_help->Quit();
     m_helpRunning = false;
     m_current = nullptr;
     m_currentNode = nullptr;
@@ -593,4 +597,17 @@ void Roadmap::legendTick()
     m_legendTimer->stop();
     const QSignalBlocker blocker(m_legendButton);
     m_legendButton->setChecked(false);
+}
+
+QTextBrowser* Roadmap::InfoPane() const
+{
+    return m_help->Viewer();
+}
+
+bool Roadmap::eventFilter(QObject* watched, QEvent* event)
+{
+    // The viewer fills the pane whatever size the splitter gives it.
+    if (watched == m_info && event->type() == QEvent::Resize)
+        m_help->SizeToParent();
+    return QDialog::eventFilter(watched, event);
 }

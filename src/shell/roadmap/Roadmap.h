@@ -18,6 +18,7 @@ class QTextBrowser;
 class QToolButton;
 class QTreeWidgetItem;
 class Syllabus;
+class WinHelp;
 
 // The course as a tree with state icons, in one of four modes: browsing the course,
 // editing a syllabus by checking course items, viewing a syllabus, and choosing what to
@@ -38,7 +39,8 @@ public:
 
     int Mode() const { return m_mode; }
     MapTree* Tree() const { return m_tree; }
-    QTextBrowser* InfoPane() const { return m_info; }
+    // The viewer in the info pane while it runs, else nullptr.
+    QTextBrowser* InfoPane() const;
     bool InfoShown() const { return m_infoShown; }
     void ShowInfo(bool show);
     // The split between tree and info pane, as a percentage of the width.
@@ -56,6 +58,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
@@ -100,7 +103,9 @@ private:
     QToolButton* m_infoButton = nullptr;
     QSplitter* m_splitter = nullptr;
     MapTree* m_tree = nullptr;
-    QTextBrowser* m_info = nullptr;
+    // The info pane: the host of the help viewer.
+    QWidget* m_info = nullptr;
+    std::unique_ptr<WinHelp> m_help;
     QList<QPushButton*> m_buttons;
     NodeTip* m_tip = nullptr;
     std::unique_ptr<LegendClient> m_legend;
