@@ -1,6 +1,8 @@
 #include "shell/help/LegendWindow.h"
 
-#include "shell/help/LegendIcons.h"
+#include "course/CourseObject.h"
+#include "shell/map/MapImages.h"
+#include "shell/map/MapUtils.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -9,7 +11,21 @@
 #include <QVBoxLayout>
 
 namespace {
-enum { kCourse = 1, kGoal, kSkill, kTask, kLabfile, kWorkbook };
+
+// The trees' own icons, drawn twice their size so that the marks can be told apart.
+QPixmap treeIcon(qint16 type, int done, int toDo, int set)
+{
+    const QPixmap& icon = MapImages::Set(set).value(MapIconIndex(type, done, toDo, set));
+    return icon.scaled(icon.size() * 2, Qt::KeepAspectRatio, Qt::FastTransformation);
+}
+
+// The check box alone: the left square of an edit icon.
+QPixmap checkBox(int toDo)
+{
+    const QPixmap icon = treeIcon(OBJ_SKILL, 0, toDo, MapImages::EditSet);
+    return icon.copy(0, 0, icon.height(), icon.height());
+}
+
 } // namespace
 
 LegendWindow::LegendWindow(QWidget* parent)
@@ -47,35 +63,35 @@ void LegendWindow::setMode(int mode)
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_body);
 
     const bool edit = mode == 2 || mode == 4;
-    const auto icon = [edit](int type, int done, int toDo = 0) {
-        return edit ? LegendEditIcon(type, done, toDo) : LegendViewIcon(type, done);
+    const auto icon = [edit](qint16 type, int done) {
+        return treeIcon(type, done, 0, edit ? MapImages::EditSet : MapImages::ViewSet);
     };
     addHeading(tr("Items"));
-    addRow(icon(kCourse, 0), tr("The course"));
-    addRow(icon(kGoal, 0), tr("A goal of the course"));
-    addRow(icon(kSkill, 0), tr("A skill of a goal"));
-    addRow(icon(kTask, 0), tr("A task of a skill"));
+    addRow(icon(OBJ_COURSE, 0), tr("The course"));
+    addRow(icon(OBJ_GOAL, 0), tr("A goal of the course"));
+    addRow(icon(OBJ_SKILL, 0), tr("A skill of a goal"));
+    addRow(icon(OBJ_TASK, 0), tr("A task of a skill"));
     if (mode == 1)
-        addRow(icon(kWorkbook, 0), tr("A workbook (double-click to open it)"));
+        addRow(icon(OBJ_WORKBOOK, 0), tr("A workbook (double-click to open it)"));
     if (mode == 4)
-        addRow(LegendEditIcon(kLabfile, 0, 0), tr("A lab file of a task"));
+        addRow(treeIcon(OBJ_LABFILE, 0, 0, MapImages::EditSet), tr("A lab file of a task"));
 
     addHeading(tr("Progress"));
-    addRow(icon(kTask, 0), tr("Not done yet"));
-    addRow(icon(kTask, 1), tr("Done with a passing score"));
-    addRow(icon(kTask, 2), tr("Done below the passing score"));
-    addRow(icon(kTask, 3), tr("Skipped"));
+    addRow(icon(OBJ_TASK, 0), tr("Not done yet"));
+    addRow(icon(OBJ_TASK, 1), tr("Done with a passing score"));
+    addRow(icon(OBJ_TASK, 2), tr("Done below the passing score"));
+    addRow(icon(OBJ_TASK, 3), tr("Skipped"));
 
     if (mode == 2) {
         addHeading(tr("Syllabus"));
-        addRow(LegendCheckBox(0), tr("Not in the syllabus"));
-        addRow(LegendCheckBox(1), tr("In the syllabus"));
-        addRow(LegendCheckBox(2), tr("Partly in the syllabus"));
+        addRow(checkBox(0), tr("Not in the syllabus"));
+        addRow(checkBox(1), tr("In the syllabus"));
+        addRow(checkBox(2), tr("Partly in the syllabus"));
     } else if (mode == 4) {
         addHeading(tr("Reset"));
-        addRow(LegendCheckBox(0), tr("Left as it is"));
-        addRow(LegendCheckBox(1), tr("To be reset (a lab file: restored)"));
-        addRow(LegendCheckBox(2), tr("Partly to be reset"));
+        addRow(checkBox(0), tr("Left as it is"));
+        addRow(checkBox(1), tr("To be reset (a lab file: restored)"));
+        addRow(checkBox(2), tr("Partly to be reset"));
     }
     adjustSize();
 }

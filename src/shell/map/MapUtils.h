@@ -25,6 +25,9 @@ bool MapFindNode(MapTree* tree, CourseObject* object, int set, bool showWorkbook
                  QTreeWidgetItem*& node);
 // The 1-based index of the object's icon in `set`.
 qint16 MapGetIcon(const CourseObject* object, int set);
+// The same for an object of `type` in done state `d` (0 not done, 1 done with a passing
+// score, 2 done below it, 3 a skipped task) with syllabus coverage `toDo`.
+qint16 MapIconIndex(qint16 type, int d, int toDo, int set);
 // Puts the object wholly in or out of the syllabus shown and refreshes the icons of its
 // node, the nodes below it and those above it.
 void MapSetToDo(QTreeWidgetItem* node, CourseObject* object, bool checked, int set);
