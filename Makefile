@@ -3,12 +3,17 @@
 BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-test
 JOBS ?= 2
-COURSE ?=
+# The course `make run` opens, and the sample course it compiles and registers first.
+COURSE ?= OFFICE
+SAMPLE_COURSE := courses/office-basics
+PREFIX ?= /usr/local
+# `make run` keeps its settings (registered courses, roster) in a store of its own.
+RUN_REGISTRY = $(abspath $(BUILD_DIR))/registry.db
 # A compiler cache, when the machine has one, makes rebuilds in several trees cheap.
 CCACHE := $(shell command -v ccache 2>/dev/null)
 CMAKE_LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: run test deps build build-test bench screenshots clean
+.PHONY: run install test deps build build-test bench screenshots clean
 
 deps:
 	bash scripts/install-deps
@@ -18,7 +23,14 @@ build: deps
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 run: build
-	$(BUILD_DIR)/bin/corvantis $(COURSE)
+	$(BUILD_DIR)/bin/cvcourse build $(SAMPLE_COURSE) $(BUILD_DIR)/courses/office-basics
+	CORVANTIS_REGISTRY=$(RUN_REGISTRY) $(BUILD_DIR)/bin/cvcourse register $(BUILD_DIR)/courses/office-basics
+	CORVANTIS_REGISTRY=$(RUN_REGISTRY) $(BUILD_DIR)/bin/corvantis $(COURSE)
+
+# The program directory, the companions, the voices, the compiled sample course, a
+# launcher, a desktop entry and its icon under PREFIX (make install PREFIX=$$HOME/.local).
+install: build
+	bash scripts/install $(BUILD_DIR) $(abspath $(PREFIX)) $(COURSE)
 
 # Tests build apart from the program, with AddressSanitizer and UndefinedBehaviorSanitizer.
 build-test: deps

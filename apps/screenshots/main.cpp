@@ -56,7 +56,6 @@ int main(int argc, char** argv)
     UtilsSetScreen(&screen);
     if (!UtilsInitGlobals() || !ShellInitScreenGlobals())
         return 1;
-    QApplication::setApplicationDisplayName(Globals().appTitle);
 
     const QString outDir = QString::fromLocal8Bit(argv[1]);
     const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
@@ -82,7 +81,10 @@ int main(int argc, char** argv)
         }
         // The window manager frames and places the window after it maps.
         QTest::qWait(400);
-        const QRect frame = window->frameGeometry();
+        QRect frame = window->frameGeometry();
+        // A scene may open a pop-up menu of its window: the picture holds both.
+        if (QWidget* popup = QApplication::activePopupWidget(); popup && popup->isVisible())
+            frame = frame.united(popup->frameGeometry());
         const QPixmap picture = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
         const QString file = QDir(outDir).filePath(scene.name + QStringLiteral(".png"));
         if (picture.isNull() || !picture.save(file)) {
@@ -92,6 +94,8 @@ int main(int argc, char** argv)
             std::printf("%s\n", qPrintable(file));
             ++taken;
         }
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
         delete window;
     }
     std::printf("%d screenshots written, %d failed\n", taken, failed);

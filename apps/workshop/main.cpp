@@ -1,11 +1,13 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
-#include "core/Registry.h"
 #include "shell/QtScreen.h"
 #include "shell/ScreenGlobals.h"
+#include "shell/appbar/AppBar.h"
+#include "shell/dialogs/GeneralDialogs.h"
+#include "students/Startup.h"
+#include "students/Workshop.h"
 
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char** argv)
 {
@@ -14,18 +16,22 @@ int main(int argc, char** argv)
     UtilsSetScreen(&screen);
     if (!UtilsInitGlobals() || !ShellInitScreenGlobals())
         return 1;
-    QApplication::setApplicationDisplayName(Globals().appTitle);
-    {
-        Registry registry;
-        Globals().debugMode = registry.DebugMode();
-        Globals().scramblerKey = registry.ScramblerKey();
-    }
-    UtilsSetQuitHandlers([] { QApplication::closeAllWindows(); }, [] { std::exit(0); });
+    ShellRegisterGeneralDialogs(screen);
 
-    QLabel window(Globals().appTitle);
-    window.setWindowTitle(Globals().appTitle);
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(320, 80);
-    window.show();
-    return app.exec();
+    AppBar bar;
+    Workshop().appBar = &bar;
+    bar.SetCloseRoutine(StartupClose);
+    UtilsSetQuitHandlers([&bar] { bar.close(); }, [] { std::exit(0); });
+
+    const QStringList arguments = QApplication::arguments();
+    if (!StartupRun(arguments.size() > 1 ? arguments.at(1) : QString())) {
+        // A failed start closes the bar, which ends the program.
+        bar.close();
+        Workshop().appBar = nullptr;
+        return 1;
+    }
+    bar.show();
+    const int result = app.exec();
+    Workshop().appBar = nullptr;
+    return result;
 }

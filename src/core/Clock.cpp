@@ -19,10 +19,12 @@ public:
     {
         QElapsedTimer timer;
         timer.start();
-        // Events keep flowing while we wait: timers of the program must still run.
+        // Events keep flowing while we wait: timers of the program must still run. The
+        // student's clicks and keys wait until the step that sleeps is over, so that no
+        // button starts a step inside it.
         while (timer.elapsed() < ms) {
             if (QCoreApplication::instance())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, int(ms - timer.elapsed()));
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, int(ms - timer.elapsed()));
             QThread::msleep(std::min<qint64>(10, std::max<qint64>(0, ms - timer.elapsed())));
         }
     }

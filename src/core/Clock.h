@@ -11,7 +11,7 @@ public:
     // Milliseconds since an arbitrary fixed start (the system's tick count).
     virtual std::int64_t tickCount() const = 0;
     virtual QDateTime now() const = 0;
-    // Lets the program's events run for about `ms` milliseconds.
+    // Lets the program's events run for about `ms` milliseconds; the user's input waits.
     virtual void sleep(int ms) = 0;
 };
 

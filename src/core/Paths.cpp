@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -151,18 +152,25 @@ void UtilsSetMountTable(const QString& path)
     mountTablePath() = path.isEmpty() ? kSystemMountTable : path;
 }
 
-QString UtilsCdromMountPoint(const QString& path)
+namespace {
+
+struct MountedFileSystem {
+    QString mountPoint;
+    QString source;
+    QString type;
+};
+
+// The file system mounted deepest above the absolute `path`; a later mount on the same
+// point hides the earlier one. Nothing when the table cannot be read.
+MountedFileSystem fileSystemHolding(const QString& path)
 {
+    MountedFileSystem holder;
     if (!path.startsWith(QLatin1Char('/')))
-        return {};
+        return holder;
     const QString clean = QDir::cleanPath(path);
     QFile table(mountTablePath());
     if (!table.open(QIODevice::ReadOnly))
-        return {};
-    // The file system that holds the path is the one mounted deepest above it; a later
-    // mount on the same point hides the earlier one.
-    QString holder;
-    QString holderType;
+        return holder;
     const QList<QByteArray> lines = table.readAll().split('\n');
     for (const QByteArray& line : lines) {
         const QList<QByteArray> fields = line.simplified().split(' ');
@@ -171,14 +179,67 @@ QString UtilsCdromMountPoint(const QString& path)
         const QString mountPoint = withoutTrailingSlashes(decodeMountField(fields[1]));
         if (!mountPoint.startsWith(QLatin1Char('/')) || !liesUnder(clean, mountPoint))
             continue;
-        if (holder.isEmpty() || mountPoint.size() >= holder.size()) {
-            holder = mountPoint;
-            holderType = QString::fromLatin1(fields[2]).toLower();
+        if (holder.mountPoint.isEmpty() || mountPoint.size() >= holder.mountPoint.size()) {
+            holder.mountPoint = mountPoint;
+            holder.source = decodeMountField(fields[0]);
+            holder.type = QString::fromLatin1(fields[2]).toLower();
         }
     }
-    if (holderType == QLatin1String("iso9660") || holderType == QLatin1String("udf"))
-        return holder;
-    return {};
+    return holder;
+}
+
+bool isCdromType(const QString& type)
+{
+    return type == QLatin1String("iso9660") || type == QLatin1String("udf");
+}
+
+// A block device (or the disk its partition belongs to) that the kernel marks removable.
+bool isRemovableDevice(const QString& source)
+{
+    if (!source.startsWith(QLatin1String("/dev/")))
+        return false;
+    const QString device = QFileInfo(QFileInfo(source).canonicalFilePath()).fileName();
+    if (device.isEmpty())
+        return false;
+    const QString block = QStringLiteral("/sys/class/block/") + device;
+    for (const QString& flag : {block + QStringLiteral("/removable"), block + QStringLiteral("/../removable")}) {
+        QFile file(flag);
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll().trimmed() == "1";
+    }
+    return false;
+}
+
+} // namespace
+
+QString UtilsCdromMountPoint(const QString& path)
+{
+    const MountedFileSystem holder = fileSystemHolding(path);
+    return isCdromType(holder.type) ? holder.mountPoint : QString();
+}
+
+bool UtilsIsFixedDisk(const QString& path)
+{
+    if (path.startsWith(QLatin1String("//")))
+        return false;
+    const MountedFileSystem holder = fileSystemHolding(QFileInfo(path).absoluteFilePath());
+    static const QStringList network = {QStringLiteral("cifs"), QStringLiteral("smb3"), QStringLiteral("smbfs"),
+                                        QStringLiteral("nfs"), QStringLiteral("nfs4"), QStringLiteral("fuse.sshfs")};
+    return !isCdromType(holder.type) && !network.contains(holder.type) && !isRemovableDevice(holder.source);
+}
+
+QString UtilsFirstMissingDirectory(const QString& path)
+{
+    QString missing;
+    QString at = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!at.isEmpty() && !QFileInfo::exists(at)) {
+        missing = at;
+        const QString parent = QFileInfo(at).path();
+        if (parent == at)
+            break;
+        at = parent;
+    }
+    return missing;
 }
 
 QString UtilsJoinPath(const QString& directory, const QString& name)

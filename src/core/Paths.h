@@ -20,6 +20,12 @@ bool UtilsSplitPath(const QString& path, QString& directory, QString& baseName, 
 bool UtilsCheckPath(const QString& path, QString& root, QString& rest);
 // Creates every missing directory of `path`; the path is rewritten to its local form.
 bool UtilsMakePath(QString& path);
+// The outermost directory of `path` that does not exist yet ("" when all of it exists):
+// removing it again takes back everything UtilsMakePath would make.
+QString UtilsFirstMissingDirectory(const QString& path);
+// Whether `path` lies on a fixed disk: not a CD-ROM, not a network share, not a
+// removable device.
+bool UtilsIsFixedDisk(const QString& path);
 // The existing entry in `directory` whose name matches `name` without regard to case
 // (each component of a relative `name` in turn); the plain join when there is none.
 QString UtilsFindFile(const QString& directory, const QString& name);

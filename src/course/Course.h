@@ -120,8 +120,6 @@ public:
         qint16 score = 0;
     };
 
-    // `part` as a whole percentage of `total`, 0 to 100; 0 when `total` is 0.
-    static qint16 StartupPercent(qint32 total, qint32 part);
 
     // Marks the task done (or skipped), tallies its answers and rolls up to the course.
     bool TaskDone(Task* task, bool bSkipTask);

@@ -6,6 +6,7 @@
 #include "core/ErrorTexts.h"
 #include "course/PendingRequest.h"
 #include "course/Task.h"
+#include "students/StartupPercent.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,14 +63,6 @@ Course::RowEdit::~RowEdit()
 {
     if (m_row && m_row->editing())
         m_row->cancelUpdate();
-}
-
-qint16 Course::StartupPercent(qint32 total, qint32 part)
-{
-    if (total == 0)
-        return 0;
-    const qint64 percent = qint64(part) * 100 / total;
-    return qint16(std::clamp<qint64>(percent, 0, 100));
 }
 
 bool Course::RunAsUnit(const std::function<bool()>& work)

@@ -4,8 +4,8 @@
 
 // The completion waiting to be congratulated on: the request number of the highest
 // level that became done (2003 task, 2004 skill, 2005 goal, 2006 course) and its
-// object's name. Handing it to the assistant does not clear it; the next completion
-// replaces it and a new tutor session sets its number to 0.
+// object's name. The next completion replaces it; the tutor sets its number to 0 once
+// the student has answered Yes to it, and a new tutor session does too.
 struct PendingRequestState {
     int number = 0;
     QString name;

@@ -23,29 +23,20 @@ StepRequest& stepRequest()
     return request;
 }
 
-} // namespace
+int stepDepth = 0;
 
-bool StartupStartTutor(Syllabus* syllabus)
-{
-    WorkshopState& w = Workshop();
-    if (w.TutorRunning) {
-        UtilsDebugMessage(QStringLiteral("Should not be a tutor running already."));
-        StartupStopTutor();
-    }
-    w.CurrentTutor = std::make_unique<Tutor>();
-    w.TutorRunning = true;
-    if (!syllabus || !w.CurrentTutor->Init(syllabus->List)) {
-        StartupStopTutor();
-        return false;
-    }
-    // Declining a completion request during the first step ends the session too.
-    if (w.StopAfter)
-        StartupStopTutor();
-    return true;
-}
+// Marks a step as under way for its lifetime.
+class StepGuard {
+public:
+    StepGuard() { ++stepDepth; }
+    ~StepGuard() { --stepDepth; }
+    StepGuard(const StepGuard&) = delete;
+    StepGuard& operator=(const StepGuard&) = delete;
+};
 
-void StartupStopTutor()
+void stopTutor()
 {
+    StepGuard step;
     WorkshopState& w = Workshop();
     if (w.TutorRunning && w.CurrentTutor && w.CurrentTutor->Done && w.CurrentAssistant)
         w.CurrentAssistant->message(1011);
@@ -53,7 +44,9 @@ void StartupStopTutor()
     stepRequest() = {};
     if (w.appBar)
         w.appBar->SetTutorTimer(false);
-    w.CurrentTutor.reset();
+    // Out of the workshop first: ending the tutor shuts its platforms down, which waits.
+    std::unique_ptr<Tutor> ending = std::move(w.CurrentTutor);
+    ending.reset();
     Globals().labRunning = false;
     if (w.appBar) {
         w.appBar->TopMost(false);
@@ -61,38 +54,99 @@ void StartupStopTutor()
     }
 }
 
+void armStep(quint32 window)
+{
+    StepRequest& request = stepRequest();
+    request.window = window;
+    request.pending = true;
+    if (ControlCenter* bar = Workshop().appBar)
+        bar->SetTutorTimer(true);
+}
+
+} // namespace
+
+bool StartupStepRunning()
+{
+    return stepDepth > 0;
+}
+
+bool StartupStartTutor(Syllabus* syllabus)
+{
+    if (StartupStepRunning())
+        return false;
+    StepGuard step;
+    WorkshopState& w = Workshop();
+    if (w.TutorRunning) {
+        UtilsDebugMessage(QStringLiteral("Should not be a tutor running already."));
+        stopTutor();
+    }
+    w.CurrentTutor = std::make_unique<Tutor>();
+    w.TutorRunning = true;
+    if (!syllabus || !w.CurrentTutor->Init(syllabus->List)) {
+        stopTutor();
+        return false;
+    }
+    // Declining a completion request during the first step ends the session too.
+    if (w.StopAfter)
+        stopTutor();
+    return true;
+}
+
+void StartupStopTutor()
+{
+    if (StartupStepRunning())
+        return;
+    stopTutor();
+}
+
 bool StartupConfirmStopTutor()
 {
     if (!Workshop().TutorRunning)
         return true;
+    if (StartupStepRunning())
+        return false;
     if (UtilsAsk(QStringLiteral("You will need to quit the current tutor session to perform this operation.  Proceed?"),
                  MsgBox::YesNo | MsgBox::DefaultButton2)
         != MsgBox::Yes)
         return false;
-    StartupStopTutor();
+    // The question's own event loop may have let a step start and end the session.
+    if (StartupStepRunning())
+        return false;
+    stopTutor();
     return true;
 }
 
 void StartupSkipTask()
 {
     WorkshopState& w = Workshop();
-    if (!w.TutorRunning || !w.CurrentTutor)
+    if (StartupStepRunning() || !w.TutorRunning || !w.CurrentTutor)
         return;
+    StepGuard step;
+    // A step asked for by what is being skipped (a window that just closed) is dropped:
+    // it would run in the next task.
+    stepRequest() = {};
+    if (w.appBar)
+        w.appBar->SetTutorTimer(false);
     if (!w.CurrentTutor->SkipTask() || w.StopAfter)
-        StartupStopTutor();
+        stopTutor();
+}
+
+void StartupQueueNextStep()
+{
+    const WorkshopState& w = Workshop();
+    if (w.TutorRunning && w.CurrentTutor)
+        armStep(0);
 }
 
 void StartupNextStep(quint32 window)
 {
     WorkshopState& w = Workshop();
-    if (!w.TutorRunning || !w.CurrentTutor)
+    // A click or a timer tick inside a running step: that step decides what comes next.
+    if (StartupStepRunning() || !w.TutorRunning || !w.CurrentTutor)
         return;
     StepRequest& request = stepRequest();
     if (!request.pending) {
-        request.window = window;
-        request.pending = true;
-        if (w.appBar)
-            w.appBar->SetTutorTimer(true);
+        armStep(window);
         return;
     }
     // A step never starts inside the closing of the previous step's window.
@@ -101,6 +155,7 @@ void StartupNextStep(quint32 window)
     request = {};
     if (w.appBar)
         w.appBar->SetTutorTimer(false);
+    StepGuard step;
     if (!w.CurrentTutor->NextStep() || w.StopAfter)
-        StartupStopTutor();
+        stopTutor();
 }

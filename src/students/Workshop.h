@@ -30,6 +30,19 @@ struct WorkshopState {
     bool GuestLoggedIn = false;
     bool MultiUserMode = false;
     QString StudentRootDir;
+    // The installation's wave directory, read at start-up.
+    QString WaveDir;
+    // The backdrop program's window while it runs (0: none).
+    quint32 BackdropWindow = 0;
+    // The desktop drags windows with their contents.
+    bool DragFullWindows = false;
+    // The workshop is closing: windows that close now must not start anything.
+    bool Quitting = false;
+    // The Control Center's width at start and 8 pixels, all in twips: the question
+    // windows size and place themselves by them.
+    int BarStartWidth = 0;
+    int PixelsX8 = 120;
+    int PixelsY8 = 120;
     // The student directory, shared by every Student object.
     QString StudentPath;
 

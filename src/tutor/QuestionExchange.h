@@ -11,6 +11,8 @@ constexpr qint16 RESPONSE_SURE = 0;
 constexpr qint16 RESPONSE_UNSURE = 1;
 constexpr qint16 RESPONSE_SKIP = 2;
 constexpr qint16 RESPONSE_SKIP_ALL = 3;
+// No response button was pressed (the window was closed some other way).
+constexpr qint16 RESPONSE_NONE = -1;
 
 // What the test engine hands a question window and gets back from it.
 struct QuestionExchangeValues {
@@ -23,7 +25,8 @@ struct QuestionExchangeValues {
     qint16 answer = 0;  // in: the right number; out: the number chosen, -1 for none
     QStringList choices;
     bool pretest = false;
-    // 2 while loading, 1 once laid out, then the response (0 to 3).
+    // 2 while loading, 1 once laid out; once the window is up the tutor sets it to
+    // RESPONSE_NONE, and a response button sets the response (0 to 3).
     int dialogResult = 2;
 };
 

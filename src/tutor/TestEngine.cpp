@@ -5,6 +5,7 @@
 #include "course/Course.h"
 #include "course/Task.h"
 #include "students/ControlCenter.h"
+#include "students/StartupPercent.h"
 #include "students/StartupTutor.h"
 #include "students/Student.h"
 #include "students/Workshop.h"
@@ -153,7 +154,7 @@ bool Tutor::ShowQuestion(qint16 type, const QString& name, const QString& questi
     m_questionWindow = window.window;
     if (window.closed) {
         m_questionWindow = 0;
-        StartupNextStep();
+        StartupQueueNextStep();
     }
     return true;
 }
@@ -209,8 +210,15 @@ bool Tutor::AnswerQuestion(qint32 questionId, qint16 response, qint16 type, qint
         CloseQuestions();
     bool testedOut = false;
     FinishTest(pretest, testedOut, false);
-    if (pretest)
-        return testedOut ? NextTask() : StartLab();
+    if (pretest) {
+        if (testedOut)
+            return NextTask();
+        if (StartLab())
+            return true;
+        // The lab could not be started (the student was told so): the next task is
+        // tried, as when the task's start fails before any question.
+        return Mode == TUTOR_LAB && NextTask();
+    }
     if (ShowTaskResults())
         return true;
     return NextTask();
@@ -230,7 +238,7 @@ void Tutor::FinishTest(bool pretest, bool& testedOut, bool skip)
     if (!course()->TallyAnswers(task, tally, true))
         return;
     const qint16 questions = task->NumQuestions;
-    const qint16 confidence = Course::StartupPercent(questions, tally.sure);
+    const qint16 confidence = StartupPercent(questions, tally.sure);
     if (questions > 0 && tally.answered == questions && tally.correct == questions && confidence >= student()->PassingScore) {
         if (assistant() && assistant()->Request(2001) == REPLY_YES)
             testedOut = course()->TestOutOfTask(task);

@@ -104,6 +104,8 @@ bool Tutor::NextTask()
                 Workshop().StopAfter = true;
                 return true;
             }
+            // Congratulated once: a next task that cannot start does not ask it again.
+            PendingRequest().number = 0;
         }
         auto* task = static_cast<Task*>(m_queue.takeFirst());
         TreeObject* level = task;
@@ -127,11 +129,13 @@ bool Tutor::NextStep()
     case TUTOR_PRETEST:
     case TUTOR_POSTTEST: {
         const QuestionExchangeValues& exchange = QuestionExchange();
-        // A window closed without a response button reports no response: that is a skip.
-        const qint16 response = exchange.dialogResult >= RESPONSE_SURE && exchange.dialogResult <= RESPONSE_SKIP_ALL
-                                    ? qint16(exchange.dialogResult)
-                                    : RESPONSE_SKIP;
-        return AnswerQuestion(m_questionId, response, m_questionType, exchange.answer, exchange.name);
+        // A window closed without a response button reports no response: that is a
+        // skip, with no choice made (the answer number still holds the right one).
+        if (exchange.dialogResult < RESPONSE_SURE || exchange.dialogResult > RESPONSE_SKIP_ALL) {
+            const qint16 none = m_questionType == QUESTION_SHORT_ANSWER ? exchange.answer : qint16(-1);
+            return AnswerQuestion(m_questionId, RESPONSE_SKIP, m_questionType, none, exchange.name);
+        }
+        return AnswerQuestion(m_questionId, qint16(exchange.dialogResult), m_questionType, exchange.answer, exchange.name);
     }
     case TUTOR_LAB:
         return LabComplete();
@@ -200,8 +204,16 @@ bool Tutor::SkipTask()
     CloseQuestion();
     if (Mode == TUTOR_LAB && !EndLab())
         return false;
-    bool testedOut = false;
-    FinishTest(false, testedOut, true);
+    // The results window goes without handing over a step of its own: that step would
+    // land in the next task.
+    if (Mode == TUTOR_RESULTS)
+        DialogsCloseProgressReport();
+    // A task already finished (its results are up) keeps its date, and the completion
+    // it posted stays the one to congratulate on.
+    if (Task* task = CurrentTask(); task && !task->Done()) {
+        bool testedOut = false;
+        FinishTest(false, testedOut, true);
+    }
     return NextTask();
 }
 

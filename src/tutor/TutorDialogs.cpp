@@ -45,8 +45,14 @@ QuestionWindow DialogsShowQuestion(qint16 type)
     exchange.dialogResult = reply.button;
     window.shown = reply.button == 1;
     window.window = reply.outputs.value(QStringLiteral("window")).toUInt();
+    if (!window.shown)
+        return window;
+    // The value the window left from its layout (1) is Unsure's number: from here on
+    // only a response button puts a response in, and a window closed without one is
+    // a skip.
+    exchange.dialogResult = RESPONSE_NONE;
     // A window that already closed hands back what the student did.
-    if (window.shown && reply.outputs.contains(QStringLiteral("response"))) {
+    if (reply.outputs.contains(QStringLiteral("response"))) {
         window.closed = true;
         exchange.dialogResult = reply.outputs.value(QStringLiteral("response")).toInt();
         exchange.answer = qint16(reply.outputs.value(QStringLiteral("answer"), exchange.answer).toInt());
@@ -69,10 +75,14 @@ bool DialogsProgressReport(TreeObject* object, bool forTutor)
     Globals().dialogResult = reply.button;
     if (reply.button != 1)
         return false;
+    // Only the tutor's own report is remembered: one opened from the menu meanwhile
+    // is the student's to close.
+    if (!forTutor)
+        return true;
     reportWindow = reply.outputs.value(QStringLiteral("window")).toUInt();
-    if (forTutor && reply.outputs.value(QStringLiteral("closed")).toBool()) {
+    if (reply.outputs.value(QStringLiteral("closed")).toBool()) {
         reportWindow = 0;
-        StartupNextStep();
+        StartupQueueNextStep();
     }
     return true;
 }

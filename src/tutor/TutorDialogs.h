@@ -22,5 +22,5 @@ QuestionWindow DialogsShowQuestion(qint16 type);
 // The progress report of `object`; not modal when the tutor shows it, which then asks
 // for the next step once the window has gone. True when it was shown.
 bool DialogsProgressReport(TreeObject* object, bool forTutor);
-// Unloads a progress report the tutor showed.
+// Unloads the progress report the tutor showed, without it asking for a next step.
 void DialogsCloseProgressReport();

@@ -6,6 +6,7 @@
 #include "course/Course.h"
 #include "course/PendingRequest.h"
 #include "course/Task.h"
+#include "students/StartupPercent.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(ProgressPercentTest, WholePercentagesClampedToTheRange)
     };
     for (const Case c : {Case{0, 0, 0}, Case{0, 5, 0}, Case{7, 3, 42}, Case{7, 7, 100}, Case{3, 1, 33},
                          Case{3, 2, 66}, Case{2, 5, 100}, Case{4, -1, 0}, Case{100000, 99999, 99}})
-        EXPECT_EQ(Course::StartupPercent(c.total, c.part), c.percent) << c.part << " of " << c.total;
+        EXPECT_EQ(StartupPercent(c.total, c.part), c.percent) << c.part << " of " << c.total;
 }
 
 TEST_F(ProgressTest, RollsUpEveryLevelWithDatesScoresAndTheHighestCompletion)

@@ -73,4 +73,60 @@ TEST_F(TutorLabTest, EndingTheLabSavesWhenAskedAndQuitsThePlatform)
     }
 }
 
+// Every wait of a step lets the program's events in. A click on each of the Control
+// Center's tutor buttons arrives in every one of them, while the lab starts (the window
+// search, the keys that open the files) and while it ends (the save and quit keys):
+// none of them runs a step inside the step under way or ends the session under it.
+TEST_F(TutorLabTest, ButtonsPressedWhileAStepWaitsDoNothing)
+{
+    Workshop().CurrentStudent->AutoSave = true;
+    // The main window shows only after a few looks, so that the search waits too.
+    QList<qint64> starting;
+    launcher.started = [&](const FakeLauncher::Start&, qint64 pid) { starting.append(pid); };
+    int looks = 0;
+    desktop.onListing = [&](int) {
+        if (!starting.isEmpty() && ++looks >= 3)
+            windows.append(desktop.addProgram(QStringLiteral("sheet"), QStringLiteral("SheetMain"), QStringLiteral("Sheet"),
+                                              starting.takeFirst()));
+    };
+    int presses = 0;
+    clock.onSleep = [&](int) {
+        ++presses;
+        StartupSkipTask();
+        StartupNextStep(); // Mark As Done: arms the step...
+        StartupNextStep(); // ...and the tutor timer's tick runs it
+        StartupStopTutor();
+        EXPECT_FALSE(StartupStartTutor(syllabus.get()));
+        EXPECT_FALSE(StartupConfirmStopTutor());
+    };
+
+    ASSERT_TRUE(StartupStartTutor(syllabus.get()));
+    EXPECT_GT(presses, 0);
+    ASSERT_TRUE(Workshop().TutorRunning);
+    ASSERT_NE(Workshop().CurrentTutor, nullptr);
+    EXPECT_EQ(Workshop().CurrentTutor->Mode, TUTOR_LAB);
+    EXPECT_TRUE(sheet->InUse);
+    EXPECT_FALSE(bar.timer); // no step was left asked for
+    EXPECT_FALSE(task->Done());
+    EXPECT_EQ(launcher.starts.size(), 1);
+
+    // Mark As Done: the lab ends once, saved and quit, and the syllabus is finished.
+    presses = 0;
+    desktop.typed.clear();
+    screen.expect(kAssistantDialog, QStringLiteral("Congratulations!  You have completed your syllabus."), Reply{REPLY_CANCEL, {}});
+    StartupNextStep();
+    StartupNextStep();
+    EXPECT_GT(presses, 0);
+    QList<QList<KeyStroke>> sent;
+    for (const auto& typed : desktop.typed)
+        sent.append(typed.keys);
+    EXPECT_EQ(sent, QList<QList<KeyStroke>>({keys(QStringLiteral("^s")), keys(QStringLiteral("%{F4}"))}));
+    EXPECT_FALSE(Workshop().TutorRunning);
+    EXPECT_TRUE(task->Done());
+    EXPECT_FALSE(task->Skipped);
+    EXPECT_EQ(launcher.starts.size(), 1);
+    clock.onSleep = nullptr;
+}
+
 } // namespace
+

@@ -196,13 +196,15 @@ TEST_F(TutorSessionTest, PositionTextAndAnnotationReachTheQuestionWindow)
     EXPECT_EQ(Workshop().CurrentTutor->Mode, TUTOR_PRETEST);
     EXPECT_EQ(answerRows("PreAnswers", 100), 2);
 
-    // Its close control reports a skip; with one answer unsure there is no test-out.
+    // Closed with its close control, it leaves no response of its own (only what its
+    // layout left, and the right answer handed in): that is a skip, no answer at all.
     bar.openWindows.remove(42);
-    QuestionExchange().dialogResult = RESPONSE_SKIP;
     screen.expect(kAssistantDialog, kSyllabusDone, Reply{REPLY_CANCEL, {}});
     StartupNextStep(42);
     tick();
-    EXPECT_EQ(journalRow(QStringLiteral("SELECT Skipped FROM PreAnswers WHERE ID = 1003")).value(QStringLiteral("Skipped")).toInt(), -1);
+    const QVariantMap closed = journalRow(QStringLiteral("SELECT * FROM PreAnswers WHERE ID = 1003"));
+    EXPECT_EQ(closed.value(QStringLiteral("Skipped")).toInt(), -1);
+    EXPECT_EQ(closed.value(QStringLiteral("Correct")).toInt(), 0);
     EXPECT_TRUE(taskDone(100)); // labs and post-test off: done after the pretest
 }
 
@@ -326,6 +328,93 @@ TEST_F(TutorSessionTest, OperationsThatNeedTheTutorStoppedAskFirst)
     EXPECT_FALSE(Workshop().TutorRunning);
     EXPECT_FALSE(Globals().labRunning);
     EXPECT_FALSE(taskDone(100)); // stopping mid-lab finishes nothing
+}
+
+// A pretest answered, then a lab that cannot start: the student is told the next task
+// follows, and it does; the failed task stays to do.
+TEST_F(TutorSessionTest, ALabThatCannotStartAfterThePretestMovesOn)
+{
+    preferences(true, true, false, false);
+    bar.learningFilesExist = false;
+    const QString noLearningFile = QStringLiteral("Unable to find the learning file.  Proceeding with the next task.");
+    screen.expect(kAssistantDialog, kPretestOffer + QStringLiteral("Numbers"), Reply{REPLY_OK, {}});
+    for (int q = 0; q < 3; ++q)
+        screen.expect(kTrueFalseDialog, QStringLiteral("Question %1?").arg(q + 1), answered(RESPONSE_UNSURE, 1));
+    screen.expectMessage(noLearningFile)
+        .expect(kAssistantDialog, kPretestOffer + QStringLiteral("Dates"), Reply{REPLY_OK, {}})
+        .expectMessage(noLearningFile)
+        .expect(kAssistantDialog, kSyllabusDone, Reply{REPLY_CANCEL, {}});
+    ASSERT_TRUE(start({{OBJ_TASK, 100}, {OBJ_TASK, 102}}));
+    tick();
+    screen.verify();
+    EXPECT_FALSE(Workshop().TutorRunning);
+    EXPECT_EQ(answerRows("PreAnswers", 100), 3);
+    EXPECT_FALSE(taskDone(100));
+    EXPECT_FALSE(taskDone(102));
+}
+
+// After Yes to a completion, tasks that cannot start are passed over without the same
+// congratulation coming back before each of them.
+TEST_F(TutorSessionTest, ACompletionIsCongratulatedOnceWhenTheNextTasksCannotStart)
+{
+    preferences(true, true, false, false);
+    bar.learningFilesExist = false;
+    const QString noLearningFile = QStringLiteral("Unable to find the learning file.  Proceeding with the next task.");
+    // Task 100 is tested out of; the labs of 102 and 110 cannot start.
+    screen.expect(kAssistantDialog, kPretestOffer + QStringLiteral("Numbers"), Reply{REPLY_OK, {}});
+    for (int q = 0; q < 3; ++q)
+        screen.expect(kTrueFalseDialog, QStringLiteral("Question %1?").arg(q + 1), answered(RESPONSE_SURE, 1));
+    screen.expect(kAssistantDialog, kTestOut, Reply{REPLY_YES, {}})
+        .expect(kAssistantDialog, completed("task", QStringLiteral("Numbers")), Reply{REPLY_YES, {}})
+        .expect(kAssistantDialog, kPretestOffer + QStringLiteral("Dates"), Reply{REPLY_OK, {}})
+        .expectMessage(noLearningFile)
+        .expect(kAssistantDialog, kPretestOffer + QStringLiteral("Bold"), Reply{REPLY_OK, {}})
+        .expectMessage(noLearningFile)
+        .expect(kAssistantDialog, kSyllabusDone, Reply{REPLY_CANCEL, {}});
+    ASSERT_TRUE(start({{OBJ_TASK, 100}, {OBJ_TASK, 102}, {OBJ_TASK, 110}}));
+    tick();
+    screen.verify();
+    EXPECT_FALSE(Workshop().TutorRunning);
+    EXPECT_TRUE(taskDone(100));
+    EXPECT_FALSE(taskDone(102));
+    EXPECT_FALSE(taskDone(110));
+}
+
+// Mark As Skipped while the results window is up: the window goes without a step of
+// its own, the finished task keeps its date and the congratulation it posted, and a
+// report the student opened from the menu is left alone.
+TEST_F(TutorSessionTest, SkippingWhileTheResultsAreUp)
+{
+    // The post-test of task 100 finishes skill 10 (its other tasks are done).
+    ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("UPDATE Task SET Done = -1 WHERE ID IN (101, 102)")));
+    preferences(false, false, true, true);
+    for (int q = 0; q < 3; ++q)
+        screen.expect(kTrueFalseDialog, QStringLiteral("Question %1?").arg(q + 1), answered(RESPONSE_SURE, 1));
+    screen.expect(kProgressReportDialog, QStringLiteral("Numbers"), Reply{1, {{QStringLiteral("window"), 9}}});
+    bar.openWindows.insert(9);
+    ASSERT_TRUE(start({{OBJ_TASK, 100}, {OBJ_TASK, 110}}));
+    tick();
+    ASSERT_EQ(Workshop().CurrentTutor->Mode, TUTOR_RESULTS);
+    const QString doneDate = journalRow(QStringLiteral("SELECT DoneDate FROM Task WHERE ID = 100")).value(QStringLiteral("DoneDate")).toString();
+
+    screen.expect(kProgressReportDialog, QStringLiteral("Cells"), Reply{1, {{QStringLiteral("window"), 77}}});
+    bar.openWindows.insert(77);
+    ASSERT_TRUE(DialogsProgressReport(course().GetObject(OBJ_GOAL, 1), false));
+
+    // The student closes the results and, before the step comes, presses Mark As Skipped.
+    clock.advance(3 * 24 * 3600 * 1000LL);
+    StartupNextStep(9);
+    screen.expect(kAssistantDialog, completed("skill", QStringLiteral("Typing")), Reply{REPLY_YES, {}})
+        .expect(kAssistantDialog, kSyllabusDone, Reply{REPLY_CANCEL, {}});
+    StartupSkipTask();
+    screen.verify();
+    EXPECT_EQ(bar.closedWindows, QList<quint32>({9}));
+    EXPECT_TRUE(bar.openWindows.contains(77));
+    const QVariantMap numbers = journalRow(QStringLiteral("SELECT * FROM Task WHERE ID = 100"));
+    EXPECT_EQ(numbers.value(QStringLiteral("DoneDate")).toString(), doneDate);
+    EXPECT_EQ(numbers.value(QStringLiteral("TaskSkipped")).toInt(), 0);
+    EXPECT_TRUE(taskDone(110));
+    EXPECT_FALSE(Workshop().TutorRunning);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "course/Course.h"
 #include "shell/ShellWindows.h"
 #include "shell/ShowForm.h"
+#include "students/StartupPercent.h"
 #include "students/StartupTutor.h"
 #include "students/Student.h"
 #include "students/Workshop.h"
@@ -293,23 +294,23 @@ bool DBGraphCorrect::SetData()
         return false;
     const qint16 preUnsure = qint16(r.preCorrect - r.preSure);
     const qint16 postUnsure = qint16(r.correct - r.sure);
-    m_percent[0] = Course::StartupPercent(r.preAnswered, r.preSure);
-    m_percent[1] = Course::StartupPercent(r.preAnswered, preUnsure);
-    m_percent[2] = Course::StartupPercent(r.preAnswered, r.preCorrect);
-    m_percent[3] = Course::StartupPercent(r.answered, r.sure);
-    m_percent[4] = Course::StartupPercent(r.answered, postUnsure);
-    m_percent[5] = Course::StartupPercent(r.answered, r.correct);
+    m_percent[0] = StartupPercent(r.preAnswered, r.preSure);
+    m_percent[1] = StartupPercent(r.preAnswered, preUnsure);
+    m_percent[2] = StartupPercent(r.preAnswered, r.preCorrect);
+    m_percent[3] = StartupPercent(r.answered, r.sure);
+    m_percent[4] = StartupPercent(r.answered, postUnsure);
+    m_percent[5] = StartupPercent(r.answered, r.correct);
     if (!DrawGraph())
         return false;
 
     const QList<int> post = {r.questions, r.answered, r.correct, r.answered - r.correct - r.skipped, r.skipped, r.score};
     const QList<int> pre = {r.questions, r.preAnswered, r.preCorrect, r.preAnswered - r.preCorrect - r.preSkipped,
-                            r.preSkipped, Course::StartupPercent(r.preAnswered, r.preCorrect)};
+                            r.preSkipped, StartupPercent(r.preAnswered, r.preCorrect)};
     for (int column = 0; column < kFigureColumns.size(); ++column) {
         m_figures[column]->setNum(pre[column]);
         m_figures[kFigureColumns.size() + column]->setNum(post[column]);
     }
-    Progress->setValue(Course::StartupPercent(object->NumTasks(), object->TasksDone()));
+    Progress->setValue(StartupPercent(object->NumTasks(), object->TasksDone()));
     return true;
 }
 

@@ -60,8 +60,19 @@ Reply ShellFileDialog(const Prompt& prompt)
         const int index = prompt.inputs.value(QStringLiteral("filterIndex")).toInt();
         dialog.selectNameFilter(filters.value(index - 1, filters.first()));
     }
+    if (save) {
+        // A name typed without an extension gets the preselected kind's.
+        const QStringList parts = prompt.inputs.value(QStringLiteral("filter")).toString().split(QLatin1Char('|'));
+        const int index = prompt.inputs.value(QStringLiteral("filterIndex")).toInt();
+        const QString pattern = parts.value(2 * (index > 0 ? index - 1 : 0) + 1);
+        if (pattern.startsWith(QLatin1String("*.")) && pattern.count(QLatin1Char('*')) == 1)
+            dialog.setDefaultSuffix(pattern.mid(2));
+        // The callers ask themselves before they replace a file.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    }
     const QString proposed = prompt.inputs.value(QStringLiteral("fileName")).toString();
-    if (!proposed.isEmpty())
+    // A proposed name that is only an extension proposes no name.
+    if (!QFileInfo(proposed).completeBaseName().isEmpty())
         dialog.selectFile(proposed);
     QObject::connect(&dialog, &QDialog::accepted, [] { Globals().dialogResult = 1; });
     if (UtilsShowForm(&dialog, true) != 1 || dialog.selectedFiles().isEmpty())

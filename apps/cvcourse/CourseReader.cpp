@@ -1,0 +1,489 @@
+#include "CourseReader.h"
+
+#include <QFile>
+
+#include <yaml-cpp/yaml.h>
+
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+int lineOf(const YAML::Node& node)
+{
+    return node.Mark().line >= 0 ? node.Mark().line + 1 : 0;
+}
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// Reads one course file, collecting complaints instead of stopping at the first.
+class Reader {
+public:
+    Reader(QString file, Diagnostics& diagnostics)
+        : m_file(std::move(file))
+        , m_diagnostics(diagnostics)
+    {
+    }
+
+    CourseSource read(const YAML::Node& root)
+    {
+        CourseSource course;
+        if (!root.IsMap()) {
+            error(root, QStringLiteral("a course file is a mapping with the keys course, goals, platforms, ..."));
+            return course;
+        }
+        allowKeys(root, {"course", "student", "platforms", "datafiles", "cleanup", "goals", "syllabi"});
+        readCourse(mapping(root, "course", true), course);
+        if (const YAML::Node student = mapping(root, "student", false))
+            readStudent(student, course.student);
+        for (const YAML::Node& node : sequence(root, "platforms"))
+            course.platforms.append(readPlatform(node));
+        for (const YAML::Node& node : sequence(root, "datafiles"))
+            course.datafiles.append(readDatafile(node));
+        for (const YAML::Node& node : sequence(root, "cleanup")) {
+            if (node.IsScalar())
+                course.cleanup.append(qs(node.Scalar()));
+            else
+                error(node, QStringLiteral("a clean-up pattern is a text such as \"*.bak\""));
+        }
+        const YAML::Node goals = root["goals"];
+        if (!goals)
+            error(root, QStringLiteral("the course has no goals"));
+        for (const YAML::Node& node : sequence(root, "goals"))
+            course.goals.append(readGoal(node));
+        for (const YAML::Node& node : sequence(root, "syllabi"))
+            course.syllabi.append(readSyllabus(node));
+        return course;
+    }
+
+private:
+    void error(const YAML::Node& node, const QString& message) { m_diagnostics.append({m_file, lineOf(node), message}); }
+
+    void allowKeys(const YAML::Node& map, std::initializer_list<const char*> keys)
+    {
+        for (const auto& item : map) {
+            const std::string key = item.first.as<std::string>("");
+            bool known = false;
+            for (const char* k : keys)
+                known = known || key == k;
+            if (!known) {
+                QStringList names;
+                for (const char* k : keys)
+                    names.append(QString::fromLatin1(k));
+                error(item.first, QStringLiteral("unknown key \"%1\" (expected one of: %2)").arg(qs(key), names.join(QStringLiteral(", "))));
+            }
+        }
+    }
+
+    YAML::Node mapping(const YAML::Node& parent, const char* key, bool required)
+    {
+        const YAML::Node node = parent[key];
+        if (!node) {
+            if (required)
+                error(parent, QStringLiteral("missing \"%1\"").arg(QString::fromLatin1(key)));
+            return YAML::Node(YAML::NodeType::Undefined);
+        }
+        if (!node.IsMap()) {
+            error(node, QStringLiteral("\"%1\" must be a mapping of keys and values").arg(QString::fromLatin1(key)));
+            return YAML::Node(YAML::NodeType::Undefined);
+        }
+        return node;
+    }
+
+    std::vector<YAML::Node> sequence(const YAML::Node& parent, const char* key)
+    {
+        std::vector<YAML::Node> items;
+        const YAML::Node node = parent[key];
+        if (!node || node.IsNull())
+            return items;
+        if (!node.IsSequence()) {
+            error(node, QStringLiteral("\"%1\" must be a list").arg(QString::fromLatin1(key)));
+            return items;
+        }
+        for (const YAML::Node& item : node)
+            items.push_back(item);
+        return items;
+    }
+
+    QString text(const YAML::Node& map, const char* key, bool required, const QString& fallback = {})
+    {
+        const YAML::Node node = map[key];
+        if (!node) {
+            if (required)
+                error(map, QStringLiteral("missing \"%1\"").arg(QString::fromLatin1(key)));
+            return fallback;
+        }
+        if (!node.IsScalar()) {
+            error(node, QStringLiteral("\"%1\" must be a text").arg(QString::fromLatin1(key)));
+            return fallback;
+        }
+        return qs(node.Scalar());
+    }
+
+    qint32 number(const YAML::Node& map, const char* key, bool required, qint32 fallback = 0)
+    {
+        const YAML::Node node = map[key];
+        if (!node) {
+            if (required)
+                error(map, QStringLiteral("missing \"%1\"").arg(QString::fromLatin1(key)));
+            return fallback;
+        }
+        return number(node, QString::fromLatin1(key), fallback);
+    }
+
+    qint32 number(const YAML::Node& node, const QString& what, qint32 fallback = 0)
+    {
+        bool ok = false;
+        const qlonglong value = node.IsScalar() ? qs(node.Scalar()).toLongLong(&ok) : 0;
+        if (!ok || value < INT32_MIN || value > INT32_MAX) {
+            error(node, QStringLiteral("\"%1\" must be a whole number").arg(what));
+            return fallback;
+        }
+        return static_cast<qint32>(value);
+    }
+
+    bool flag(const YAML::Node& map, const char* key, bool fallback)
+    {
+        const YAML::Node node = map[key];
+        if (!node)
+            return fallback;
+        bool value = fallback;
+        if (!node.IsScalar() || !YAML::convert<bool>::decode(node, value))
+            error(node, QStringLiteral("\"%1\" must be true or false").arg(QString::fromLatin1(key)));
+        return value;
+    }
+
+    int lineOfKey(const YAML::Node& map, const char* key)
+    {
+        const YAML::Node node = map[key];
+        return node ? lineOf(node) : lineOf(map);
+    }
+
+    QList<SourceRef> refs(const YAML::Node& map, const char* key)
+    {
+        QList<SourceRef> result;
+        const YAML::Node node = map[key];
+        if (!node || node.IsNull())
+            return result;
+        // A single ID may stand without brackets.
+        if (node.IsScalar()) {
+            result.append({number(node, QString::fromLatin1(key)), lineOf(node)});
+            return result;
+        }
+        if (!node.IsSequence()) {
+            error(node, QStringLiteral("\"%1\" must be a list of IDs").arg(QString::fromLatin1(key)));
+            return result;
+        }
+        for (const YAML::Node& item : node)
+            result.append({number(item, QString::fromLatin1(key)), lineOf(item)});
+        return result;
+    }
+
+    QList<WorkbookSource> workbooks(const YAML::Node& map)
+    {
+        QList<WorkbookSource> result;
+        for (const YAML::Node& node : sequence(map, "workbooks")) {
+            if (!node.IsMap()) {
+                error(node, QStringLiteral("a workbook is a mapping with id, name and file"));
+                continue;
+            }
+            allowKeys(node, {"id", "name", "file"});
+            WorkbookSource workbook;
+            workbook.line = lineOf(node);
+            workbook.id = number(node, "id", true);
+            workbook.name = text(node, "name", true);
+            workbook.file = text(node, "file", true);
+            result.append(workbook);
+        }
+        return result;
+    }
+
+    void readCourse(const YAML::Node& node, CourseSource& course)
+    {
+        if (!node)
+            return;
+        allowKeys(node, {"id", "name", "version", "context", "workbooks"});
+        course.line = lineOf(node);
+        course.courseId = text(node, "id", true);
+        course.name = text(node, "name", true);
+        course.version = text(node, "version", false, course.version);
+        course.contextId = number(node, "context", false);
+        course.contextLine = lineOfKey(node, "context");
+        course.workbooks = workbooks(node);
+    }
+
+    void readStudent(const YAML::Node& node, StudentDefaults& student)
+    {
+        allowKeys(node, {"pretest", "labs", "posttest", "results", "auto-save", "cleanup-labs", "auto-launch", "verbose",
+                         "backdrop", "show-answer", "passing-score"});
+        student.line = lineOf(node);
+        student.pretest = flag(node, "pretest", student.pretest);
+        student.labs = flag(node, "labs", student.labs);
+        student.posttest = flag(node, "posttest", student.posttest);
+        student.results = flag(node, "results", student.results);
+        student.autoSave = flag(node, "auto-save", student.autoSave);
+        student.cleanupLabs = flag(node, "cleanup-labs", student.cleanupLabs);
+        student.autoLaunch = flag(node, "auto-launch", student.autoLaunch);
+        student.verbose = flag(node, "verbose", student.verbose);
+        student.backdrop = flag(node, "backdrop", student.backdrop);
+        student.showAnswer = flag(node, "show-answer", student.showAnswer);
+        student.passingScore = number(node, "passing-score", false, student.passingScore);
+        if (student.passingScore < 0 || student.passingScore > 100)
+            error(node["passing-score"], QStringLiteral("the passing score is a number from 0 to 100"));
+    }
+
+    PlatformSource readPlatform(const YAML::Node& node)
+    {
+        PlatformSource platform;
+        platform.line = lineOf(node);
+        if (!node.IsMap()) {
+            error(node, QStringLiteral("a platform is a mapping with id, name, program, ..."));
+            return platform;
+        }
+        allowKeys(node, {"id", "name", "program", "directory", "window-class", "title", "mdi", "special", "open-keys",
+                         "save-keys", "quit-keys", "close-keys"});
+        platform.id = number(node, "id", true);
+        platform.name = text(node, "name", true);
+        platform.file = text(node, "program", true);
+        platform.directory = text(node, "directory", false);
+        platform.windowClass = text(node, "window-class", false);
+        platform.title = text(node, "title", false);
+        platform.mdi = flag(node, "mdi", false);
+        platform.specialLine = lineOfKey(node, "special");
+        if (const YAML::Node special = node["special"]) {
+            if (special.IsScalar())
+                platform.special = qs(special.Scalar()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            else if (special.IsSequence())
+                for (const YAML::Node& item : special)
+                    platform.special.append(qs(item.as<std::string>("")));
+            for (QString& item : platform.special)
+                item = item.trimmed();
+        }
+        const std::pair<const char*, const char*> keyColumns[] = {
+            {"open-keys", "OpenKeys"}, {"save-keys", "SaveKeys"}, {"quit-keys", "QuitKeys"}, {"close-keys", "CloseKeys"}};
+        for (const auto& [key, column] : keyColumns) {
+            platform.keys.insert(QString::fromLatin1(column), text(node, key, false));
+            platform.keyLines.insert(QString::fromLatin1(column), lineOfKey(node, key));
+        }
+        if (platform.windowClass.isEmpty() && platform.title.isEmpty())
+            error(node, QStringLiteral("platform \"%1\" needs a window-class or a title to find its window").arg(platform.name));
+        return platform;
+    }
+
+    DatafileSource readDatafile(const YAML::Node& node)
+    {
+        DatafileSource datafile;
+        datafile.line = lineOf(node);
+        if (!node.IsMap()) {
+            error(node, QStringLiteral("a datafile is a mapping with id, platform, file and name"));
+            return datafile;
+        }
+        allowKeys(node, {"id", "platform", "file", "name", "locate-by"});
+        datafile.id = number(node, "id", true);
+        datafile.platform = {number(node, "platform", true), lineOfKey(node, "platform")};
+        datafile.file = text(node, "file", true);
+        datafile.name = text(node, "name", false, datafile.file);
+        datafile.locateBy = number(node, "locate-by", false);
+        return datafile;
+    }
+
+    GoalSource readGoal(const YAML::Node& node)
+    {
+        GoalSource goal;
+        goal.line = lineOf(node);
+        if (!node.IsMap()) {
+            error(node, QStringLiteral("a goal is a mapping with id, name and skills"));
+            return goal;
+        }
+        allowKeys(node, {"id", "name", "context", "workbooks", "skills"});
+        goal.id = number(node, "id", true);
+        goal.name = text(node, "name", true);
+        goal.contextId = number(node, "context", false);
+        goal.contextLine = lineOfKey(node, "context");
+        goal.workbooks = workbooks(node);
+        if (!node["skills"])
+            error(node, QStringLiteral("goal \"%1\" has no skills").arg(goal.name));
+        for (const YAML::Node& skill : sequence(node, "skills"))
+            goal.skills.append(readSkill(skill));
+        return goal;
+    }
+
+    SkillSource readSkill(const YAML::Node& node)
+    {
+        SkillSource skill;
+        skill.line = lineOf(node);
+        if (!node.IsMap()) {
+            error(node, QStringLiteral("a skill is a mapping with id, name and tasks"));
+            return skill;
+        }
+        allowKeys(node, {"id", "name", "context", "prerequisites", "workbooks", "tasks"});
+        skill.id = number(node, "id", true);
+        skill.name = text(node, "name", true);
+        skill.contextId = number(node, "context", false);
+        skill.contextLine = lineOfKey(node, "context");
+        skill.prerequisites = refs(node, "prerequisites");
+        skill.workbooks = workbooks(node);
+        if (!node["tasks"])
+            error(node, QStringLiteral("skill \"%1\" has no tasks").arg(skill.name));
+        for (const YAML::Node& task : sequence(node, "tasks"))
+            skill.tasks.append(readTask(task));
+        return skill;
+    }
+
+    void readLinks(const YAML::Node& task, const char* key, QList<SourceRef>& platforms, QList<SourceRef>& datafiles)
+    {
+        const YAML::Node node = mapping(task, key, false);
+        if (!node)
+            return;
+        allowKeys(node, {"platforms", "datafiles"});
+        platforms = refs(node, "platforms");
+        datafiles = refs(node, "datafiles");
+    }
+
+    TaskSource readTask(const YAML::Node& node)
+    {
+        TaskSource task;
+        task.line = lineOf(node);
+        if (!node.IsMap()) {
+            error(node, QStringLiteral("a task is a mapping with id, name, folder, ..."));
+            return task;
+        }
+        allowKeys(node, {"id", "name", "folder", "learning", "lab", "answer", "questions"});
+        task.id = number(node, "id", true);
+        task.name = text(node, "name", true);
+        task.folder = text(node, "folder", true);
+        task.folderLine = lineOfKey(node, "folder");
+        task.learning = text(node, "learning", false);
+        task.learningLine = lineOfKey(node, "learning");
+        readLinks(node, "lab", task.labPlatforms, task.labDatafiles);
+        readLinks(node, "answer", task.answerPlatforms, task.answerDatafiles);
+        for (const YAML::Node& question : sequence(node, "questions"))
+            task.questions.append(readQuestion(question, task.name));
+        return task;
+    }
+
+    QuestionSource readQuestion(const YAML::Node& node, const QString& taskName)
+    {
+        QuestionSource question;
+        question.line = lineOf(node);
+        if (!node.IsMap()) {
+            error(node, QStringLiteral("a question is a mapping with id, one of true-false, multiple-choice or "
+                                       "short-answer, and answer"));
+            return question;
+        }
+        allowKeys(node, {"id", "name", "true-false", "multiple-choice", "short-answer", "choices", "answer", "initial",
+                         "annotation"});
+        question.id = number(node, "id", true);
+        question.name = text(node, "name", false, taskName);
+        question.annotation = text(node, "annotation", false);
+        question.initial = text(node, "initial", false);
+        const std::pair<const char*, int> kinds[] = {{"true-false", QuestionSource::TrueFalse},
+                                                     {"multiple-choice", QuestionSource::MultipleChoice},
+                                                     {"short-answer", QuestionSource::ShortAnswer}};
+        // In the order written, so that the second kind is the one pointed at.
+        for (const auto& item : node) {
+            const std::string key = item.first.as<std::string>("");
+            for (const auto& [kind, type] : kinds) {
+                if (key != kind)
+                    continue;
+                if (question.type != 0) {
+                    error(item.first, QStringLiteral("a question has one kind: true-false, multiple-choice or short-answer"));
+                    continue;
+                }
+                question.type = type;
+                question.text = text(node, kind, true);
+            }
+        }
+        if (question.type == 0) {
+            error(node, QStringLiteral("question %1 needs one of true-false, multiple-choice or short-answer").arg(question.id));
+            return question;
+        }
+        const YAML::Node answer = node["answer"];
+        question.answerLine = lineOfKey(node, "answer");
+        if (!answer || !answer.IsScalar()) {
+            error(answer ? answer : node, QStringLiteral("question %1 needs an answer").arg(question.id));
+            return question;
+        }
+        if (question.type == QuestionSource::TrueFalse) {
+            bool value = false;
+            if (YAML::convert<bool>::decode(answer, value))
+                question.answerNumber = value ? 1 : 2;
+            else
+                error(answer, QStringLiteral("the answer to a true-false question is true or false"));
+        } else if (question.type == QuestionSource::MultipleChoice) {
+            question.answerNumber = number(answer, QStringLiteral("answer"));
+            for (const YAML::Node& choice : sequence(node, "choices"))
+                question.choices.append(qs(choice.as<std::string>("")));
+        } else {
+            question.answerText = qs(answer.Scalar());
+        }
+        if (question.type != QuestionSource::MultipleChoice && node["choices"])
+            error(node["choices"], QStringLiteral("only a multiple-choice question has choices"));
+        return question;
+    }
+
+    SyllabusSource readSyllabus(const YAML::Node& node)
+    {
+        SyllabusSource syllabus;
+        syllabus.line = lineOf(node);
+        if (!node.IsMap()) {
+            error(node, QStringLiteral("a syllabus is a mapping with name and objects"));
+            return syllabus;
+        }
+        allowKeys(node, {"name", "objects"});
+        syllabus.name = text(node, "name", true);
+        const std::pair<const char*, int> types[] = {{"course", 1}, {"goal", 2}, {"skill", 3}, {"task", 4}};
+        for (const YAML::Node& item : sequence(node, "objects")) {
+            bool read = false;
+            if (item.IsMap() && item.size() == 1) {
+                const std::string key = item.begin()->first.as<std::string>("");
+                for (const auto& [name, type] : types) {
+                    if (key == name) {
+                        syllabus.objects.append({type, {number(item.begin()->second, QString::fromLatin1(name)), lineOf(item)}});
+                        read = true;
+                    }
+                }
+            }
+            if (!read)
+                error(item, QStringLiteral("a syllabus object is written as \"goal: ID\", \"skill: ID\", \"task: ID\" or \"course: ID\""));
+        }
+        if (syllabus.objects.isEmpty())
+            error(node, QStringLiteral("syllabus \"%1\" names no objects").arg(syllabus.name));
+        return syllabus;
+    }
+
+    QString m_file;
+    Diagnostics& m_diagnostics;
+};
+
+} // namespace
+
+std::optional<CourseSource> ReadCourseText(const QByteArray& text, const QString& fileName, Diagnostics& diagnostics)
+{
+    YAML::Node root;
+    try {
+        root = YAML::Load(text.toStdString());
+    } catch (const YAML::Exception& e) {
+        diagnostics.append({fileName, e.mark.line >= 0 ? e.mark.line + 1 : 0, QString::fromStdString(e.msg)});
+        return std::nullopt;
+    }
+    try {
+        return Reader(fileName, diagnostics).read(root);
+    } catch (const YAML::Exception& e) {
+        diagnostics.append({fileName, e.mark.line >= 0 ? e.mark.line + 1 : 0, QString::fromStdString(e.msg)});
+        return std::nullopt;
+    }
+}
+
+std::optional<CourseSource> ReadCourseFile(const QString& path, Diagnostics& diagnostics)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        diagnostics.append({path, 0, QStringLiteral("cannot be read: ") + file.errorString()});
+        return std::nullopt;
+    }
+    return ReadCourseText(file.readAll(), path, diagnostics);
+}

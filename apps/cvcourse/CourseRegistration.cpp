@@ -1,0 +1,84 @@
+#include "CourseRegistration.h"
+
+#include "core/Registry.h"
+#include "core/Screen.h"
+#include "core/SettingsStore.h"
+#include "core/db/Database.h"
+#include "core/db/Recordset.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+// The store reports its troubles as the program would, in message boxes; here they
+// go to the terminal and take the default answer.
+class ConsoleScreen : public Screen {
+public:
+    Reply show(const Prompt& prompt) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(prompt.title.isEmpty() ? prompt.kind : prompt.title), qPrintable(prompt.text));
+        Reply reply;
+        reply.button = UtilsDefaultButton(prompt.buttons);
+        return reply;
+    }
+};
+
+bool readCourseRow(const QString& database, QString& courseId, QString& name, QString& message)
+{
+    EngineError error;
+    std::unique_ptr<Database> db = Database::open(database, true, error);
+    std::unique_ptr<Recordset> row = db ? db->openRecordset(QStringLiteral("SELECT CourseID, Name FROM Course"), error) : nullptr;
+    QVariant id;
+    QVariant title;
+    if (!row || row->eof() || !row->value(QStringLiteral("CourseID"), id) || !row->value(QStringLiteral("Name"), title)) {
+        message = QStringLiteral("%1 is not a course database%2").arg(database, error.failed() ? QStringLiteral(": ") + error.detail : QString());
+        return false;
+    }
+    courseId = id.toString();
+    name = title.toString();
+    return true;
+}
+
+} // namespace
+
+bool RegisterCourse(const QString& courseDir, const QString& key, bool onlyIfNew, QString& message)
+{
+    ConsoleScreen console;
+    UtilsSetScreen(&console);
+    const QString dir = QDir::cleanPath(QFileInfo(courseDir).absoluteFilePath());
+    QString courseId;
+    QString name;
+    const bool read = readCourseRow(QDir(dir).filePath(QStringLiteral("Course.mdb")), courseId, name, message);
+    if (read) {
+        const QString entry = key.isEmpty() ? courseId : key;
+        if (entry.compare(courseId, Qt::CaseInsensitive) != 0)
+            std::fprintf(stderr, "warning: the workshop looks a course up by its CourseID %s, not by %s\n",
+                         qPrintable(courseId), qPrintable(entry));
+        const QString labs = QDir(dir).filePath(QStringLiteral("LabFiles"));
+        const QString answers = QDir(dir).filePath(QStringLiteral("Answers"));
+        Registry registry;
+        bool done = registry.SetCourseID(entry);
+        if (done && onlyIfNew) {
+            message = QStringLiteral("%1 is already registered in %2").arg(entry, SettingsStore::location());
+            UtilsSetScreen(nullptr);
+            return true;
+        }
+        if (done) {
+            registry.SetCourseName(name);
+            registry.SetCoursePath(dir);
+            registry.SetLabsPath(labs);
+            registry.SetAnswersPath(answers);
+        } else {
+            done = registry.AddCourse(entry, name, dir, labs, answers);
+        }
+        message = done ? QStringLiteral("registered %1 (%2) at %3 in %4").arg(entry, name, dir, SettingsStore::location())
+                       : QStringLiteral("could not register %1 in %2").arg(entry, SettingsStore::location());
+        UtilsSetScreen(nullptr);
+        return done;
+    }
+    UtilsSetScreen(nullptr);
+    return false;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QIcon>
+
+// The tool buttons' pictures, drawn at run time so that they follow the screen's scale.
+namespace AppBarPictures {
+QIcon Menu();
+QIcon StartTutor();
+// "Mark As Done" has a picture for each state: picture 1 enabled, picture 2 disabled.
+QIcon MarkDone(bool enabled);
+QIcon MarkSkipped();
+QIcon StopTutor();
+} // namespace AppBarPictures

@@ -1,0 +1,275 @@
+#include "shell/preferences/DBProperties.h"
+
+#include "core/Globals.h"
+#include "core/Registry.h"
+#include "core/Screen.h"
+#include "shell/preferences/DBPathInfo.h"
+#include "students/ControlCenter.h"
+#include "students/Student.h"
+#include "students/Workshop.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString kEditStudentDialog = QStringLiteral("DBEditStudent");
+
+// The student-info dialog belongs to the student windows; it is reached through the
+// screen like every dialog of theirs.
+bool editThroughScreen(DBProperties::StudentInfo& info)
+{
+    Prompt prompt;
+    prompt.kind = kEditStudentDialog;
+    prompt.title = QStringLiteral("Student Info");
+    prompt.inputs = {{QStringLiteral("ID"), info.id},
+                     {QStringLiteral("FullName"), info.fullName},
+                     {QStringLiteral("FirstName"), info.firstName},
+                     {QStringLiteral("Directory"), info.directory}};
+    const Reply reply = UtilsScreen().show(prompt);
+    if (reply.button != MsgBox::Ok)
+        return false;
+    info.fullName = reply.outputs.value(QStringLiteral("FullName"), info.fullName).toString();
+    info.firstName = reply.outputs.value(QStringLiteral("FirstName"), info.firstName).toString();
+    info.directory = reply.outputs.value(QStringLiteral("Directory"), info.directory).toString();
+    return true;
+}
+
+struct CheckSpec {
+    const char* name;
+    const char* caption;
+};
+
+const CheckSpec kChecks[] = {
+    {"PreTest", "P&retesting Enabled"},     {"Labs", "&Labs Enabled"},
+    {"PostTest", "P&ost-testing Enabled"},  {"Results", "Show &Results"},
+    {"AutoSave", "&Auto-save Lab Changes"}, {"CleanupLabs", "&Clean Up Lab Files"},
+    {"UseBackdrop", "Use &Backdrop"},
+};
+
+} // namespace
+
+std::optional<qint16> DBProperties::ParsePassingScore(const QString& text)
+{
+    static const QRegularExpression leadingNumber(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?)"));
+    const QRegularExpressionMatch match = leadingNumber.match(text);
+    if (!match.hasMatch())
+        return qint16(0);
+    const double value = std::round(match.captured(1).toDouble());
+    if (!(value >= 0 && value <= 100))
+        return std::nullopt;
+    return qint16(value);
+}
+
+DBProperties::DBProperties(QWidget* parent)
+    : QDialog(parent)
+    , m_editStudent(editThroughScreen)
+    , m_openPathInfo([this] { return ShellShowPathInfo(this); })
+{
+    setObjectName(QStringLiteral("DBProperties"));
+    setWindowTitle(QStringLiteral("Preferences"));
+
+    auto* checks = new QVBoxLayout;
+    for (const CheckSpec& spec : kChecks) {
+        auto* box = new QCheckBox(QString::fromLatin1(spec.caption), this);
+        box->setObjectName(QString::fromLatin1(spec.name));
+        checks->addWidget(box);
+    }
+    checks->addStretch(1);
+
+    auto* scoreLabel = new QLabel(QStringLiteral("&Passing Score:"), this);
+    m_passingScore = new QLineEdit(this);
+    m_passingScore->setObjectName(QStringLiteral("PassingScore"));
+    m_passingScore->setMaxLength(5);
+    m_passingScore->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
+    scoreLabel->setBuddy(m_passingScore);
+    auto* scoreRow = new QHBoxLayout;
+    scoreRow->addWidget(scoreLabel);
+    scoreRow->addWidget(m_passingScore);
+    scoreRow->addStretch(1);
+
+    auto* multiUser = new QCheckBox(QStringLiteral("&Multi-user Support"), this);
+    multiUser->setObjectName(QStringLiteral("MultiUser"));
+
+    auto optionFrame = [this](const QString& title, const char* first, const QString& firstCaption, const char* second,
+                              const QString& secondCaption) {
+        auto* frame = new QGroupBox(title, this);
+        auto* a = new QRadioButton(firstCaption, frame);
+        a->setObjectName(QString::fromLatin1(first));
+        auto* b = new QRadioButton(secondCaption, frame);
+        b->setObjectName(QString::fromLatin1(second));
+        auto* layout = new QHBoxLayout(frame);
+        layout->addWidget(a);
+        layout->addWidget(b);
+        layout->addStretch(1);
+        return frame;
+    };
+    QGroupBox* messages = optionFrame(QStringLiteral("Tutor Messages"), "Verbose", QStringLiteral("&Verbose"), "Terse",
+                                      QStringLiteral("&Terse"));
+    QGroupBox* launch = optionFrame(QStringLiteral("Launching Labs"), "Automated", QStringLiteral("A&utomated"), "Manual",
+                                    QStringLiteral("Ma&nual"));
+
+    auto* middle = new QVBoxLayout;
+    middle->addLayout(scoreRow);
+    middle->addWidget(multiUser);
+    middle->addWidget(messages);
+    middle->addWidget(launch);
+    middle->addStretch(1);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("OK"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("Cancel"));
+    auto* edit = new QPushButton(QStringLiteral("&Student Info..."), this);
+    edit->setObjectName(QStringLiteral("Edit"));
+    auto* pathInfo = new QPushButton(QStringLiteral("Path &Info..."), this);
+    pathInfo->setObjectName(QStringLiteral("PathInfo"));
+    for (QPushButton* button : {cancel, edit, pathInfo})
+        button->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &DBProperties::ok);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(edit, &QPushButton::clicked, this, &DBProperties::studentInfo);
+    connect(pathInfo, &QPushButton::clicked, this, [this] { m_openPathInfo(); });
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addSpacing(12);
+    buttons->addWidget(edit);
+    buttons->addWidget(pathInfo);
+    buttons->addStretch(1);
+
+    m_studentDirLabel = new QLabel(QStringLiteral("Student Directory:"), this);
+    m_studentDir = new QLabel(this);
+    m_studentDir->setObjectName(QStringLiteral("StudentDir"));
+    m_studentDir->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_studentDirLabel->setBuddy(m_studentDir);
+    m_studentDirLabel->hide();
+    m_studentDir->hide();
+
+    auto* layout = new QGridLayout(this);
+    layout->addLayout(checks, 0, 0);
+    layout->addLayout(middle, 0, 1);
+    layout->addLayout(buttons, 0, 2);
+    auto* dirRow = new QHBoxLayout;
+    dirRow->addWidget(m_studentDirLabel);
+    dirRow->addWidget(m_studentDir, 1);
+    layout->addLayout(dirRow, 1, 0, 1, 3);
+    layout->setColumnStretch(1, 1);
+    setSizeGripEnabled(false);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QCheckBox* DBProperties::Check(const QString& name) const
+{
+    return findChild<QCheckBox*>(name);
+}
+
+QRadioButton* DBProperties::Option(const QString& name) const
+{
+    return findChild<QRadioButton*>(name);
+}
+
+QPushButton* DBProperties::Button(const QString& name) const
+{
+    return findChild<QPushButton*>(name);
+}
+
+bool DBProperties::SetUp()
+{
+    const Student* student = Workshop().CurrentStudent.get();
+    if (!student)
+        return false;
+    Check(QStringLiteral("MultiUser"))->setChecked(Registry().MultiUser());
+    Option(QStringLiteral("Verbose"))->setChecked(student->VerboseMessages());
+    Option(QStringLiteral("Terse"))->setChecked(!student->VerboseMessages());
+    Option(QStringLiteral("Automated"))->setChecked(student->AutoLaunch);
+    Option(QStringLiteral("Manual"))->setChecked(!student->AutoLaunch);
+    Check(QStringLiteral("PreTest"))->setChecked(student->PreTest);
+    Check(QStringLiteral("Labs"))->setChecked(student->Labs);
+    Check(QStringLiteral("PostTest"))->setChecked(student->PostTest);
+    Check(QStringLiteral("Results"))->setChecked(student->Results);
+    Check(QStringLiteral("AutoSave"))->setChecked(student->AutoSave);
+    Check(QStringLiteral("CleanupLabs"))->setChecked(student->CleanupLabs);
+    Check(QStringLiteral("UseBackdrop"))->setChecked(student->UseBackdrop());
+    m_passingScore->setText(QString::number(student->PassingScore));
+    return true;
+}
+
+void DBProperties::ok()
+{
+    Student* student = Workshop().CurrentStudent.get();
+    if (!student)
+        return;
+    // A score no answer can reach, or one every answer passes, is a typing slip.
+    const std::optional<qint16> passingScore = ParsePassingScore(m_passingScore->text());
+    if (!passingScore) {
+        UtilsMessage(QStringLiteral("The passing score must be a number from 0 to 100."));
+        m_passingScore->setFocus();
+        m_passingScore->selectAll();
+        return;
+    }
+    hide();
+
+    const bool multiUser = Check(QStringLiteral("MultiUser"))->isChecked();
+    {
+        Registry registry;
+        if (multiUser != registry.MultiUser()) {
+            registry.SetMultiUser(multiUser);
+            Workshop().MultiUserMode = multiUser;
+            if (Workshop().appBar)
+                Workshop().appBar->SetMultiUser(multiUser);
+        }
+    }
+    student->PreTest = Check(QStringLiteral("PreTest"))->isChecked();
+    student->Labs = Check(QStringLiteral("Labs"))->isChecked();
+    student->PostTest = Check(QStringLiteral("PostTest"))->isChecked();
+    student->Results = Check(QStringLiteral("Results"))->isChecked();
+    student->AutoSave = Check(QStringLiteral("AutoSave"))->isChecked();
+    student->CleanupLabs = Check(QStringLiteral("CleanupLabs"))->isChecked();
+    const bool backdrop = Check(QStringLiteral("UseBackdrop"))->isChecked();
+    if (backdrop != student->UseBackdrop())
+        student->SetUseBackdrop(backdrop);
+    student->PassingScore = *passingScore;
+    student->AutoLaunch = Option(QStringLiteral("Automated"))->isChecked();
+    student->SetVerboseMessages(Option(QStringLiteral("Verbose"))->isChecked());
+    student->SaveSettings(Student::Preferences);
+    Globals().dialogResult = 1;
+    accept();
+}
+
+void DBProperties::studentInfo()
+{
+    Student* student = Workshop().CurrentStudent.get();
+    if (!student)
+        return;
+    const QString oldDirectory = Student::Path();
+    StudentInfo info{student->ID, student->FullName, student->FirstName, oldDirectory};
+    if (!m_editStudent(info))
+        return;
+    if (info.directory.compare(oldDirectory, Qt::CaseInsensitive) != 0) {
+        if (!student->Init(student->ID, {}, info.directory, false)) {
+            // The journal could not be opened there: the student goes on with the old one.
+            student->Init(student->ID, {}, oldDirectory, false);
+            return;
+        }
+        student = Workshop().CurrentStudent.get();
+    }
+    student->FullName = info.fullName;
+    student->FirstName = info.firstName;
+    student->SaveSettings(Student::Preferences);
+    m_studentDir->setText(Student::Path());
+    m_studentDirLabel->show();
+    m_studentDir->show();
+}

@@ -1,0 +1,6 @@
+#include "shell/students/DBStartupLoginStudent.h"
+
+DBStartupLoginStudent::DBStartupLoginStudent(const QString& studentId, QWidget* parent)
+    : DBLoginStudent(studentId, true, parent)
+{
+}

@@ -1,0 +1,164 @@
+#include "students/StudentForms.h"
+
+#include "core/Globals.h"
+#include "core/Paths.h"
+#include "core/Registry.h"
+#include "core/Scrambler.h"
+#include "core/Screen.h"
+#include "students/Startup.h"
+#include "students/Student.h"
+#include "students/StudentDialogs.h"
+#include "students/Workshop.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kJournal = QStringLiteral("Journal.mdb");
+
+bool samePath(const QString& a, const QString& b)
+{
+    return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
+}
+
+// An ID names the student's roster key and is proposed as a directory name: it must
+// not reach outside either.
+bool isSafeStudentId(const QString& studentId)
+{
+    return studentId != QLatin1String(".") && studentId != QLatin1String("..") && !studentId.contains(QLatin1Char('/'))
+           && !studentId.contains(QLatin1Char('\\'));
+}
+
+} // namespace
+
+void NewStudentProposals(StudentFields& fields)
+{
+    const QString word = fields.fullName.section(QLatin1Char(' '), 0, 0);
+    if (fields.firstName.isEmpty())
+        fields.firstName = word.left(kFirstNameLength);
+    const QString idProposal = word.left(kStudentIdLength);
+    if (fields.studentId.isEmpty())
+        fields.studentId = idProposal;
+    if (fields.directory.isEmpty() && isSafeStudentId(idProposal)) {
+        fields.directory = UtilsJoinPath(Workshop().StudentRootDir,
+                                         idProposal + QLatin1Char('/') + Globals().commandLineCourseKey);
+    }
+}
+
+QString NewStudentInfoText(bool multiUser, bool studentIdGiven)
+{
+    QString text = QStringLiteral("Your student ID was not found in the student roster.  Please provide the following "
+                                  "information so that a student account can be created for you.");
+    if (multiUser) {
+        text += studentIdGiven ? QStringLiteral("  Or click Cancel to retry logging in.")
+                               : QStringLiteral("  Or click Cancel to retry logging in or log in as a guest.");
+    }
+    return text;
+}
+
+bool NewStudentOK(StudentFields& fields, bool& overwrite, QString& madeFrom, StudentFields::Field& focus)
+{
+    overwrite = false;
+    madeFrom.clear();
+    const QString& id = fields.studentId;
+    focus = StudentFields::StudentID;
+    if (id.isEmpty()) {
+        UtilsMessage(QStringLiteral("You must specify a student ID."));
+        return false;
+    }
+    if (StartupIsGuest(id)) {
+        UtilsMessage(QStringLiteral("This student ID is reserved: Guest"));
+        return false;
+    }
+    if (!isSafeStudentId(id)) {
+        UtilsMessage(QStringLiteral("This student ID is not valid: ") + id);
+        return false;
+    }
+    focus = StudentFields::Directory;
+    if (fields.directory.isEmpty()) {
+        UtilsMessage(QStringLiteral("You must specify a directory."));
+        return false;
+    }
+    if (samePath(fields.directory, StartupGuestPath())) {
+        UtilsMessage(QStringLiteral("This directory is reserved: ") + StartupGuestPath());
+        return false;
+    }
+
+    {
+        Registry registry;
+        if (registry.SetStudentID(id)) {
+            focus = StudentFields::StudentID;
+            const QString rosterName = registry.StudentName();
+            const bool hasJournal = UtilsFileExists(UtilsFindFile(registry.StudentPath(), kJournal));
+            if (hasJournal && rosterName.compare(fields.fullName, Qt::CaseInsensitive) != 0) {
+                UtilsMessage(rosterName + QStringLiteral(" is already using the student ID: ") + id
+                             + QStringLiteral("  Please choose another ID."));
+                return false;
+            }
+            if (!registry.DelStudent(id))
+                return false;
+        }
+    }
+
+    focus = StudentFields::Directory;
+    const QString missing = UtilsFirstMissingDirectory(fields.directory);
+    if (!UtilsMakePath(fields.directory))
+        return false;
+    if (UtilsFileExists(UtilsFindFile(fields.directory, kJournal))) {
+        const int answer = UtilsAsk(QStringLiteral("A student journal already exists in this directory.  Overwrite it?"),
+                                    MsgBox::YesNoCancel | MsgBox::DefaultButton3);
+        if (answer != MsgBox::Yes && answer != MsgBox::No)
+            return false;
+        overwrite = answer == MsgBox::Yes;
+    }
+    madeFrom = missing;
+    return true;
+}
+
+bool EditStudentOK(const QString& directory)
+{
+    if (directory.isEmpty()) {
+        UtilsMessage(QStringLiteral("You must specify a directory."));
+        return false;
+    }
+    if (samePath(directory, StartupGuestPath())) {
+        UtilsMessage(QStringLiteral("This directory is reserved: ") + StartupGuestPath());
+        return false;
+    }
+    return true;
+}
+
+void EditStudentSetPassword()
+{
+    Student* student = Workshop().CurrentStudent.get();
+    if (!student || !Workshop().CourseLoaded)
+        return;
+    // A NUL byte never occurs in a scrambled password: the student is always asked.
+    QByteArray entered(1, '\0');
+    if (!student->CheckPassword(entered))
+        return;
+    QByteArray password;
+    if (DialogsNewPassword(password))
+        student->SaveSettings(Student::PasswordGroup, password);
+}
+
+bool NewPasswordOK(const QString& password, const QString& retyped, QByteArray& sePassword)
+{
+    sePassword.clear();
+    if (!UtilsEncryptText(password, sePassword, true))
+        return false;
+    if (retyped.compare(password, Qt::CaseInsensitive) != 0) {
+        sePassword.clear();
+        UtilsMessage(QStringLiteral("Your retyped password does not match the new password.  Please re-enter them."));
+        return false;
+    }
+    return true;
+}
+
+QByteArray LoginPassword(const QString& password)
+{
+    QByteArray scrambled;
+    UtilsEncryptText(password, scrambled, false);
+    return scrambled;
+}

@@ -1,0 +1,406 @@
+#include "students/StudentRoster.h"
+
+#include "core/DBUtils.h"
+#include "core/Clock.h"
+#include "core/Dialogs.h"
+#include "core/ErrorLog.h"
+#include "core/ErrorTexts.h"
+#include "core/Globals.h"
+#include "core/PasswordHash.h"
+#include "core/Paths.h"
+#include "core/Registry.h"
+#include "core/Screen.h"
+#include "course/Course.h"
+#include "students/Startup.h"
+#include "students/Student.h"
+#include "students/StudentDialogs.h"
+#include "students/Workshop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kJournal = QStringLiteral("Journal.mdb");
+const QString kStudentTable = QStringLiteral("Student");
+
+bool isLoggedIn(const QString& studentId)
+{
+    const WorkshopState& w = Workshop();
+    return w.StudentLoggedIn && w.CurrentStudent && w.CurrentStudent->ID.compare(studentId, Qt::CaseInsensitive) == 0;
+}
+
+// Takes back what a failed creation made: the journal it copied and the directories,
+// from `dir` up to `madeFrom`, as long as nothing else is in them.
+void takeBack(const QString& dir, const QString& madeFrom, bool journalCopied)
+{
+    if (journalCopied) {
+        const QString journal = UtilsFindFile(dir, kJournal);
+        QFile::remove(journal);
+        QFile::remove(journal + QStringLiteral("-journal"));
+    }
+    if (madeFrom.isEmpty())
+        return;
+    const QString top = QDir::cleanPath(QFileInfo(madeFrom).absoluteFilePath());
+    QString at = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    while (at == top || at.startsWith(top + QLatin1Char('/'))) {
+        if (!QDir().rmdir(at))
+            return;
+        if (at == top)
+            return;
+        at = QFileInfo(at).path();
+    }
+}
+
+// The course database copied over the journal, writable whatever the source was.
+bool copyCourseDatabase(const QString& journal)
+{
+    const QString course = UtilsFindFile(Globals().courseDir, QStringLiteral("Course.mdb"));
+    if (QFileInfo::exists(journal) && !QFile::remove(journal))
+        return false;
+    QFile::remove(journal + QStringLiteral("-journal"));
+    if (!QFile::copy(course, journal))
+        return false;
+    QFile::setPermissions(journal, QFile::permissions(journal) | QFile::WriteOwner | QFile::ReadOwner);
+    return true;
+}
+
+bool writeStudentRecord(const QString& journal, const QString& studentId, const QString& name,
+                        const QString& firstName, const QByteArray& sePassword)
+{
+    std::unique_ptr<Database> db;
+    DialogsProgressStep(QStringLiteral("Opening Journal..."), 20);
+    if (!DBOpenDatabase(journal, db)) {
+        UtilsMessage(QStringLiteral("Unable to open database: ") + Globals().lineBreak + journal);
+        return false;
+    }
+    DialogsProgressStep(QStringLiteral("Initializing Student..."), 40);
+    std::unique_ptr<Recordset> rs;
+    if (!DBOpenRecordset(db.get(), kStudentTable, rs))
+        return false;
+    if (rs->eof()) {
+        UtilsReportError(Err::NoCurrentRecord, journal);
+        return false;
+    }
+    if (!rs->edit()) {
+        UtilsReportError(rs->lastError().number, journal);
+        return false;
+    }
+    const int failuresBefore = DBFailureCount();
+    DialogsProgressStep(QStringLiteral("Initializing Student..."), 50);
+    DBSetText(rs.get(), QStringLiteral("StudentID"), studentId);
+    DBSetText(rs.get(), QStringLiteral("Name"), name);
+    DBSetText(rs.get(), QStringLiteral("FirstName"), firstName);
+    DialogsProgressStep(QStringLiteral("Initializing Student..."), 60);
+    DBSetText(rs.get(), QStringLiteral("Password"), QString());
+    DBSetText(rs.get(), QStringLiteral("OfferedHelp"), QStringLiteral("0,0,0,0"));
+    DBSetBool(rs.get(), QStringLiteral("Inited"), -1);
+    DialogsProgressStep(QStringLiteral("Initializing Student..."), 70);
+    if (DBFailureCount() != failuresBefore) {
+        rs->cancelUpdate();
+        return false;
+    }
+    if (!rs->update()) {
+        UtilsReportError(rs->lastError().number, journal);
+        return false;
+    }
+    rs.reset();
+    // The journal keeps only a hash of the password, written by a statement so that a
+    // column declared shorter than the hash cannot cut it.
+    if (!sePassword.isEmpty()) {
+        const QByteArray hash = UtilsHashPassword(sePassword);
+        if (hash.isEmpty()
+            || !DBExecute(db.get(), QStringLiteral("UPDATE Student SET Password = ?1"), {QString::fromLatin1(hash)}))
+            return false;
+    }
+    DialogsProgressStep(QStringLiteral("Initializing Student..."), 80);
+    return true;
+}
+
+QString rosterId(int number)
+{
+    return number > 0 ? Registry().GetStudentID(number) : QString();
+}
+
+bool locateId(int number, QString& studentId)
+{
+    studentId = rosterId(number);
+    if (studentId.isEmpty())
+        UtilsMessage(QStringLiteral("Unable to locate Student ID in registry: ") + studentId);
+    return !studentId.isEmpty();
+}
+
+// Only a student's own directory is ever removed: an absolute local directory that
+// holds a journal, never the root nor a home directory itself.
+QString removableStudentDir(const QString& dir)
+{
+    if (!dir.startsWith(QLatin1Char('/')) || dir.startsWith(QLatin1String("//")))
+        return {};
+    const QFileInfo info(dir);
+    const QString real = info.canonicalFilePath();
+    if (real.isEmpty() || !QFileInfo(real).isDir() || real == QLatin1String("/"))
+        return {};
+    if (real == QFileInfo(QDir::homePath()).canonicalFilePath())
+        return {};
+    if (!UtilsFileExists(UtilsFindFile(real, kJournal)))
+        return {};
+    const QDir parent = QFileInfo(real).dir();
+    if (parent.canonicalPath() == QLatin1String("/home"))
+        return {};
+    return real;
+}
+
+} // namespace
+
+bool StartupCreateStudent(QString& studentId, QString& name, QString& dir, QByteArray& sePassword, bool welcome,
+                          bool* retry)
+{
+    const bool guest = StartupIsGuest(studentId);
+    QString firstName;
+    bool overwrite = false;
+    QString madeFrom;
+    if (guest) {
+        studentId = QStringLiteral("Guest");
+        name = QStringLiteral("Guest Student");
+        firstName = QStringLiteral("Guest");
+    } else {
+        NewStudentEntry entry;
+        if (!DialogsNewStudent(studentId, welcome, entry)) {
+            if (retry)
+                *retry = true;
+            return false;
+        }
+        studentId = entry.studentId;
+        name = entry.fullName;
+        firstName = entry.firstName;
+        dir = entry.directory;
+        overwrite = entry.overwrite;
+        madeFrom = entry.madeFrom;
+    }
+
+    QByteArray password;
+    if (!guest && Workshop().MultiUserMode) {
+        QByteArray typed;
+        if (DialogsNewPassword(typed))
+            password = typed;
+    }
+
+    DialogsProgressShow(QStringLiteral("Creating New Student"));
+    bool journalCopied = false;
+    const auto fail = [&]() {
+        takeBack(dir, madeFrom, journalCopied);
+        DialogsProgressClose(QStringLiteral("Failed To Create New Student"), 1000);
+        return false;
+    };
+
+    if (madeFrom.isEmpty())
+        madeFrom = UtilsFirstMissingDirectory(dir);
+    if (!UtilsMakePath(dir))
+        return fail();
+
+    DialogsProgressStep(QStringLiteral("Creating Journal..."), 10);
+    const QString journal = UtilsFindFile(dir, kJournal);
+    if (guest || overwrite || !UtilsFileExists(journal)) {
+        journalCopied = true;
+        if (!copyCourseDatabase(journal)) {
+            UtilsMessage(QStringLiteral("Unable to create file: ") + Globals().lineBreak + journal + Globals().lineBreak
+                         + QStringLiteral("Make sure you have write access."));
+            return fail();
+        }
+        UtilsClock().sleep(550);
+    }
+
+    if (!writeStudentRecord(journal, studentId, name, firstName, password))
+        return fail();
+
+    if (!guest) {
+        DialogsProgressStep(QStringLiteral("Updating Roster..."), 90);
+        Registry registry;
+        registry.LetCourseID(Globals().commandLineCourseKey);
+        if (!registry.AddStudent(studentId, name, dir))
+            return fail();
+    }
+    DialogsProgressClose(QStringLiteral("Successfully Created New Student"), 220);
+    sePassword = password;
+    return true;
+}
+
+QList<RosterLine> RosterLines()
+{
+    QList<RosterLine> lines;
+    Registry registry;
+    for (int n = 1;; ++n) {
+        const QString studentId = registry.GetStudentID(n);
+        if (studentId.isEmpty())
+            break;
+        if (!registry.SetStudentID(studentId))
+            continue;
+        const QString name = registry.StudentName();
+        if (!name.isEmpty())
+            lines.append({name, n});
+    }
+    return lines;
+}
+
+void RosterLogin(int number)
+{
+    QString studentId;
+    if (!locateId(number, studentId))
+        return;
+    bool retry = false;
+    StartupLogin(studentId, QByteArray(), retry);
+}
+
+bool RosterNew()
+{
+    QString studentId;
+    QString name;
+    QString dir;
+    QByteArray password;
+    return StartupCreateStudent(studentId, name, dir, password, false);
+}
+
+bool RosterEdit(int number)
+{
+    QString studentId;
+    if (!locateId(number, studentId))
+        return false;
+    QString dir;
+    QString name;
+    {
+        Registry registry;
+        registry.SetStudentID(studentId);
+        dir = registry.StudentPath();
+        name = registry.StudentName();
+    }
+    const bool loggedIn = isLoggedIn(studentId);
+
+    // The Student table of the student's journal: the loaded course's for the logged-in
+    // student, else the journal in the student's directory, opened here.
+    std::unique_ptr<Database> ownDb;
+    std::unique_ptr<Recordset> rs;
+    const auto openTable = [&](const QString& studentDir) {
+        Database* db = nullptr;
+        QString journal;
+        if (loggedIn && Workshop().CurrentCourse) {
+            db = Workshop().CurrentCourse->DB();
+            journal = Workshop().CurrentCourse->FileName;
+        } else {
+            journal = UtilsFindFile(studentDir, kJournal);
+            if (!UtilsFileExists(journal) || !DBOpenDatabase(journal, ownDb)) {
+                UtilsMessage(QStringLiteral("Unable to open student journal: ") + journal);
+                return false;
+            }
+            db = ownDb.get();
+        }
+        if (!DBOpenRecordset(db, kStudentTable, rs) || rs->eof()) {
+            rs.reset();
+            UtilsMessage(QStringLiteral("Unable to open student table in journal: ") + journal);
+            return false;
+        }
+        return true;
+    };
+
+    if (!openTable(dir))
+        return false;
+    QString firstName = DBGetText(rs.get(), QStringLiteral("FirstName"));
+    // The table is read again after the dialog: a changed directory of the logged-in
+    // student reloads the course, which closes the database it came from.
+    rs.reset();
+
+    QString newName = name;
+    QString newDir = dir;
+    if (!DialogsEditStudent(studentId, newName, firstName, newDir))
+        return false;
+    if (loggedIn && newDir != dir && !Workshop().CurrentStudent->Init(studentId, QByteArray(), newDir, false))
+        return false;
+
+    if (!openTable(loggedIn ? newDir : dir))
+        return false;
+    if (rs->edit()) {
+        DBSetText(rs.get(), QStringLiteral("Name"), newName);
+        DBSetText(rs.get(), QStringLiteral("FirstName"), firstName);
+        if (!rs->update())
+            UtilsReportError(rs->lastError().number);
+    } else {
+        UtilsReportError(rs->lastError().number);
+    }
+    rs.reset();
+    ownDb.reset();
+
+    Registry registry;
+    if (registry.SetStudentID(studentId)) {
+        registry.SetStudentPath(newDir);
+        registry.SetStudentName(newName);
+    } else {
+        UtilsDebugMessage(QStringLiteral("Registry entry for student not found: ") + studentId);
+    }
+    return true;
+}
+
+bool RosterDelete(int number)
+{
+    QString studentId;
+    if (!locateId(number, studentId))
+        return false;
+    QString dir;
+    QString name;
+    {
+        Registry registry;
+        registry.SetStudentID(studentId);
+        dir = registry.StudentPath();
+        name = registry.StudentName();
+    }
+
+    if (!isLoggedIn(studentId)) {
+        if (UtilsAsk(QStringLiteral("Are you sure you want to remove ") + name + QStringLiteral(" from the student roster?"),
+                     MsgBox::YesNo | MsgBox::DefaultButton2)
+            != MsgBox::Yes)
+            return false;
+    } else {
+        if (UtilsAsk(QStringLiteral("This student is currently logged in student.  Do you want to log in as Guest in order to proceed?"),
+                     MsgBox::YesNo | MsgBox::DefaultButton2)
+            != MsgBox::Yes)
+            return false;
+        bool retry = false;
+        if (!StartupLogin(QStringLiteral("Guest"), QByteArray(), retry))
+            return false;
+        Registry().SetLastStudentID(QString());
+    }
+
+    if (!Registry().DelStudent(studentId)) {
+        UtilsMessage(QStringLiteral("An error occured trying remove the student."));
+        return false;
+    }
+
+    // Files on network paths are never offered for removal.
+    if (!dir.startsWith(QLatin1Char('/')) || dir.startsWith(QLatin1String("//")))
+        return true;
+    const bool fixedDisk = UtilsIsFixedDisk(dir);
+    const int choice = DialogsRequest(QStringLiteral("What would you like done with the journal and lab files for ") + name
+                                          + QLatin1Char('?'),
+                                      fixedDisk ? 8 : 9, false, QStringLiteral("Delete Student"));
+    constexpr int kRecycleBin = 8;
+    constexpr int kDelete = 9;
+    if (choice != kRecycleBin && choice != kDelete)
+        return true;
+
+    const QString own = removableStudentDir(dir);
+    bool removed = false;
+    if (!own.isEmpty()) {
+        if (choice == kRecycleBin) {
+            removed = QFile::moveToTrash(own);
+        } else if (UtilsAsk(QStringLiteral("Are you sure you want to permanently delete ") + own
+                                + QStringLiteral(" and everything in it?"),
+                            MsgBox::YesNo | MsgBox::DefaultButton2)
+                   == MsgBox::Yes) {
+            removed = QDir(own).removeRecursively();
+        } else {
+            return true;
+        }
+    }
+    if (!removed)
+        UtilsMessage(QStringLiteral("An error occured trying remove the student's files."));
+    return true;
+}

@@ -1,0 +1,174 @@
+#include "CourseChecker.h"
+#include "CourseReader.h"
+#include "CourseWriter.h"
+#include "core/Dialogs.h"
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "core/db/Database.h"
+#include "course/Course.h"
+#include "course/Task.h"
+#include "course/Workbook.h"
+#include "labs/Datafile.h"
+#include "labs/Platform.h"
+#include "students/Student.h"
+#include "students/Workshop.h"
+#include "syllabus/Syllabus.h"
+#include "support/FakeClock.h"
+#include "support/FakeControlCenter.h"
+#include "support/ScriptedScreen.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The sample course compiled and opened by the workshop's own logic, as a student who
+// has just been created sees it.
+class SampleCourse : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedRegistry = qgetenv("CORVANTIS_REGISTRY");
+        qputenv("CORVANTIS_REGISTRY", dir.file(QStringLiteral("registry.db")).toUtf8());
+        UtilsResetErrorCount();
+        const QString source = QStringLiteral(CORVANTIS_SOURCE_DIR "/courses/office-basics");
+        Diagnostics diagnostics;
+        std::optional<CourseSource> read = ReadCourseFile(source + QStringLiteral("/course.yaml"), diagnostics);
+        ASSERT_TRUE(read);
+        CheckCourse(*read, source, QStringLiteral("course.yaml"), diagnostics);
+        ASSERT_TRUE(diagnostics.isEmpty()) << diagnostics.first().text().toStdString();
+        ASSERT_TRUE(BuildCourse(*read, source, courseDir(), diagnostics)) << diagnostics.value(0).text().toStdString();
+        Globals().courseDir = courseDir();
+        Globals().programDir = dir.file(QStringLiteral("program"));
+
+        // A new student's journal: the course database copied, its Student record made hers.
+        QDir().mkpath(studentDir());
+        ASSERT_TRUE(QFile::copy(courseDir() + QStringLiteral("/Course.mdb"), studentDir() + QStringLiteral("/Journal.mdb")));
+        EngineError error;
+        auto journal = Database::open(studentDir() + QStringLiteral("/Journal.mdb"), false, error);
+        ASSERT_TRUE(journal && journal->execute(QStringLiteral("UPDATE Student SET StudentID = 'ann', Name = 'Ann Bee', "
+                                                               "FirstName = 'Ann', Inited = -1"),
+                                                error))
+            << error.detail.toStdString();
+        journal.reset();
+
+        screen.allow(kProgressDialog);
+        Workshop().appBar = &bar;
+        Workshop().CurrentStudent = std::make_unique<Student>();
+        ASSERT_TRUE(Workshop().CurrentStudent->Init(QStringLiteral("ann"), {}, studentDir(), false));
+        ASSERT_TRUE(Workshop().CurrentCourse);
+    }
+    void TearDown() override
+    {
+        WorkshopFreeCourse();
+        Workshop().CurrentStudent.reset();
+        Workshop().appBar = nullptr;
+        Globals().loadedCourseId.clear();
+        Globals().labsDir.clear();
+        Globals().currentCourseName.clear();
+        qputenv("CORVANTIS_REGISTRY", savedRegistry);
+    }
+    QString courseDir() const { return dir.file(QStringLiteral("Office Basics")); }
+    QString studentDir() const { return dir.file(QStringLiteral("students/ann")); }
+    Course& course() { return *Workshop().CurrentCourse; }
+
+    TempDir dir;
+    FakeClock clock;
+    ScriptedScreen screen;
+    FakeControlCenter bar;
+    QByteArray savedRegistry;
+};
+
+TEST_F(SampleCourse, EveryObjectIsReachableWithItsCountsFilesAndPlatforms)
+{
+    EXPECT_EQ(course().Name, QStringLiteral("Office Basics"));
+    EXPECT_EQ(course().CourseID, QStringLiteral("OFFICE"));
+    EXPECT_EQ(Globals().labsDir, courseDir() + QStringLiteral("/LabFiles"));
+    EXPECT_EQ(course().Platforms.size(), 3);
+    EXPECT_EQ(course().Datafiles.size(), 12);
+    EXPECT_TRUE(course().CleanupFiles.contains(QStringLiteral(".~lock.*#")));
+    ASSERT_EQ(course().Workbooks.size(), 1);
+    EXPECT_TRUE(QFileInfo(course().Workbooks.first()->File()).isFile());
+
+    const Student& ann = *Workshop().CurrentStudent;
+    EXPECT_TRUE(ann.PreTest && ann.PostTest && ann.Labs && ann.AutoLaunch && ann.AutoSave && ann.CleanupLabs);
+    EXPECT_EQ(ann.PassingScore, 70);
+
+    int goals = 0;
+    int skills = 0;
+    QSet<QString> taskDirs;
+    QSet<QString> applications;
+    EXPECT_EQ(course().NumChildren, course().Children().size());
+    for (TreeObject* goal : course().Children()) {
+        ++goals;
+        EXPECT_EQ(goal->NumChildren, goal->Children().size()) << goal->Name.toStdString();
+        ASSERT_EQ(goal->Workbooks.size(), 1) << goal->Name.toStdString();
+        EXPECT_TRUE(QFileInfo(goal->Workbooks.first()->File()).isFile()) << goal->Name.toStdString();
+        int goalTasks = 0;
+        for (TreeObject* skill : goal->Children()) {
+            ++skills;
+            EXPECT_EQ(skill->NumChildren, skill->Children().size()) << skill->Name.toStdString();
+            EXPECT_EQ(skill->NumTasks(), skill->Children().size());
+            goalTasks += skill->NumTasks();
+            for (TreeObject* object : skill->Children()) {
+                auto* task = static_cast<Task*>(object);
+                const std::string name = task->Name.toStdString();
+                taskDirs.insert(course().TaskDir(task->ID));
+                EXPECT_EQ(task->NumQuestions, 3) << name;
+                EXPECT_TRUE(QFileInfo(task->File()).isFile()) << name << ": " << task->File().toStdString();
+                ASSERT_EQ(task->Platforms.size(), 1) << name;
+                ASSERT_EQ(task->Datafiles.size(), 1) << name;
+                ASSERT_EQ(task->AnswerDatafiles.size(), 1) << name;
+                EXPECT_EQ(task->Datafiles.first()->PlatformID, task->Platforms.first()->ID) << name;
+                applications.insert(task->Platforms.first()->Name);
+                const QString master = course().TaskPath(task->ID) + QLatin1Char('/') + task->Datafiles.first()->File;
+                EXPECT_TRUE(QFileInfo(master).isFile()) << master.toStdString();
+                const QString solution = course().AnswerPath(task->ID) + QLatin1Char('/') + task->AnswerDatafiles.first()->File;
+                EXPECT_TRUE(QFileInfo(solution).isFile()) << solution.toStdString();
+            }
+        }
+        EXPECT_EQ(goal->NumTasks(), goalTasks);
+    }
+    EXPECT_EQ(goals, 3);
+    EXPECT_EQ(skills, 6);
+    EXPECT_EQ(taskDirs.size(), 12);
+    EXPECT_EQ(course().NumTasks(), 12);
+    EXPECT_EQ(applications, (QSet<QString>{QStringLiteral("Mousepad"), QStringLiteral("LibreOffice Writer"), QStringLiteral("LibreOffice Calc")}));
+}
+
+TEST_F(SampleCourse, ItsPlatformsAreFoundAndItsSyllabiAndPrerequisitesLoad)
+{
+    // LibreOffice starts through the course's own helper, from the compiled course.
+    for (Platform* platform : course().Platforms) {
+        EXPECT_FALSE(platform->ClassMain.isEmpty()) << platform->Name.toStdString();
+        EXPECT_FALSE(platform->SaveKeys.isEmpty() || platform->QuitKeys.isEmpty()) << platform->Name.toStdString();
+        if (platform->Name.startsWith(QLatin1String("LibreOffice")))
+            EXPECT_TRUE(QFileInfo(courseDir() + QStringLiteral("/bin/") + platform->File).isExecutable()) << platform->File.toStdString();
+    }
+
+    Syllabus tour(&course());
+    ASSERT_TRUE(tour.Load(1));
+    EXPECT_EQ(tour.Name, QStringLiteral("Quick tour"));
+    QStringList names;
+    for (TreeObject* object : tour.List)
+        names.append(object->Name);
+    EXPECT_EQ(names, QStringList({QStringLiteral("Add a line to a note"), QStringLiteral("Make a heading bold"), QStringLiteral("Fill in a row")}));
+
+    // "Lists and pages" needs "Formatting text", which needs "Typing and saving".
+    TreeObject* lists = course().GetObject(OBJ_SKILL, 21);
+    ASSERT_TRUE(lists);
+    QList<TreeObject*> preskills;
+    ASSERT_TRUE(course().BuildPreskillsList({lists}, preskills));
+    names.clear();
+    for (TreeObject* skill : preskills)
+        names.append(skill->Name);
+    names.sort();
+    EXPECT_EQ(names, QStringList({QStringLiteral("Formatting text"), QStringLiteral("Typing and saving")}));
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+#include "StartupFixture.h"
+
+#include "core/PasswordHash.h"
+#include "core/Scrambler.h"
+#include "students/StudentForms.h"
+#include "students/StudentRoster.h"
+
+namespace {
+
+QByteArray scrambled(const QString& password)
+{
+    QByteArray out;
+    UtilsEncryptText(password, out, false);
+    return out;
+}
+
+Reply newStudent(const QString& id, const QString& name, const QString& dir, const QString& madeFrom = {})
+{
+    return ok({{QStringLiteral("studentId"), id},
+               {QStringLiteral("fullName"), name},
+               {QStringLiteral("firstName"), name.section(QLatin1Char(' '), 0, 0)},
+               {QStringLiteral("directory"), dir},
+               {QStringLiteral("madeFrom"), madeFrom}});
+}
+
+class StudentRosterTest : public StartupFixture {
+protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        startedOn();
+    }
+    bool create(QString id = {}, bool welcome = false)
+    {
+        QString name;
+        QString studentDir;
+        QByteArray password;
+        return StartupCreateStudent(id, name, studentDir, password, welcome, &retry);
+    }
+    bool retry = false;
+};
+
+TEST_F(StudentRosterTest, ANewStudentGetsAJournalTheirRecordAPasswordHashAndTheRosterEntryLast)
+{
+    Workshop().MultiUserMode = true;
+    const QString cdDir = UtilsJoinPath(students(), QStringLiteral("cd/SHEETS"));
+    screen.expect(kNewStudentDialog, {}, newStudent(QStringLiteral("cd"), QStringLiteral("Cy Dee"), cdDir))
+        .expect(kNewPasswordDialog, {}, ok({{QStringLiteral("password"), scrambled(QStringLiteral("Secret1"))}}));
+
+    ASSERT_TRUE(create());
+
+    EXPECT_EQ(journalValue(cdDir, QStringLiteral("StudentID")), QStringLiteral("cd"));
+    EXPECT_EQ(journalValue(cdDir, QStringLiteral("Name")), QStringLiteral("Cy Dee"));
+    EXPECT_EQ(journalValue(cdDir, QStringLiteral("FirstName")), QStringLiteral("Cy"));
+    EXPECT_EQ(journalValue(cdDir, QStringLiteral("OfferedHelp")), QStringLiteral("0,0,0,0"));
+    EXPECT_EQ(journalValue(cdDir, QStringLiteral("Inited")), QStringLiteral("-1"));
+    const QByteArray stored = journalValue(cdDir, QStringLiteral("Password")).toLatin1();
+    EXPECT_TRUE(UtilsIsPasswordHash(stored)) << "never the scrambled text itself";
+    EXPECT_TRUE(UtilsPasswordMatches(stored, scrambled(QStringLiteral("Secret1"))));
+    EXPECT_EQ(rosterIds(), QStringList{QStringLiteral("cd")});
+    EXPECT_EQ(screen.shown().last().inputs.value(QStringLiteral("action")).toString(), QStringLiteral("close"));
+    EXPECT_EQ(screen.shown().last().text, QStringLiteral("Successfully Created New Student"));
+    EXPECT_FALSE(Workshop().StudentLoggedIn) << "creating does not log in";
+}
+
+TEST_F(StudentRosterTest, SingleUserModeAsksForNoPasswordAndCancellingTheDialogAsksToRetry)
+{
+    const QString cdDir = UtilsJoinPath(students(), QStringLiteral("cd"));
+    screen.expect(kNewStudentDialog, {}, newStudent(QStringLiteral("cd"), QStringLiteral("Cy Dee"), cdDir));
+    ASSERT_TRUE(create());
+    EXPECT_EQ(journalValue(cdDir, QStringLiteral("Password")), QString());
+    EXPECT_FALSE(retry);
+
+    screen.expect(kNewStudentDialog, {}, cancelled());
+    EXPECT_FALSE(create(QStringLiteral("zz"), true));
+    EXPECT_TRUE(retry);
+}
+
+TEST_F(StudentRosterTest, AJournalKeptUnderANewIdentityKeepsItsProgress)
+{
+    const QString oldDir = rosterStudent(QStringLiteral("old"), QStringLiteral("Old Name"));
+    {
+        EngineError error;
+        auto db = Database::open(UtilsJoinPath(oldDir, QStringLiteral("Journal.mdb")), false, error);
+        db->execute(QStringLiteral("UPDATE Task SET Done = -1 WHERE ID = 100"), error);
+    }
+    Reply keep = newStudent(QStringLiteral("new"), QStringLiteral("New Name"), oldDir);
+    keep.outputs.insert(QStringLiteral("overwrite"), false);
+    screen.expect(kNewStudentDialog, {}, keep);
+
+    ASSERT_TRUE(create());
+
+    EXPECT_EQ(journalValue(oldDir, QStringLiteral("StudentID")), QStringLiteral("new"));
+    EngineError error;
+    auto db = Database::open(UtilsJoinPath(oldDir, QStringLiteral("Journal.mdb")), true, error);
+    auto rs = db->openRecordset(QStringLiteral("SELECT Done FROM Task WHERE ID = 100"), error);
+    QVariant done;
+    rs->value(QStringLiteral("Done"), done);
+    EXPECT_EQ(done.toInt(), -1);
+}
+
+// Whatever step fails, the roster gains no entry and the directories made for the
+// student go again, while anything that was there before stays.
+TEST_F(StudentRosterTest, AFailedCreationLeavesNoRosterEntryAndNoHalfMadeDirectory)
+{
+    const QString blocker = dir.write(QStringLiteral("students/file"), "not a directory");
+    const QString kept = dir.write(QStringLiteral("students/taken/keep.txt"), "mine");
+    rosterStudent(QStringLiteral("taken"), QStringLiteral("Tay Ken"));
+    struct Case {
+        QString id;
+        QString directory;
+        QString madeFrom;
+        QString message;
+    };
+    const QString newDir = UtilsJoinPath(students(), QStringLiteral("new/deeper"));
+    const QList<Case> cases = {
+        {QStringLiteral("ef"), UtilsJoinPath(blocker, QStringLiteral("ef")), {},
+         QStringLiteral("Error 75: Path/File access error\r\n") + UtilsJoinPath(blocker, QStringLiteral("ef"))},
+        {QStringLiteral("taken"), newDir, UtilsJoinPath(students(), QStringLiteral("new")),
+         QStringLiteral("Tay Ken is already using the student ID: taken")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        QDir().mkpath(c.directory); // as the dialog's OK would have made it
+        screen.expect(kNewStudentDialog, {}, newStudent(c.id, QStringLiteral("Some One"), c.directory, c.madeFrom))
+            .expectMessage(c.message);
+        EXPECT_FALSE(create());
+        screen.verify();
+        EXPECT_EQ(screen.shownTexts().last(), QStringLiteral("Failed To Create New Student"));
+        EXPECT_EQ(rosterIds(), QStringList{QStringLiteral("taken")});
+    }
+    EXPECT_FALSE(QFileInfo::exists(UtilsJoinPath(students(), QStringLiteral("new"))));
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_TRUE(QFileInfo::exists(blocker));
+}
+
+TEST_F(StudentRosterTest, DeletingAStudentRemovesOnlyTheirOwnDirectory)
+{
+    const QString abDir = rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
+    const QString neighbour = dir.write(QStringLiteral("students/other.txt"), "stays");
+    screen.expectMessage(QStringLiteral("Are you sure you want to remove Ann Bee from the student roster?"), MsgBox::Yes)
+        .expect(kRequestDialog, QStringLiteral("What would you like done with the journal and lab files for Ann Bee?"),
+                Reply{9, {}})
+        .expectMessage(QStringLiteral("Are you sure you want to permanently delete ") + abDir
+                           + QStringLiteral(" and everything in it?"),
+                       MsgBox::Yes);
+
+    EXPECT_TRUE(RosterDelete(1));
+
+    EXPECT_TRUE(rosterIds().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(abDir));
+    EXPECT_TRUE(QFileInfo::exists(neighbour));
+}
+
+// A roster entry may point anywhere: only a directory that holds a journal is removed,
+// and a network path is never offered for removal.
+TEST_F(StudentRosterTest, ARosterEntryPointingElsewhereNeverLosesFiles)
+{
+    const QString shared = dir.write(QStringLiteral("shared/precious.txt"), "keep");
+    Registry registry;
+    registry.LetCourseID(QStringLiteral("SHEETS"));
+    registry.AddStudent(QStringLiteral("aa"), QStringLiteral("Ann A"), QFileInfo(shared).path());
+    registry.AddStudent(QStringLiteral("bb"), QStringLiteral("Bob B"), QStringLiteral("//server/share/bb"));
+    screen.expectMessage(QStringLiteral("Are you sure you want to remove Ann A from the student roster?"), MsgBox::Yes)
+        .expect(kRequestDialog, QStringLiteral("What would you like done with the journal and lab files for Ann A?"),
+                Reply{9, {}})
+        .expectMessage(QStringLiteral("An error occured trying remove the student's files."))
+        .expectMessage(QStringLiteral("Are you sure you want to remove Bob B from the student roster?"), MsgBox::Yes);
+
+    EXPECT_TRUE(RosterDelete(1));
+    EXPECT_TRUE(RosterDelete(1));
+
+    EXPECT_TRUE(QFileInfo::exists(shared));
+    EXPECT_TRUE(rosterIds().isEmpty());
+}
+
+TEST_F(StudentRosterTest, DeletingTheLoggedInStudentLogsTheGuestInFirst)
+{
+    rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
+    bool retry = false;
+    ASSERT_TRUE(StartupLogin(QStringLiteral("ab"), {}, retry));
+    screen.expectMessage(QStringLiteral("This student is currently logged in student.  Do you want to log in as Guest in order to proceed?"),
+                         MsgBox::Yes)
+        .expect(kRequestDialog, QStringLiteral("What would you like done with the journal and lab files for Ann Bee?"),
+                Reply{10, {}});
+
+    EXPECT_TRUE(RosterDelete(1));
+
+    EXPECT_TRUE(Workshop().GuestLoggedIn);
+    EXPECT_EQ(lastStudent(), QString());
+    EXPECT_TRUE(rosterIds().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(UtilsJoinPath(students(), QStringLiteral("ab/Journal.mdb")))) << "Leave keeps the files";
+}
+
+TEST_F(StudentRosterTest, EditingAStudentWhoIsNotLoggedInChangesTheJournalNamesAndTheRosterOnly)
+{
+    const QString abDir = rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
+    const QString moved = dir.file(QStringLiteral("elsewhere"));
+    screen.expect(kEditStudentDialog, {}, ok({{QStringLiteral("fullName"), QStringLiteral("Ann Beecham")},
+                                              {QStringLiteral("firstName"), QStringLiteral("Annie")},
+                                              {QStringLiteral("directory"), moved}}));
+
+    EXPECT_TRUE(RosterEdit(1));
+
+    const Prompt& shown = screen.shown().last();
+    EXPECT_EQ(shown.inputs.value(QStringLiteral("firstName")).toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(journalValue(abDir, QStringLiteral("Name")), QStringLiteral("Ann Beecham"));
+    EXPECT_EQ(journalValue(abDir, QStringLiteral("FirstName")), QStringLiteral("Annie"));
+    Registry registry;
+    registry.LetCourseID(QStringLiteral("SHEETS"));
+    ASSERT_TRUE(registry.SetStudentID(QStringLiteral("ab")));
+    EXPECT_EQ(registry.StudentName(), QStringLiteral("Ann Beecham"));
+    EXPECT_EQ(registry.StudentPath(), moved);
+    EXPECT_FALSE(QFileInfo::exists(moved)) << "no files are moved";
+}
+
+TEST_F(StudentRosterTest, TheRosterListsFullNamesWithTheirEntryNumbers)
+{
+    rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
+    rosterStudent(QStringLiteral("cd"), QStringLiteral("Cy Dee"));
+    QStringList names;
+    for (const RosterLine& line : RosterLines())
+        names.append(QStringLiteral("%1:%2").arg(line.number).arg(line.name));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("1:Ann Bee"), QStringLiteral("2:Cy Dee")}));
+}
+
+} // namespace
