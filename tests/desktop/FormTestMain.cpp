@@ -11,8 +11,9 @@ int main(int argc, char** argv)
 {
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/corvantis-home-XXXXXX"));
     prepareTestEnvironment(home);
-    // Listing the tests at build time happens without a display as well.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    // Listing the tests at build time happens without a display as well; under the
+    // private X server (which clears the platform and sets DISPLAY) the windows are real.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));

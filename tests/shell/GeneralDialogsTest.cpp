@@ -190,7 +190,7 @@ TEST_F(GeneralDialogs, AskMasksPasswordsAndLimitsTheLength)
     WhenShown<DBAsk>([](DBAsk* window) {
         auto* value = window->findChild<QLineEdit*>(QStringLiteral("AskValue"));
         EXPECT_EQ(value->echoMode(), QLineEdit::Password);
-        EXPECT_TRUE(value->hasFocus());
+        EXPECT_EQ(window->focusWidget(), value);
         QTest::keyClicks(value, QStringLiteral("secret12"));
         QTest::keyClick(value, Qt::Key_Return);
     });

@@ -4,7 +4,6 @@
 #include "core/Globals.h"
 #include "shell/ShowForm.h"
 
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,27 +28,33 @@ DBLocate::DBLocate(const QString& prompt, const QString& location, const QString
     label->setBuddy(m_location);
     m_location->selectAll();
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OK"));
     ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("Cancel"));
-    QPushButton* browse = buttons->addButton(QStringLiteral("&Browse..."), QDialogButtonBox::ActionRole);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("Cancel"));
+    auto* browse = new QPushButton(QStringLiteral("&Browse..."), this);
     browse->setObjectName(QStringLiteral("Browse"));
+    // Enter means OK even after the file browser was used.
     browse->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, [this] {
         Globals().dialogResult = 1;
         accept();
     });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(browse, &QPushButton::clicked, this, &DBLocate::Browse);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(browse);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 12);
     layout->addWidget(label);
     layout->addWidget(m_location);
     layout->addSpacing(6);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     setFixedWidth(420);
     m_location->setFocus();
 }

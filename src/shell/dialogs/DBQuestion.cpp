@@ -61,6 +61,7 @@ DBQuestion::DBQuestion(const Prompt& prompt)
     frameLayout->setSpacing(8);
     frameLayout->addWidget(question);
     frameLayout->addLayout(m_answerArea);
+    frameLayout->addStretch(1);
 
     const bool trueFalse = prompt.kind == kTrueFalseDialog;
     const QStringList captions = {trueFalse ? QStringLiteral("&Sure") : QStringLiteral("Sure"),
@@ -96,7 +97,7 @@ DBQuestion::DBQuestion(const Prompt& prompt)
     annotate->setFixedWidth(380);
     auto* answerLayout = new QVBoxLayout(AnswerFrame);
     answerLayout->setContentsMargins(12, 8, 12, 12);
-    answerLayout->addWidget(Result);
+    answerLayout->addWidget(Result, 0, Qt::AlignLeft);
     answerLayout->addWidget(annotate);
     Done = new QPushButton(QStringLiteral("&Continue"), this);
     Done->setObjectName(QStringLiteral("Done"));
@@ -159,6 +160,10 @@ void DBQuestion::ShowResult(int index)
     Result->setText(index == RESPONSE_SKIP ? QStringLiteral("Skipped") : right ? QStringLiteral("Correct") : QStringLiteral("Incorrect"));
     QPalette palette = Result->palette();
     palette.setColor(QPalette::WindowText, resultColour(index, right));
+    // Yellow letters cannot be read on the light dialog colour: "Skipped" sits on a dark band.
+    palette.setColor(QPalette::Window, index == RESPONSE_SKIP ? QColor(64, 64, 64) : palette.color(QPalette::Window));
+    Result->setAutoFillBackground(index == RESPONSE_SKIP);
+    Result->setContentsMargins(index == RESPONSE_SKIP ? QMargins(6, 2, 6, 2) : QMargins());
     Result->setPalette(palette);
     for (QPushButton* button : OK)
         button->setEnabled(false);

@@ -4,7 +4,6 @@
 #include "shell/ShowForm.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,27 +24,33 @@ DBResetOptions::DBResetOptions(bool done, bool answers, bool files, QWidget* par
     ResetAnswers = box(QStringLiteral("ResetAnswers"), QStringLiteral("Remove Answers"), answers);
     ResetFiles = box(QStringLiteral("ResetFiles"), QStringLiteral("Restore Lab Files"), files);
 
-    auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OK"));
     ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("Cancel"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("Cancel"));
     connect(ok, &QPushButton::clicked, this, [this] {
         Globals().dialogResult = 1;
         accept();
     });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* checks = new QVBoxLayout;
+    checks->setSpacing(8);
     checks->addWidget(ResetDone);
     checks->addWidget(ResetAnswers);
     checks->addWidget(ResetFiles);
     checks->addStretch(1);
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 14, 14, 14);
-    layout->setSpacing(28);
+    layout->setSpacing(36);
     layout->addLayout(checks);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     ResetDone->setFocus();
 }

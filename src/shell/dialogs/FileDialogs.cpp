@@ -51,6 +51,9 @@ Reply ShellFileDialog(const Prompt& prompt)
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    // Callers that save ask about an existing file themselves, in their own words.
+    if (save)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     const QStringList filters = ShellNameFilters(prompt.inputs.value(QStringLiteral("filter")).toString());
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
