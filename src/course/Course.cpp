@@ -130,7 +130,7 @@ bool Course::LoadPlatforms()
     std::unique_ptr<Recordset> rs;
     if (!DBOpenRecordset(m_db.get(), QStringLiteral("Platform"), rs))
         return false;
-    for (; !rs->eof(); rs->moveNext()) {
+    while (!rs->eof()) {
         auto platform = std::make_unique<Platform>();
         if (!platform->Init(rs.get()))
             return false;
@@ -139,6 +139,8 @@ bool Course::LoadPlatforms()
             UtilsDebugMessage(QStringLiteral("Duplicate platform ID %1").arg(id));
             return false;
         }
+        if (!DBMoveNext(rs.get()))
+            return false;
     }
     return true;
 }
@@ -148,14 +150,16 @@ bool Course::LoadDatafiles()
     std::unique_ptr<Recordset> rs;
     if (!DBOpenRecordset(m_db.get(), QStringLiteral("Datafile"), rs))
         return false;
-    for (; !rs->eof(); rs->moveNext()) {
+    while (!rs->eof()) {
         auto datafile = std::make_unique<Datafile>();
         // A datafile that cannot be read costs only itself.
-        if (!datafile->Init(rs.get()))
-            continue;
-        const qint32 id = datafile->ID;
-        if (!Datafiles.add(id, std::move(datafile)))
-            UtilsDebugMessage(QStringLiteral("Duplicate datafile ID %1").arg(id));
+        if (datafile->Init(rs.get())) {
+            const qint32 id = datafile->ID;
+            if (!Datafiles.add(id, std::move(datafile)))
+                UtilsDebugMessage(QStringLiteral("Duplicate datafile ID %1").arg(id));
+        }
+        if (!DBMoveNext(rs.get()))
+            return false;
     }
     return true;
 }
@@ -165,8 +169,11 @@ bool Course::LoadCleanup()
     std::unique_ptr<Recordset> rs;
     if (!DBOpenRecordset(m_db.get(), QStringLiteral("Cleanup"), rs))
         return false;
-    for (; !rs->eof(); rs->moveNext())
+    while (!rs->eof()) {
         CleanupFiles.append(DBGetText(rs.get(), QStringLiteral("FileSpec")));
+        if (!DBMoveNext(rs.get()))
+            return false;
+    }
     return true;
 }
 
@@ -304,7 +311,11 @@ const ChildList& Course::GetChildren(TreeObject* parent)
     if (!cursor->noMatch()) {
         while (!cursor->eof() && DBGetLong(cursor, QStringLiteral("ParentID")) == parent->ID) {
             LoadChild(parent, cursor);
-            cursor->moveNext();
+            // A failed step ends the children read so far; they are read again next time.
+            if (!DBMoveNext(cursor)) {
+                cursor->setIndex(QStringLiteral("IDIndex"));
+                return children;
+            }
         }
     }
     cursor->setIndex(QStringLiteral("IDIndex"));
