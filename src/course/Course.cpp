@@ -359,11 +359,11 @@ QList<Workbook*> Course::GetWorkbooks(TreeObject* object)
 
 bool Course::AddLabfile(Datafile* datafile, class Task* task, Labfile*& labfile)
 {
-    const qint32 key = Labfile::KeyOf(datafile, task);
-    if (Labfile* existing = Labfiles.value(key)) {
-        labfile = existing;
+    if (GetLabfile(task, datafile, labfile))
         return true;
-    }
+    // Numbered in the order made: an ID computed from the datafile's and the task's
+    // IDs would overflow or collide for large IDs.
+    const qint32 key = Labfiles.size() + 1;
     auto made = std::make_unique<Labfile>();
     made->Init(key, datafile, task);
     labfile = made.get();
@@ -373,8 +373,14 @@ bool Course::AddLabfile(Datafile* datafile, class Task* task, Labfile*& labfile)
 
 bool Course::GetLabfile(class Task* task, Datafile* datafile, Labfile*& labfile) const
 {
-    labfile = Labfiles.value(Labfile::KeyOf(datafile, task));
-    return labfile != nullptr;
+    labfile = nullptr;
+    for (Labfile* made : Labfiles) {
+        if (made->task == task && made->datafile == datafile) {
+            labfile = made;
+            return true;
+        }
+    }
+    return false;
 }
 
 QString Course::ObjToStr(qint16 objType, qint32 id) const

@@ -92,6 +92,9 @@ TEST_F(CourseLoadTest, LoadsStepByStepAndRegistersTheCourse)
 
 TEST_F(CourseLoadTest, TaskLinksUseTheCoursesOwnObjects)
 {
+    // Flags other tools stored as 1 are true like the -1 this program writes.
+    builder->sql(QStringLiteral("INSERT INTO TaskPlatform (TaskID, PlatformID, ForLab, ForAnswer) VALUES (101, 2, 1, 0)"))
+        .sql(QStringLiteral("INSERT INTO TaskDatafile (TaskID, DatafileID, ForLab, ForAnswer) VALUES (101, 6, 0, 1)"));
     const QString studentDir = journal();
     Course course;
     ASSERT_TRUE(course.Init(studentDir, {}));
@@ -103,6 +106,10 @@ TEST_F(CourseLoadTest, TaskLinksUseTheCoursesOwnObjects)
     EXPECT_EQ(task->AnswerPlatforms, QList<Platform*>({course.Platforms.value(2)}));
     EXPECT_EQ(task->Datafiles, QList<Datafile*>({course.Datafiles.value(5)}));
     EXPECT_EQ(task->AnswerDatafiles, QList<Datafile*>({course.Datafiles.value(5)}));
+    auto* other = static_cast<Task*>(course.GetObject(OBJ_TASK, 101));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->Platforms, QList<Platform*>({course.Platforms.value(2)}));
+    EXPECT_EQ(other->AnswerDatafiles, QList<Datafile*>({course.Datafiles.value(6)}));
 }
 
 TEST_F(CourseLoadTest, ABadPlatformRowFailsTheLoadButABadDatafileIsSkipped)
