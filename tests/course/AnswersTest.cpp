@@ -226,8 +226,9 @@ TEST_F(AnswersTest, ResettingAGoalFollowsEachSwitchAndRollsUpToTheCourse)
         EXPECT_EQ(course->TasksDone(), c.done ? 1 : 4);
         EXPECT_EQ(number(rowOf(*course, QStringLiteral("Task"), 200), "Done"), -1);
         EXPECT_EQ(answerRows(*course, QStringLiteral("Answers"), 200), 2);
-        // A reset completes nothing, so it congratulates on nothing.
-        EXPECT_EQ(PendingRequest().number, 0);
+        // A reset that undoes the tasks completes nothing; one of the answers only finds
+        // the course still done, which the roll-up dates and announces again.
+        EXPECT_EQ(PendingRequest().number, !c.done && c.answers ? REQUEST_COURSE_DONE : 0);
         if (!c.done && !c.answers) {
             EXPECT_EQ(journalRows({QStringLiteral("Task"), QStringLiteral("Skill"), QStringLiteral("Goal"), QStringLiteral("Course"),
                                    QStringLiteral("Answers"), QStringLiteral("PreAnswers")}),
