@@ -192,7 +192,8 @@ bool DBSetLong(Recordset* rs, const QString& column, qint32 value)
 
 bool DBSetBool(Recordset* rs, const QString& column, int value)
 {
-    return writeField(rs, column, value != 0, QString::number(value));
+    // The stored truth value is -1, whatever non-zero value the caller holds.
+    return writeField(rs, column, value != 0, value != 0 ? QStringLiteral("-1") : QStringLiteral("0"));
 }
 
 bool DBSetDate(Recordset* rs, const QString& column, const QDateTime& value)
@@ -229,5 +230,17 @@ bool DBSetText(Recordset* rs, const QString& column, const QString& value)
     }
     ++failures;
     UtilsShowError(number, setterContext(column, tried));
+    return false;
+}
+
+bool DBMoveNext(Recordset* rs)
+{
+    if (!rs) {
+        UtilsReportError(Err::ObjectNotSet);
+        return false;
+    }
+    if (rs->moveNext())
+        return true;
+    UtilsReportError(rs->lastError().number);
     return false;
 }

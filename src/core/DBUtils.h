@@ -16,6 +16,8 @@ bool DBOpenDatabase(const QString& path, std::unique_ptr<Database>& db, bool rea
 bool DBOpenRecordset(Database* db, const QString& source, std::unique_ptr<Recordset>& rs,
                      const QString& indexName = {}, const QVariantList& params = {});
 bool DBExecute(Database* db, const QString& sql, const QVariantList& params = {});
+// Moves to the next row; a failure is reported and leaves the cursor at its end.
+bool DBMoveNext(Recordset* rs);
 
 qint32 DBGetLong(Recordset* rs, const QString& column);
 QString DBGetText(Recordset* rs, const QString& column);

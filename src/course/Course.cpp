@@ -130,7 +130,7 @@ bool Course::LoadPlatforms()
     std::unique_ptr<Recordset> rs;
     if (!DBOpenRecordset(m_db.get(), QStringLiteral("Platform"), rs))
         return false;
-    for (; !rs->eof(); rs->moveNext()) {
+    while (!rs->eof()) {
         auto platform = std::make_unique<Platform>();
         if (!platform->Init(rs.get()))
             return false;
@@ -139,6 +139,8 @@ bool Course::LoadPlatforms()
             UtilsDebugMessage(QStringLiteral("Duplicate platform ID %1").arg(id));
             return false;
         }
+        if (!DBMoveNext(rs.get()))
+            return false;
     }
     return true;
 }
@@ -148,14 +150,16 @@ bool Course::LoadDatafiles()
     std::unique_ptr<Recordset> rs;
     if (!DBOpenRecordset(m_db.get(), QStringLiteral("Datafile"), rs))
         return false;
-    for (; !rs->eof(); rs->moveNext()) {
+    while (!rs->eof()) {
         auto datafile = std::make_unique<Datafile>();
         // A datafile that cannot be read costs only itself.
-        if (!datafile->Init(rs.get()))
-            continue;
-        const qint32 id = datafile->ID;
-        if (!Datafiles.add(id, std::move(datafile)))
-            UtilsDebugMessage(QStringLiteral("Duplicate datafile ID %1").arg(id));
+        if (datafile->Init(rs.get())) {
+            const qint32 id = datafile->ID;
+            if (!Datafiles.add(id, std::move(datafile)))
+                UtilsDebugMessage(QStringLiteral("Duplicate datafile ID %1").arg(id));
+        }
+        if (!DBMoveNext(rs.get()))
+            return false;
     }
     return true;
 }
@@ -165,8 +169,11 @@ bool Course::LoadCleanup()
     std::unique_ptr<Recordset> rs;
     if (!DBOpenRecordset(m_db.get(), QStringLiteral("Cleanup"), rs))
         return false;
-    for (; !rs->eof(); rs->moveNext())
+    while (!rs->eof()) {
         CleanupFiles.append(DBGetText(rs.get(), QStringLiteral("FileSpec")));
+        if (!DBMoveNext(rs.get()))
+            return false;
+    }
     return true;
 }
 
@@ -304,7 +311,11 @@ const ChildList& Course::GetChildren(TreeObject* parent)
     if (!cursor->noMatch()) {
         while (!cursor->eof() && DBGetLong(cursor, QStringLiteral("ParentID")) == parent->ID) {
             LoadChild(parent, cursor);
-            cursor->moveNext();
+            // A failed step ends the children read so far; they are read again next time.
+            if (!DBMoveNext(cursor)) {
+                cursor->setIndex(QStringLiteral("IDIndex"));
+                return children;
+            }
         }
     }
     cursor->setIndex(QStringLiteral("IDIndex"));
@@ -348,11 +359,11 @@ QList<Workbook*> Course::GetWorkbooks(TreeObject* object)
 
 bool Course::AddLabfile(Datafile* datafile, class Task* task, Labfile*& labfile)
 {
-    const qint32 key = Labfile::KeyOf(datafile, task);
-    if (Labfile* existing = Labfiles.value(key)) {
-        labfile = existing;
+    if (GetLabfile(task, datafile, labfile))
         return true;
-    }
+    // Numbered in the order made: an ID computed from the datafile's and the task's
+    // IDs would overflow or collide for large IDs.
+    const qint32 key = Labfiles.size() + 1;
     auto made = std::make_unique<Labfile>();
     made->Init(key, datafile, task);
     labfile = made.get();
@@ -362,8 +373,14 @@ bool Course::AddLabfile(Datafile* datafile, class Task* task, Labfile*& labfile)
 
 bool Course::GetLabfile(class Task* task, Datafile* datafile, Labfile*& labfile) const
 {
-    labfile = Labfiles.value(Labfile::KeyOf(datafile, task));
-    return labfile != nullptr;
+    labfile = nullptr;
+    for (Labfile* made : Labfiles) {
+        if (made->task == task && made->datafile == datafile) {
+            labfile = made;
+            return true;
+        }
+    }
+    return false;
 }
 
 QString Course::ObjToStr(qint16 objType, qint32 id) const

@@ -255,8 +255,6 @@ bool Course::UpdateParent(TreeObject* parent)
         return false;
     }
     RememberProgress(parent);
-    const bool wasDone = DBGetBool(row, QStringLiteral("Done"));
-    const bool hasDoneDate = DBGetDateTime(row, QStringLiteral("DoneDate")).isValid();
     if (!row->edit()) {
         UtilsReportError(row->lastError().number);
         return false;
@@ -283,18 +281,16 @@ bool Course::UpdateParent(TreeObject* parent)
     DBSetLong(row, QStringLiteral("PreSkipped"), DBGetLong(sum, QStringLiteral("NumPreSkipped")));
     DBSetLong(row, QStringLiteral("Score"), score);
 
-    // A parent is completed once: a roll-up that finds it still done (a task done again,
-    // answers reset) keeps its date and congratulates nobody a second time.
-    const bool becameDone = done && !wasDone;
-    if (done && (becameDone || !hasDoneDate)) {
+    // Every roll-up that finds the parent done dates it anew and posts its completion,
+    // as a task done again is dated anew: the date is that of the latest completion.
+    if (done) {
         const QDateTime now = UtilsClock().now();
         DBSetDate(row, QStringLiteral("DoneDate"), now);
         parent->DoneDate = displayDate(now);
-    }
-    if (becameDone)
         parent->SetDone(true);
-    else
-        parent->InitDone(done, parent->DoneDate);
+    } else {
+        parent->InitDone(false, parent->DoneDate);
+    }
     parent->SetTasksDone(tasksDone);
     parent->Score = score;
 

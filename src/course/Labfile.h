@@ -9,8 +9,6 @@ class Task;
 class Labfile final : public CourseObject {
 public:
     qint16 ObjType() const override { return OBJ_LABFILE; }
-    // Unique only while task IDs stay below 1024.
-    static qint32 KeyOf(const Datafile* datafile, const Task* task);
     // The name shown is the datafile's file name.
     bool Init(qint32 id, Datafile* datafile, Task* task);
 

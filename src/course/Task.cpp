@@ -37,7 +37,8 @@ bool Task::LoadLinks(const QString& column, QList<Platform*>& platforms, QList<D
 {
     Database* db = m_course->DB();
     std::unique_ptr<Recordset> rs;
-    if (!DBOpenRecordset(db, QStringLiteral("SELECT * FROM TaskPlatform WHERE TaskID = %1 AND %2 = True").arg(ID).arg(column), rs))
+    // Any non-zero flag is true: other tools store true as 1.
+    if (!DBOpenRecordset(db, QStringLiteral("SELECT * FROM TaskPlatform WHERE TaskID = %1 AND %2 <> 0").arg(ID).arg(column), rs))
         return false;
     for (; !rs->eof(); rs->moveNext()) {
         const qint32 platformId = DBGetLong(rs.get(), QStringLiteral("PlatformID"));
@@ -46,7 +47,7 @@ bool Task::LoadLinks(const QString& column, QList<Platform*>& platforms, QList<D
         else
             UtilsDebugMessage(QStringLiteral("Unknown platform ID %1").arg(platformId));
     }
-    if (!DBOpenRecordset(db, QStringLiteral("SELECT * FROM TaskDatafile WHERE TaskID = %1 AND %2 = True").arg(ID).arg(column), rs))
+    if (!DBOpenRecordset(db, QStringLiteral("SELECT * FROM TaskDatafile WHERE TaskID = %1 AND %2 <> 0").arg(ID).arg(column), rs))
         return false;
     for (; !rs->eof(); rs->moveNext()) {
         const qint32 datafileId = DBGetLong(rs.get(), QStringLiteral("DatafileID"));

@@ -34,9 +34,15 @@ bool Task::InitPlatforms(const QList<Platform*>& cPlatforms, const QList<Datafil
                          bool bTask)
 {
     m_course->ResetPlatforms();
+    QList<Platform*> started;
     for (Platform* platform : cPlatforms) {
-        if (!platform->Launch(cDatafiles, ID, sPath, bTask))
+        if (!platform->Launch(cDatafiles, ID, sPath, bTask)) {
+            // The lab does not run: what it had started already is shut down again.
+            for (Platform* running : started)
+                running->ShutDown();
             return false;
+        }
+        started.append(platform);
     }
     return true;
 }

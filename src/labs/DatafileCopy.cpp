@@ -8,6 +8,7 @@
 #include "students/Workshop.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <filesystem>
 #include <system_error>
@@ -30,7 +31,7 @@ bool Datafile::CopyMaster(qint32 taskId, bool always)
     // An existing lab copy holds the student's work; the guest starts afresh each time.
     if (!always && !Workshop().GuestLoggedIn && UtilsFileExists(labFile))
         return true;
-    QString labDir = labFile.chopped(File.size() + 1); // the lab file is the lab directory, "/" and File
+    QString labDir = QFileInfo(labFile).path();
     if (!UtilsMakePath(labDir))
         return false;
     // The course's authors may have written the name in another letter case.
@@ -42,6 +43,13 @@ bool Datafile::CopyMaster(qint32 taskId, bool always)
     std::error_code error;
     std::filesystem::copy_file(QFile::encodeName(master).toStdString(), QFile::encodeName(labFile).toStdString(),
                                std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        UtilsReportError(Err::PathFileAccess, labFile);
+        return false;
+    }
+    // A master kept read-only in the course still gives the student a copy to work on.
+    std::filesystem::permissions(QFile::encodeName(labFile).toStdString(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, error);
     if (error) {
         UtilsReportError(Err::PathFileAccess, labFile);
         return false;

@@ -16,7 +16,15 @@ QString Datafile::Labfile(qint32 taskId) const
         UtilsReportError(Err::ObjectNotSet, QStringLiteral("Task id ") + QString::number(taskId));
         return {};
     }
-    return UtilsJoinPath(Student::Path(), taskDir) + QLatin1Char('/') + File;
+    // A file name only: a path in it would put the copy (and the student's work)
+    // outside the task's directory.
+    if (File.isEmpty() || File.contains(QLatin1Char('/')) || File.contains(QLatin1Char('\\'))
+        || File == QLatin1String(".") || File == QLatin1String("..")) {
+        UtilsDebugMessage(QStringLiteral("Ignored datafile: ") + File);
+        return {};
+    }
+    // The student's copy may carry another letter case, as the master may.
+    return UtilsFindFile(UtilsJoinPath(Student::Path(), taskDir), File);
 }
 
 bool Datafile::Launch(qint32 taskId)

@@ -27,10 +27,13 @@ bool isFileNamePattern(const QString& pattern)
            && pattern != QLatin1String(".") && pattern != QLatin1String("..");
 }
 
-// "*.*" names every file, with or without an extension.
-QString namePattern(const QString& pattern)
+// A pattern ending in ".*" also names the files without an extension: "*.*" every
+// file, "~$*.*" the lock file "~$budget" as well as "~$budget.xls".
+QStringList namePatterns(const QString& pattern)
 {
-    return pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern;
+    if (pattern.endsWith(QLatin1String(".*")) && pattern.size() > 2)
+        return {pattern, pattern.chopped(2)};
+    return {pattern};
 }
 
 QStringList subdirectories(const QString& dir)
@@ -119,7 +122,7 @@ bool StartupCleanupLabDir(QStringList& queue)
             UtilsDebugMessage(QStringLiteral("Ignored clean-up pattern: ") + pattern);
             continue;
         }
-        const QFileInfoList matches = directory.entryInfoList({namePattern(pattern)},
+        const QFileInfoList matches = directory.entryInfoList(namePatterns(pattern),
                                                               QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
         for (const QFileInfo& file : matches) {
             QFile victim(file.filePath());

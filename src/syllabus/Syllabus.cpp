@@ -21,7 +21,11 @@ bool Syllabus::Load(qint32 id)
         UtilsDebugMessage(QStringLiteral("Unable to load syllabus ID %1.").arg(id));
         return false;
     }
-    if (!rs->seek(QStringLiteral("="), id) || rs->noMatch()) {
+    if (!rs->seek(QStringLiteral("="), id)) {
+        UtilsReportError(rs->lastError().number, QStringLiteral("Unable to load syllabus ID %1.").arg(id));
+        return false;
+    }
+    if (rs->noMatch()) {
         UtilsDebugMessage(QStringLiteral("Unable to locate syllabus ID %1.").arg(id));
         return false;
     }
@@ -94,6 +98,25 @@ bool Syllabus::Save()
             return false;
         }
         savedId = DBGetLong(record.get(), QStringLiteral("ID"));
+        // A journal whose Syllabus.ID is not numbered by the engine leaves the new
+        // record without an ID (Null, 0): it gets the next free one, so that its rows
+        // do not land under 0, shared with every other such syllabus.
+        if (savedId <= 0) {
+            std::unique_ptr<Recordset> highest;
+            if (!DBOpenRecordset(db, QStringLiteral("SELECT MAX(ID) AS Highest FROM Syllabus"), highest))
+                return false;
+            savedId = std::max<qint32>(0, DBGetLong(highest.get(), QStringLiteral("Highest"))) + 1;
+            if (!record->edit()) {
+                UtilsReportError(record->lastError().number);
+                return false;
+            }
+            if (!DBSetLong(record.get(), QStringLiteral("ID"), savedId))
+                return false;
+            if (!record->update()) {
+                UtilsReportError(record->lastError().number);
+                return false;
+            }
+        }
     }
     record.reset();
 

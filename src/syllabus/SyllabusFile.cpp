@@ -212,7 +212,7 @@ bool Syllabus::Import(const QString& fileName)
         if (!askYes(QStringLiteral("This syllabus is for not for course ") + m_course->Name + QLatin1Char('.') + lineBreak
                     + QStringLiteral("Do you want to import it anyway?")))
             return false;
-    } else if (*version != m_course->Version) {
+    } else if (version->compare(m_course->Version, Qt::CaseInsensitive) != 0) {
         if (!askYes(QStringLiteral("This syllabus is for version ") + *version + QStringLiteral(" of this course.") + lineBreak
                     + QStringLiteral("You are running version ") + m_course->Version + QLatin1Char('.') + lineBreak
                     + QStringLiteral("Do you want to import it anyway?")))
@@ -243,8 +243,10 @@ bool Syllabus::Import(const QString& fileName)
         if (!idField)
             break;
         TreeObject* object = nullptr;
+        // There is one course: a course line stands for it whatever its ID, as the
+        // lookup of the course level does.
         if (*type == OBJ_COURSE)
-            object = *id == m_course->ID ? m_course : nullptr;
+            object = m_course;
         else if (*type > OBJ_COURSE && *type <= OBJ_TASK && !absent.contains({*type, *id}))
             object = m_course->GetObject(*type, *id);
         if (object) {

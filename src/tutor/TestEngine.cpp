@@ -242,5 +242,9 @@ void Tutor::FinishTest(bool pretest, bool& testedOut, bool skip)
     if (questions > 0 && tally.answered == questions && tally.correct == questions && confidence >= student()->PassingScore) {
         if (assistant() && assistant()->Request(2001) == REPLY_YES)
             testedOut = course()->TestOutOfTask(task);
+        if (testedOut) {
+            if (ControlCenter* b = Workshop().appBar)
+                b->UpdateMapIcon(task);
+        }
     }
 }

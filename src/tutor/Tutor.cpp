@@ -58,6 +58,7 @@ Task* Tutor::CurrentTask() const
 bool Tutor::Init(const QList<TreeObject*>& syllabus)
 {
     Done = false;
+    m_passedOver = false;
     Mode = TUTOR_IDLE;
     CloseQuestions();
     Workshop().StopAfter = false;
@@ -74,7 +75,8 @@ bool Tutor::FindNextTask()
         while (!m_queue.isEmpty() && m_queue.first()->Done())
             m_queue.removeFirst();
         if (m_queue.isEmpty()) {
-            Done = true;
+            // Tasks passed over after a failure are still to do.
+            Done = !m_passedOver;
             return false;
         }
         TreeObject* head = m_queue.first();
@@ -158,16 +160,20 @@ bool Tutor::StartLab()
     if (b)
         b->TopMost(true);
     Globals().labRunning = true;
+    // A task whose lab cannot start is left to do: the syllabus is not finished then.
     if (!b || !b->ShowLab(task->File())) {
+        m_passedOver = true;
         UtilsMessage(QStringLiteral("Unable to find the learning file.  Proceeding with the next task."));
         return false;
     }
     if (!StartupCopyLabFiles(task->ID)) {
+        m_passedOver = true;
         UtilsMessage(QStringLiteral("Error creating the lab files.  Proceeding with the next task."));
         b->HideLab();
         return false;
     }
     if (!task->ShowLab()) {
+        m_passedOver = true;
         UtilsMessage(QStringLiteral("Unable to launch this task's platform."));
         b->HideLab();
         return false;

@@ -31,7 +31,7 @@ public:
     Tutor& operator=(const Tutor&) = delete;
 
     qint16 Mode = TUTOR_IDLE;
-    // The queue ran empty: the syllabus is finished.
+    // The queue ran empty with every task of it done: the syllabus is finished.
     bool Done = false;
 
     bool Init(const QList<TreeObject*>& syllabus);
@@ -85,4 +85,6 @@ private:
     QString m_correctText;
     bool m_dialogUp = false;
     quint32 m_questionWindow = 0;
+    // A task of this session could not be started and was left to do.
+    bool m_passedOver = false;
 };

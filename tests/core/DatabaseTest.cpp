@@ -215,12 +215,14 @@ TEST_F(DatabaseTest, FailuresAreReportedAndGiveNeutralValues)
                        MsgBox::Ok, QStringLiteral("Error Message"))
         .expectMessage(QStringLiteral("Error 13: Type mismatch\r\nUnable to get value from field Name"))
         .expectMessage(QStringLiteral("Error 3421: Data type conversion error.\r\nTrying to set Score to 03/07/26"))
-        .expectMessage(QStringLiteral("Error 3265: Item not found in this collection.\r\nTrying to set Nope to 7"));
+        .expectMessage(QStringLiteral("Error 3265: Item not found in this collection.\r\nTrying to set Nope to 7"))
+        .expectMessage(QStringLiteral("Error 3265: Item not found in this collection.\r\nTrying to set Nope to -1"));
     EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("Nope")), 0);
     EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("Name")), 0);
     rs->edit();
     EXPECT_FALSE(DBSetDate(rs.get(), QStringLiteral("Score"), QDateTime(QDate(2026, 3, 7), QTime())));
     EXPECT_FALSE(DBSetLong(rs.get(), QStringLiteral("Nope"), 7));
+    EXPECT_FALSE(DBSetBool(rs.get(), QStringLiteral("Nope"), true));
     rs->cancelUpdate();
 
     // Open and execute failures go to the log, not to the screen.

@@ -6,6 +6,7 @@
 #include "course/Course.h"
 #include "course/PendingRequest.h"
 #include "course/Task.h"
+#include "labs/Datafile.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>
@@ -225,8 +226,9 @@ TEST_F(AnswersTest, ResettingAGoalFollowsEachSwitchAndRollsUpToTheCourse)
         EXPECT_EQ(course->TasksDone(), c.done ? 1 : 4);
         EXPECT_EQ(number(rowOf(*course, QStringLiteral("Task"), 200), "Done"), -1);
         EXPECT_EQ(answerRows(*course, QStringLiteral("Answers"), 200), 2);
-        // A reset completes nothing, so it congratulates on nothing.
-        EXPECT_EQ(PendingRequest().number, 0);
+        // A reset that undoes the tasks completes nothing; one of the answers only finds
+        // the course still done, which the roll-up dates and announces again.
+        EXPECT_EQ(PendingRequest().number, !c.done && c.answers ? REQUEST_COURSE_DONE : 0);
         if (!c.done && !c.answers) {
             EXPECT_EQ(journalRows({QStringLiteral("Task"), QStringLiteral("Skill"), QStringLiteral("Goal"), QStringLiteral("Course"),
                                    QStringLiteral("Answers"), QStringLiteral("PreAnswers")}),
@@ -255,6 +257,20 @@ TEST_F(AnswersTest, TickedLabfilesAreRestoredOnceAndAMissingMasterIsReported)
     ASSERT_TRUE(course->AddLabfile(sales, task(200), secondFile));
     numbersFile->ToDo = TODO_ALL;
     secondFile->ToDo = TODO_ALL;
+    // Found again, not made twice; datafiles with large IDs get lab files of their own.
+    Labfile* again = nullptr;
+    ASSERT_TRUE(course->GetLabfile(task(100), sales, again));
+    EXPECT_EQ(again, numbersFile);
+    Datafile low;
+    low.ID = 1;
+    Datafile high;
+    high.ID = 1 + (1 << 22);
+    Labfile* lowFile = nullptr;
+    Labfile* highFile = nullptr;
+    ASSERT_TRUE(course->AddLabfile(&low, task(100), lowFile));
+    ASSERT_TRUE(course->AddLabfile(&high, task(100), highFile));
+    EXPECT_NE(lowFile, highFile);
+    EXPECT_EQ(highFile->datafile, &high);
 
     ASSERT_TRUE(course->Reset({task(100)}, {numbersFile, boldFile, secondFile}, false, false, true));
     EXPECT_EQ(readFile(labCopy(QStringLiteral("Task001"), QStringLiteral("sales.xls"))), "master 1");

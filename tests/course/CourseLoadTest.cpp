@@ -3,6 +3,7 @@
 #include "core/Registry.h"
 #include "course/Course.h"
 #include "course/Task.h"
+#include "support/FailingDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +92,9 @@ TEST_F(CourseLoadTest, LoadsStepByStepAndRegistersTheCourse)
 
 TEST_F(CourseLoadTest, TaskLinksUseTheCoursesOwnObjects)
 {
+    // Flags other tools stored as 1 are true like the -1 this program writes.
+    builder->sql(QStringLiteral("INSERT INTO TaskPlatform (TaskID, PlatformID, ForLab, ForAnswer) VALUES (101, 2, 1, 0)"))
+        .sql(QStringLiteral("INSERT INTO TaskDatafile (TaskID, DatafileID, ForLab, ForAnswer) VALUES (101, 6, 0, 1)"));
     const QString studentDir = journal();
     Course course;
     ASSERT_TRUE(course.Init(studentDir, {}));
@@ -102,6 +106,10 @@ TEST_F(CourseLoadTest, TaskLinksUseTheCoursesOwnObjects)
     EXPECT_EQ(task->AnswerPlatforms, QList<Platform*>({course.Platforms.value(2)}));
     EXPECT_EQ(task->Datafiles, QList<Datafile*>({course.Datafiles.value(5)}));
     EXPECT_EQ(task->AnswerDatafiles, QList<Datafile*>({course.Datafiles.value(5)}));
+    auto* other = static_cast<Task*>(course.GetObject(OBJ_TASK, 101));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->Platforms, QList<Platform*>({course.Platforms.value(2)}));
+    EXPECT_EQ(other->AnswerDatafiles, QList<Datafile*>({course.Datafiles.value(6)}));
 }
 
 TEST_F(CourseLoadTest, ABadPlatformRowFailsTheLoadButABadDatafileIsSkipped)
@@ -273,4 +281,55 @@ INSERT INTO Student (StudentID, Name, FirstName, Password, Inited, PassingScore,
     EXPECT_TRUE(skill->Children().find(7001)->Done());
 }
 
+// The journal's disk fails in the middle of loading (a share that drops): wherever it
+// fails, the load stops at the failure with a report instead of reading the same row
+// again and again, and whatever did load is complete.
+TEST_F(CourseLoadTest, AJournalThatFailsMidReadStopsTheLoad)
+{
+    const QString studentDir = journal();
+    screen.allow(kMessageBox);
+    Globals().debugMode = true; // each report shows, so that they can be counted
+    FailingDisk disk(QStringLiteral("/Journal.mdb"));
+    bool reachedTheEnd = false;
+    for (int goodReads = 0; goodReads < 200 && !reachedTheEnd; ++goodReads) {
+        SCOPED_TRACE(goodReads);
+        const qsizetype shownBefore = screen.shown().size();
+        UtilsResetErrorCount();
+        disk.failAfter(goodReads, 50);
+        Course course;
+        const bool loaded = course.Init(studentDir, {});
+        reachedTheEnd = disk.failedReads() == 0;
+        EXPECT_LT(disk.failedReads(), 5); // not the same row again and again
+        qsizetype reports = 0;
+        for (qsizetype i = shownBefore; i < screen.shown().size(); ++i)
+            reports += screen.shown().at(i).kind == kMessageBox;
+        EXPECT_LE(reports, 3);
+        if (loaded) {
+            EXPECT_EQ(course.Platforms.size(), 2);
+            EXPECT_EQ(course.Datafiles.size(), 2);
+            EXPECT_EQ(course.CleanupFiles, QStringList({QStringLiteral("*.bak"), QStringLiteral("~*.*")}));
+        } else {
+            EXPECT_GE(reports, 1);
+        }
+    }
+    EXPECT_TRUE(reachedTheEnd);
+
+    // Reading a goal's children: a failed step ends the read, and the next read,
+    // on a working disk, finds them all.
+    disk.failAfter(1000000, 0);
+    Course course;
+    ASSERT_TRUE(course.Init(studentDir, {}));
+    TreeObject* goal = course.GetObject(OBJ_GOAL, 1);
+    ASSERT_TRUE(goal);
+    disk.failAfter(2, 50);
+    course.GetChildren(goal);
+    EXPECT_GT(disk.failedReads(), 0);
+    EXPECT_LT(disk.failedReads(), 5);
+    EXPECT_FALSE(goal->pbChildrenLoaded);
+    disk.failAfter(1000000, 0);
+    EXPECT_EQ(course.GetChildren(goal).size(), 2);
+    EXPECT_TRUE(goal->pbChildrenLoaded);
+}
+
 } // namespace
+

@@ -15,7 +15,7 @@ protected:
     {
         CourseFixture::SetUp();
         standardCourse();
-        builder->cleanup(QStringLiteral("*.bak")).cleanup(QStringLiteral("../*")).build();
+        builder->cleanup(QStringLiteral("*.bak")).cleanup(QStringLiteral("../*")).cleanup(QStringLiteral("~$*.*")).build();
         const QString labs = Globals().courseDir + QStringLiteral("/LabFiles/");
         dir.write(QStringLiteral("course/LabFiles/Task007/sheet.xls"), "master sheet");
         dir.write(QStringLiteral("course/LabFiles/Task007/Data/one.txt"), "one");
@@ -64,6 +64,10 @@ TEST_F(LabFilesTest, CleanupDeletesMatchingFilesEverywhereAndNothingElse)
     dir.write(QStringLiteral("ab/Task007/Data/Deep/three.BAK"), "3");
     dir.write(QStringLiteral("ab/Task007/keep.bak.txt"), "keep");
     dir.write(QStringLiteral("ab/outside.bak"), "outside the task");
+    // "*.*" matches names without an extension too; hidden files are not spared.
+    dir.write(QStringLiteral("ab/Task007/~$lock"), "lock");
+    dir.write(QStringLiteral("ab/Task007/Data/.hidden.bak"), "hidden");
+    dir.write(QStringLiteral("ab/Task007/lock~$"), "not a match");
     Globals().debugMode = true;
     for (int level = 0; level < 3; ++level) // the unsafe pattern is refused in each directory
         screen.expectMessage(QStringLiteral("Ignored clean-up pattern: ../*"), MsgBox::Ok, QStringLiteral("Debug Message"));
@@ -74,6 +78,9 @@ TEST_F(LabFilesTest, CleanupDeletesMatchingFilesEverywhereAndNothingElse)
     EXPECT_TRUE(QFile::exists(student(QStringLiteral("Task007/keep.bak.txt"))));
     EXPECT_TRUE(QFile::exists(student(QStringLiteral("Task007/sheet.xls"))));
     EXPECT_TRUE(QFile::exists(student(QStringLiteral("outside.bak"))));
+    EXPECT_FALSE(QFile::exists(student(QStringLiteral("Task007/~$lock"))));
+    EXPECT_FALSE(QFile::exists(student(QStringLiteral("Task007/Data/.hidden.bak"))));
+    EXPECT_TRUE(QFile::exists(student(QStringLiteral("Task007/lock~$"))));
 }
 
 TEST_F(LabFilesTest, WithoutCleanupRowsNothingIsDeleted)

@@ -176,15 +176,15 @@ TEST_F(ProgressTest, RollsUpEveryLevelWithDatesScoresAndTheHighestCompletion)
             << course.ObjToStr(f.type, f.id).toStdString();
     }
 
-    // Done again: the task gets the new date and the congratulation; its completed
-    // ancestors keep their dates and are not congratulated a second time.
+    // Done again: the task and every ancestor the roll-up finds done get the new date,
+    // and the highest of them is the completion to congratulate on.
     clock.setNow(day(25));
     ASSERT_TRUE(course.TaskDone(task(100), false));
     EXPECT_EQ(task(100)->DoneDate, QStringLiteral("03/25/26"));
     EXPECT_EQ(rowOf(course, QStringLiteral("Task"), 100).value(QStringLiteral("DoneDate")), stored(day(25)));
-    EXPECT_EQ(PendingRequest().number, 2003);
-    EXPECT_EQ(course.GetObject(OBJ_SKILL, 10)->DoneDate, QStringLiteral("03/13/26"));
-    EXPECT_EQ(rowOf(course, QStringLiteral("Course"), 1).value(QStringLiteral("DoneDate")), stored(day(17)));
+    EXPECT_EQ(PendingRequest().number, REQUEST_COURSE_DONE);
+    EXPECT_EQ(course.GetObject(OBJ_SKILL, 10)->DoneDate, QStringLiteral("03/25/26"));
+    EXPECT_EQ(rowOf(course, QStringLiteral("Course"), 1).value(QStringLiteral("DoneDate")), stored(day(25)));
 }
 
 TEST_F(ProgressTest, SkippingNeverTurnsACompletedTaskIntoASkippedOne)

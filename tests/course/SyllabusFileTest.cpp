@@ -189,6 +189,17 @@ TEST_F(SyllabusFileTest, QuestionsAboutTheCourseTheVersionAndMissingObjects)
         screen.verify();
     }
 
+    // The version is compared without regard to case, and a course line stands for
+    // the course whatever its ID.
+    course.Version = QStringLiteral("1.0b");
+    dir.write(QStringLiteral("course.syl"), "\"Spreadsheets\",\"1.0B\"\r\n\"Mine\"\r\n1,77\r\n");
+    screen.expect(kAskDialog, kNameQuestion, named(QStringLiteral("All of it")));
+    Syllabus whole(&course);
+    EXPECT_TRUE(whole.Import(dir.file(QStringLiteral("course.syl"))));
+    EXPECT_EQ(whole.List, QList<TreeObject*>({&course}));
+    screen.verify();
+    course.Version = QStringLiteral("1.0");
+
     // Cancelling the name stores nothing either.
     screen.expect(kAskDialog, kNameQuestion, Reply{MsgBox::Cancel, {}});
     dir.write(QStringLiteral("plain.syl"), "\"Spreadsheets\",\"1.0\"\r\n\"Mine\"\r\n4,100\r\n");

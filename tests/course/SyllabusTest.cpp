@@ -121,6 +121,26 @@ TEST_F(SyllabusTest, ANewSyllabusGetsItsIdOnceAndLaterSavesReplaceItsRows)
     EXPECT_EQ(rowsOf(syllabus.ID), QList<Row>({{OBJ_GOAL, 2}}));
 }
 
+// Other tools make journals whose Syllabus.ID is a plain number column: a new record
+// comes back without an ID and is numbered, so that two syllabi never share rows.
+TEST_F(SyllabusTest, ANewSyllabusIsNumberedWhereTheJournalDoesNot)
+{
+    for (const char* sql : {"DROP TABLE Syllabus", "CREATE TABLE Syllabus (ID INTEGER, Name VARCHAR(50))",
+                            "CREATE INDEX IDIndex ON Syllabus (ID)", "INSERT INTO Syllabus (ID, Name) VALUES (5, 'Basics')"})
+        ASSERT_TRUE(DBExecute(course.DB(), QString::fromLatin1(sql)));
+    QList<qint32> ids;
+    for (qint32 taskId : {100, 110}) {
+        Syllabus syllabus(&course);
+        syllabus.Name = QStringLiteral("New");
+        syllabus.List = {object(OBJ_TASK, taskId)};
+        ASSERT_TRUE(syllabus.Save());
+        ids.append(syllabus.ID);
+        EXPECT_EQ(rowsOf(syllabus.ID), QList<Row>({{OBJ_TASK, taskId}}));
+    }
+    EXPECT_EQ(ids, QList<qint32>({6, 7}));
+    EXPECT_EQ(rowsOf(0), QList<Row>());
+}
+
 TEST_F(SyllabusTest, ASaveThatFailsHalfWayLeavesTheSyllabusAsItWas)
 {
     // The second row of any save cannot be written.

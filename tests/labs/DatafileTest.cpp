@@ -22,6 +22,31 @@ TEST_F(DatafileTest, GetFileCopiesOnlyAMissingLabFileExceptForTheGuest)
     EXPECT_EQ(readFile(labFile), QByteArray("master budget"));
 }
 
+// The student's copy in another letter case is the student's work; a read-only master
+// gives a copy the student can save; a file name holding a path copies nothing.
+TEST_F(DatafileTest, LabCopiesStayInTheTaskDirectoryAndAreTheStudents)
+{
+    Datafile* budget = datafile(11);
+    dir.write(QStringLiteral("ab/Task007/BUDGET.XLS"), "the student's work");
+    ASSERT_TRUE(budget->GetFile(110));
+    EXPECT_EQ(readFile(labDir + QStringLiteral("/BUDGET.XLS")), QByteArray("the student's work"));
+    EXPECT_FALSE(QFile::exists(labDir + QStringLiteral("/budget.xls")));
+    EXPECT_EQ(budget->Labfile(110), labDir + QStringLiteral("/BUDGET.XLS"));
+
+    QFile master(course().TaskPath(110) + QStringLiteral("/") + oddName);
+    ASSERT_TRUE(master.setPermissions(QFile::ReadOwner | QFile::ReadGroup));
+    ASSERT_TRUE(datafile(12)->GetFile(110));
+    EXPECT_TRUE(QFileInfo(labDir + QStringLiteral("/") + oddName).permissions() & QFile::WriteOwner);
+
+    for (const char* name : {"../escape.xls", "/tmp/escape.xls", "..", "sub/x.xls"}) {
+        SCOPED_TRACE(name);
+        budget->File = QString::fromLatin1(name);
+        EXPECT_FALSE(budget->GetFile(110));
+        EXPECT_TRUE(budget->Labfile(110).isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(studentDir + QStringLiteral("/escape.xls")));
+}
+
 TEST_F(DatafileTest, GetFileFailsWithoutAMasterCopyOrALabDirectory)
 {
     const QString master = course().TaskPath(110) + QStringLiteral("/budget.xls");

@@ -128,5 +128,19 @@ TEST_F(TutorLabTest, ButtonsPressedWhileAStepWaitsDoNothing)
     clock.onSleep = nullptr;
 }
 
+// A lab whose second platform cannot be started does not run: the first is shut down
+// again instead of being left open.
+TEST_F(TutorLabTest, APlatformThatFailsShutsDownThoseAlreadyStarted)
+{
+    task->Platforms.append(writer);
+    QFile program(UtilsJoinPath(programDir, QStringLiteral("writer")));
+    ASSERT_TRUE(program.setPermissions(QFile::ReadOwner)); // not a program any more
+    desktop.typed.clear();
+    EXPECT_FALSE(task->ShowLab());
+    EXPECT_TRUE(sheet->InUse == false);
+    ASSERT_FALSE(desktop.typed.isEmpty());
+    EXPECT_EQ(desktop.typed.last().keys, keys(QStringLiteral("%{F4}")));
+}
+
 } // namespace
 

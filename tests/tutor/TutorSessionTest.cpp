@@ -134,21 +134,40 @@ TEST_F(TutorSessionTest, WalksAGoalTaskByTaskPassingOverDoneTasks)
 
 TEST_F(TutorSessionTest, DecliningTheCompletionRequestStopsAfterTheStep)
 {
-    screen.expect(kAssistantDialog, completed("task", QStringLiteral("Numbers")), Reply{REPLY_NO, {}});
-    EXPECT_TRUE(start({{OBJ_TASK, 100}, {OBJ_TASK, 102}}));
-    EXPECT_FALSE(Workshop().TutorRunning);
-    EXPECT_TRUE(taskDone(100));
-    EXPECT_FALSE(taskDone(102));
-    // The next session starts without the old request.
-    screen.verify();
-    screen.expect(kAssistantDialog, kSyllabusDone, Reply{REPLY_CANCEL, {}});
-    EXPECT_FALSE(start({{OBJ_TASK, 102}}));
-    EXPECT_TRUE(taskDone(102));
+    // No, or the window closed without a button (any code not offered).
+    for (int reply : {REPLY_NO, 0}) {
+        SCOPED_TRACE(reply);
+        ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("UPDATE Task SET Done = 0")));
+        for (qint32 id : {100, 102})
+            course().GetObject(OBJ_TASK, id)->InitDone(false, QString());
+        screen.expect(kAssistantDialog, completed("task", QStringLiteral("Numbers")), Reply{reply, {}});
+        EXPECT_TRUE(start({{OBJ_TASK, 100}, {OBJ_TASK, 102}}));
+        EXPECT_FALSE(Workshop().TutorRunning);
+        EXPECT_TRUE(taskDone(100));
+        EXPECT_FALSE(taskDone(102));
+        // The next session starts without the old request.
+        screen.verify();
+        screen.expect(kAssistantDialog, kSyllabusDone, Reply{REPLY_CANCEL, {}});
+        EXPECT_FALSE(start({{OBJ_TASK, 102}}));
+        EXPECT_TRUE(taskDone(102));
+        screen.verify();
+    }
+}
+
+TEST_F(TutorSessionTest, SkipPretestGoesStraightToTheLab)
+{
+    preferences(true, true, false, false);
+    screen.expect(kAssistantDialog, kPretestOffer + QStringLiteral("Numbers"), Reply{REPLY_SKIP_PRETEST, {}});
+    ASSERT_TRUE(start({{OBJ_TASK, 100}}));
+    EXPECT_EQ(Workshop().CurrentTutor->Mode, TUTOR_LAB);
+    EXPECT_EQ(answerRows("PreAnswers", 100), 0);
+    screen.verify(); // no question window came
 }
 
 TEST_F(TutorSessionTest, PretestAllSureAndRightOffersToTestOut)
 {
     preferences(true, true, true, false);
+    student().PassingScore = 100; // a confidence of exactly the passing score is enough
     for (bool accept : {true, false}) {
         SCOPED_TRACE(accept ? "accepted" : "declined");
         screen.expect(kAssistantDialog, kPretestOffer + QStringLiteral("Numbers"), Reply{REPLY_OK, {}});
@@ -164,6 +183,7 @@ TEST_F(TutorSessionTest, PretestAllSureAndRightOffersToTestOut)
             EXPECT_FALSE(Workshop().TutorRunning);
             EXPECT_TRUE(taskDone(100));
             EXPECT_EQ(answerRows("Answers", 100), 3); // the pretest answers became the post-test's
+            EXPECT_TRUE(bar.updatedIcons.contains(course().GetObject(OBJ_TASK, 100)));
             EXPECT_EQ(journalRow(QStringLiteral("SELECT Score FROM Task WHERE ID = 100")).value(QStringLiteral("Score")).toInt(), 100);
         } else {
             EXPECT_EQ(Workshop().CurrentTutor->Mode, TUTOR_LAB);
@@ -283,8 +303,8 @@ TEST_F(TutorSessionTest, AMissingLearningFileIsPassedOver)
     preferences(false, true, false, false);
     bar.learningFilesExist = false;
     screen.expectMessage(QStringLiteral("Unable to find the learning file.  Proceeding with the next task."))
-        .expectMessage(QStringLiteral("Unable to find the learning file.  Proceeding with the next task."))
-        .expect(kAssistantDialog, kSyllabusDone, Reply{REPLY_CANCEL, {}});
+        .expectMessage(QStringLiteral("Unable to find the learning file.  Proceeding with the next task."));
+    // Both tasks are left to do: no word of a finished syllabus.
     EXPECT_FALSE(start({{OBJ_TASK, 100}, {OBJ_TASK, 102}}));
     EXPECT_FALSE(taskDone(100));
     EXPECT_FALSE(taskDone(102));
@@ -342,8 +362,7 @@ TEST_F(TutorSessionTest, ALabThatCannotStartAfterThePretestMovesOn)
         screen.expect(kTrueFalseDialog, QStringLiteral("Question %1?").arg(q + 1), answered(RESPONSE_UNSURE, 1));
     screen.expectMessage(noLearningFile)
         .expect(kAssistantDialog, kPretestOffer + QStringLiteral("Dates"), Reply{REPLY_OK, {}})
-        .expectMessage(noLearningFile)
-        .expect(kAssistantDialog, kSyllabusDone, Reply{REPLY_CANCEL, {}});
+        .expectMessage(noLearningFile); // tasks left to do: the syllabus is not finished
     ASSERT_TRUE(start({{OBJ_TASK, 100}, {OBJ_TASK, 102}}));
     tick();
     screen.verify();
@@ -369,8 +388,7 @@ TEST_F(TutorSessionTest, ACompletionIsCongratulatedOnceWhenTheNextTasksCannotSta
         .expect(kAssistantDialog, kPretestOffer + QStringLiteral("Dates"), Reply{REPLY_OK, {}})
         .expectMessage(noLearningFile)
         .expect(kAssistantDialog, kPretestOffer + QStringLiteral("Bold"), Reply{REPLY_OK, {}})
-        .expectMessage(noLearningFile)
-        .expect(kAssistantDialog, kSyllabusDone, Reply{REPLY_CANCEL, {}});
+        .expectMessage(noLearningFile); // tasks left to do: the syllabus is not finished
     ASSERT_TRUE(start({{OBJ_TASK, 100}, {OBJ_TASK, 102}, {OBJ_TASK, 110}}));
     tick();
     screen.verify();

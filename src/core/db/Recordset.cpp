@@ -214,8 +214,17 @@ bool Recordset::positionWith(sqlite3_stmt* statement, bool forSeek)
         return true;
     }
     sqlite3_reset(statement);
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        // A step that failed (I/O error, damaged page, busy) leaves no current row: a
+        // loop over the cursor ends instead of reading the same row for ever.
+        if (forSeek) {
+            m_noMatch = true;
+        } else {
+            m_eof = true;
+            m_current.clear();
+        }
         return fail(m_db->errorFromEngine(rc));
+    }
     if (forSeek) {
         m_noMatch = true;
     } else {

@@ -27,6 +27,7 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool moveFirst();
+    // A failed move leaves the cursor at its end, with no current row.
     bool moveNext();
 
     QStringList fieldNames() const;
