@@ -115,9 +115,11 @@ qint16 MapGetIcon(const CourseObject* object, int set)
 {
     if (!object)
         return 1;
-    const qint16 type = object->ObjType();
-    const int d = doneState(object);
-    const int toDo = object->ToDo;
+    return MapIconIndex(object->ObjType(), doneState(object), object->ToDo, set);
+}
+
+qint16 MapIconIndex(qint16 type, int d, int toDo, int set)
+{
     if (set == MapImages::ViewSet) {
         if (type >= OBJ_COURSE && type <= OBJ_TASK)
             return qint16(3 * type + d - 2);
