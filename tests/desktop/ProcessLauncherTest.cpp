@@ -88,3 +88,21 @@ TEST(ProcessLauncher, AMissingProgramOrDirectoryIsReportedByItsErrorNumber)
 }
 
 } // namespace
+
+namespace {
+
+// On a Wayland desktop the lab's programs are put on X11, where the workshop can find
+// and drive their windows; elsewhere their environment is the workshop's own.
+TEST(LaunchEnvironment, OnWaylandEveryToolkitIsPutOnX11)
+{
+    const QList<QByteArray> plain = {"PATH=/usr/bin", "DISPLAY=:0", "WAYLAND_DISPLAY="};
+    EXPECT_EQ(UtilsLaunchEnvironment(plain), plain);
+
+    const QList<QByteArray> wayland = {"PATH=/usr/bin", "DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0", "GDK_BACKEND=wayland",
+                                       "QT_QPA_PLATFORM=wayland;xcb"};
+    const QList<QByteArray> launched = UtilsLaunchEnvironment(wayland);
+    EXPECT_EQ(launched, QList<QByteArray>({"PATH=/usr/bin", "DISPLAY=:0", "GDK_BACKEND=x11", "QT_QPA_PLATFORM=xcb",
+                                           "SDL_VIDEODRIVER=x11", "MOZ_ENABLE_WAYLAND=0"}));
+}
+
+} // namespace

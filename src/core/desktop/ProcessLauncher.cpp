@@ -39,6 +39,34 @@ int errorNumberFor(int err, const QString& program, const QString& workingDirect
     }
 }
 
+} // namespace
+
+QList<QByteArray> UtilsLaunchEnvironment(const QList<QByteArray>& environment)
+{
+    bool wayland = false;
+    for (const QByteArray& entry : environment)
+        wayland = wayland || (entry.startsWith("WAYLAND_DISPLAY=") && entry.size() > int(sizeof("WAYLAND_DISPLAY=") - 1));
+    if (!wayland)
+        return environment;
+    // The lab's windows must be X11 windows (through XWayland) for the workshop to
+    // find, type into and close them: each toolkit is told so (LibreOffice follows the
+    // toolkit it runs on), and none sees Wayland.
+    static const QList<QByteArray> onX11 = {"GDK_BACKEND=x11", "QT_QPA_PLATFORM=xcb", "SDL_VIDEODRIVER=x11",
+                                            "MOZ_ENABLE_WAYLAND=0"};
+    QList<QByteArray> result;
+    for (const QByteArray& entry : environment) {
+        const QByteArray name = entry.left(entry.indexOf('=') + 1);
+        bool replaced = name == "WAYLAND_DISPLAY=";
+        for (const QByteArray& setting : onX11)
+            replaced = replaced || setting.startsWith(name);
+        if (!replaced)
+            result.append(entry);
+    }
+    return result + onX11;
+}
+
+namespace {
+
 // Starts programs with posix_spawn: an argument vector handed to exec, never a shell.
 class PosixLauncher final : public ProcessLauncher {
 public:
@@ -78,12 +106,21 @@ public:
         posix_spawnattr_setsigdefault(&attributes, &defaults);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+        QList<QByteArray> environment;
+        for (char** entry = environ; entry && *entry; ++entry)
+            environment.append(QByteArray(*entry));
+        environment = UtilsLaunchEnvironment(environment);
+        std::vector<char*> envp;
+        for (QByteArray& item : environment)
+            envp.push_back(item.data());
+        envp.push_back(nullptr);
+
         pid_t pid = 0;
         // A bare name is looked up on PATH as a user would expect; anything with a
         // slash is a path (relative ones from the working directory).
         const int err = program.contains(QLatin1Char('/'))
-            ? posix_spawn(&pid, storage.first().constData(), &actions, &attributes, argv.data(), environ)
-            : posix_spawnp(&pid, storage.first().constData(), &actions, &attributes, argv.data(), environ);
+            ? posix_spawn(&pid, storage.first().constData(), &actions, &attributes, argv.data(), envp.data())
+            : posix_spawnp(&pid, storage.first().constData(), &actions, &attributes, argv.data(), envp.data());
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         if (err != 0)

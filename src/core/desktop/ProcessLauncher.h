@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,11 @@ public:
 ProcessLauncher& UtilsLauncher();
 // Installs `launcher` for the whole program (nullptr: the system's). The caller keeps ownership.
 void UtilsSetLauncher(ProcessLauncher* launcher);
+
+// The environment a started program gets from the workshop's `environment` ("NAME=value"
+// entries): on a Wayland desktop, the settings that put GTK, Qt, SDL and LibreOffice on
+// X11 (XWayland), without WAYLAND_DISPLAY; elsewhere the environment unchanged.
+QList<QByteArray> UtilsLaunchEnvironment(const QList<QByteArray>& environment);
 
 // The process and its descendants as the process table under `procRoot` records them.
 QList<qint64> UtilsProcessFamily(qint64 processId, const QString& procRoot = QStringLiteral("/proc"));

@@ -462,6 +462,8 @@ namespace {
 
 // Where a key symbol sits on the keyboard: its key code and shift level (0 plain, 1
 // Shift, 2 AltGr, 3 AltGr+Shift) in the layout group in use.
+constexpr unsigned long kPressDelayMs = 1;
+
 struct KeyPlace {
     KeyCode code = 0;
     int level = 0;
@@ -501,9 +503,12 @@ public:
 
         bool shift = stroke.modifiers.shift;
         // A character must come out as itself: Shift where its level needs it, and
-        // Caps Lock on a letter key undone.
-        if (stroke.character && !stroke.modifiers.shift)
-            shift = ((place->level & 1) != 0) != (m_capsLocked && isLetterKey(place->code));
+        // Caps Lock on a letter key undone. Under Ctrl or Alt the letter is a command
+        // key, which Caps Lock does not change: a Shift there would make ^s Ctrl+Shift+S.
+        if (stroke.character && !stroke.modifiers.shift) {
+            const bool command = stroke.modifiers.control || stroke.modifiers.alt;
+            shift = ((place->level & 1) != 0) != (m_capsLocked && !command && isLetterKey(place->code));
+        }
         std::vector<KeyCode> held;
         if (stroke.modifiers.control && m_control)
             held.push_back(m_control);
@@ -513,9 +518,11 @@ public:
             held.push_back(m_shift);
         if (place->level >= 2)
             held.push_back(m_level3);
+        // Each press waits a millisecond: a release and the next press of the same key
+        // with one time stamp read as auto-repeat, and some programs drop the second.
         for (KeyCode code : held)
-            XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, place->code, True, CurrentTime);
+            XTestFakeKeyEvent(m_display, code, True, kPressDelayMs);
+        XTestFakeKeyEvent(m_display, place->code, True, kPressDelayMs);
         XTestFakeKeyEvent(m_display, place->code, False, CurrentTime);
         for (auto it = held.rbegin(); it != held.rend(); ++it)
             XTestFakeKeyEvent(m_display, *it, False, CurrentTime);

@@ -2,6 +2,7 @@
 // own small editor: launching, finding, typing, saving, busy dialogs and closing.
 #include "support/Eventually.h"
 #include "HostWindow.h"
+#include "CapsLock.h"
 
 #include "core/desktop/OtherPrograms.h"
 #include "core/desktop/ProcessLauncher.h"
@@ -102,6 +103,21 @@ TEST_F(DesktopX11, TypedKeysWithShiftedCharactersEnterAndTabAreSavedExactly)
     const QByteArray expected = QStringLiteral(
         "Hello World!\nTab:\txQ(1+2)=%^~{}[]<>?_|\"@#$*:\né€~(a+b){c}").toUtf8();
     EXPECT_EQ(savedText(QStringLiteral("typed.txt"), expected).toStdString(), expected.toStdString());
+}
+
+// With Caps Lock on, letters still arrive as written and ^s is Ctrl+S (which saves),
+// not Ctrl+Shift+S; doubled letters arrive doubled.
+TEST_F(DesktopX11, CapsLockChangesNeitherTextNorCommandKeys)
+{
+    ASSERT_TRUE(SetCapsLock(true));
+    qint64 pid = 0;
+    const WindowHandle main = launch(QStringLiteral("caps.txt"), pid);
+    EXPECT_NE(main, 0u);
+    if (main != 0)
+        EXPECT_TRUE(UtilsSendKeys(pid, main, QStringLiteral("Test Window"), QStringLiteral("Hello Anna 1100,^s"), true, {}));
+    SetCapsLock(false);
+    const QByteArray expected = "Hello Anna 1100";
+    EXPECT_EQ(savedText(QStringLiteral("caps.txt"), expected).toStdString(), expected.toStdString());
 }
 
 TEST_F(DesktopX11, AWindowWithItsDialogOpenIsBusyAndClosingAsksItPolitely)
