@@ -12,6 +12,10 @@
 
 int main(int argc, char** argv)
 {
+    // Other programs' windows are found and typed into through X11: on a Wayland desktop
+    // the workshop, like the lab's programs, runs on its X server.
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QtScreen screen;
     UtilsSetScreen(&screen);

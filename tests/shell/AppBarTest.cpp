@@ -245,6 +245,8 @@ TEST_F(AppBarTest, TheWorkshopMenuFollowsMultiUserModeAndTutorMode)
 TEST_F(AppBarTest, AMenuItemWithoutItsWindowIsDisabledUntilItHasOne)
 {
     QAction* help = menuItem(*bar, "MenuHelpTopics");
+    EXPECT_TRUE(help->isEnabled()) << "the workshop's help has its window";
+    bar->SetMenuRoutine(AppBar::MenuItem::HelpTopics, {});
     EXPECT_FALSE(help->isEnabled());
     int opened = 0;
     bar->SetMenuRoutine(AppBar::MenuItem::HelpTopics, [&] { ++opened; });

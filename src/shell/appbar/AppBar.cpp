@@ -8,8 +8,9 @@
 #include "shell/ShellWindows.h"
 #include "shell/ShowForm.h"
 #include "shell/dialogs/GeneralDialogs.h"
+#include "shell/help/HelpBrowser.h"
+#include "shell/help/HelpLaunch.h"
 #include "shell/appbar/AppBarPictures.h"
-#include "shell/appbar/LearningFileViewer.h"
 #include "shell/appbar/Splash.h"
 #include "shell/map/MapImages.h"
 #include "shell/map/MapTree.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -255,6 +257,7 @@ void AppBar::makeMenu()
     m_routines.insert(MenuItem::Preferences, [] { ShellShowPreferences(); });
     m_routines.insert(MenuItem::StudentRoster, StartupRosterMenu);
     m_routines.insert(MenuItem::LoginStudent, StartupLoginMenu);
+    m_routines.insert(MenuItem::HelpTopics, [] { HelpOpenWindow(HelpUserGuide()); });
     SetMultiUser(false);
     updateMenuItems();
 }
@@ -423,7 +426,7 @@ void AppBar::TutorMode(bool on)
         placeOuter(Left(), m_grownUpwards ? bottom - height : Top(), Width(), height);
         m_helpContext = kHelpTutor;
     } else {
-        if (m_viewer)
+        if (m_help.Running())
             HideLab();
         if (m_grownUpwards) {
             // Back where the compact bar was, but never so low that its caption leaves the screen.
@@ -500,7 +503,7 @@ void AppBar::layoutControls()
         const QRect below(0, top, clientWidth, std::max(0, height() - top));
         m_map->setGeometry(below);
         m_helpFrame->setGeometry(below);
-        if (m_helpFrame->isVisible() && m_viewer) {
+        if (m_helpFrame->isVisible() && m_help.Running()) {
             if (Workshop().DragFullWindows)
                 m_resizeTimer->start();
             else
@@ -511,8 +514,7 @@ void AppBar::layoutControls()
 
 void AppBar::fitViewer()
 {
-    if (m_viewer)
-        m_viewer->setGeometry(m_helpFrame->rect());
+    m_help.SizeToParent();
 }
 
 void AppBar::fitViewerAfterDrag()
@@ -569,26 +571,30 @@ bool AppBar::ShowLab(const QString& file)
     }
     m_helpFrame->show();
     m_map->hide();
-    if (!m_viewer) {
-        m_viewer = new LearningFileViewer(m_helpFrame);
-        m_viewer->show();
-    }
-    if (!m_viewer->Open(file)) {
+    // The tutor tells the student itself about a learning file that cannot be read.
+    if (!QFileInfo(file).isFile() || !QFileInfo(file).isReadable()) {
         HideLab();
         return false;
     }
+    if (m_help.Running()) {
+        m_help.SetContext(file);
+    } else if (!m_help.Init(m_helpFrame, file)) {
+        HideLab();
+        return false;
+    } else {
+        m_help.Viewer()->setObjectName(QStringLiteral("LearningFile"));
+        m_help.Viewer()->setAccessibleName(QStringLiteral("Learning file"));
+    }
     fitViewer();
-    setTabOrder(m_buttons[StopButton], m_viewer);
+    setTabOrder(m_buttons[StopButton], m_help.Viewer());
     EnableDone(true);
     return true;
 }
 
 void AppBar::HideLab()
 {
-    if (m_viewer) {
-        delete m_viewer;
-        m_viewer = nullptr;
-    }
+    if (m_help.Running())
+        m_help.Quit();
     m_resizeTimer->stop();
     m_map->setVisible(m_tutorMode);
     m_helpFrame->hide();

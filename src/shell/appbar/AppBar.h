@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/help/WinHelp.h"
+
 #include "students/ControlCenter.h"
 
 #include <QHash>
@@ -20,7 +22,6 @@ class QToolButton;
 class QTreeWidgetItem;
 class CourseObject;
 class MapTree;
-class LearningFileViewer;
 class Splash;
 
 // The Control Center: the program's main window, a small bar at the bottom right of
@@ -138,7 +139,8 @@ private:
     QLabel* m_studentName = nullptr;
     MapTree* m_map = nullptr;
     QFrame* m_helpFrame = nullptr;
-    LearningFileViewer* m_viewer = nullptr;
+    // The learning file's viewer inside the help frame.
+    WinHelp m_help;
     QTimer* m_tutorTimer = nullptr;
     QTimer* m_resizeTimer = nullptr;
     QMenu* m_menu = nullptr;

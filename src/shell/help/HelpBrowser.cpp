@@ -114,6 +114,13 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name)
     return bytes;
 }
 
+void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type)
+{
+    if (HelpLocalFile(source(), name).isEmpty())
+        return;
+    QTextBrowser::doSetSource(name, type);
+}
+
 void HelpBrowser::follow(const QUrl& link)
 {
     const QString file = HelpLocalFile(source(), link);

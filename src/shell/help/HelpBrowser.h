@@ -24,6 +24,10 @@ public:
 
     QVariant loadResource(int type, const QUrl& name) override;
 
+protected:
+    // Nothing off the computer is ever shown, however the viewer is asked.
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
+
 private:
     void follow(const QUrl& link);
 };
