@@ -109,32 +109,33 @@ wait_exit() {
   APP_PID=""
 }
 
-# Clicks the right-most button of the bar, Start Tutor. xwininfo gives the position the
-# window manager placed it at (xdotool's geometry ignores the frame).
-click_start_tutor() {
+# Clicks the bar's button $1 places from the right (0: Start Tutor, or Stop Tutor while
+# tutoring; 2: Mark As Done). xwininfo gives the position the window manager placed it
+# at (xdotool's geometry ignores the frame).
+click_bar_button() {
   local id x y w h info
-  id=$(wait_window "$BAR") || exit 1
+  id=$(wait_window 'Corvantis (Control Center|Workshop) - ') || exit 1
   xdotool windowactivate --sync "$id" 2>/dev/null
   info=$(xwininfo -id "$id")
   x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
   y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
   w=$(awk '/Width:/ {print $2}' <<<"$info")
   h=$(awk '/Height:/ {print $2}' <<<"$info")
-  xdotool mousemove --sync $((x + w - 14)) $((y + h / 2)) click 1
+  xdotool mousemove --sync $((x + w - 16 - 33 * $1)) $((y + 16)) click 1
 }
 
 # The workshop and whatever it started: they alone carry the mark start_workshop sets.
 leftovers() {
   local p
   for p in /proc/[0-9]*; do
-    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "CORVANTIS_E2E_RUN=$W" &&
+    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qx "CORVANTIS_E2E_RUN=$W" &&
       echo "${p#/proc/} $(tr '\0' ' ' <"$p/cmdline")"
   done
 }
 
 # The bar's close button, as the window manager sends it.
 close_bar() {
-  local id; id=$(wait_window 'Corvantis Control Center') || exit 1
+  local id; id=$(wait_window 'Corvantis (Control Center|Workshop) - ') || exit 1
   xdotool windowactivate --sync "$id" 2>/dev/null
   xdotool key --clearmodifiers alt+F4
 }
@@ -179,6 +180,58 @@ xdotool search --onlyvisible --name 'New Student|Login' >/dev/null 2>&1 && fail 
 # The bar's place was kept for the student when the first run closed.
 [ -n "$(sqlite3 "$JOURNAL" "select AppBar from Student where StudentID = 'Grace'")" ] ||
   fail "the student's bar position was not kept"
+
+
+echo "== the first task: pretest, lab in Mousepad, post-test, results"
+click_bar_button 0                                   # Start Tutor
+keys_to 'Corvantis Tutor' Return                     # the pretest's announcement
+# Pretest: True and Sure (right); C of the multiple choice (wrong) and Sure; the short
+# answer typed, then Unsure. From the first focus (Skip) the choices lie backwards D, C, B;
+# from the answer field backwards lie Skip All, Skip, Unsure.
+keys_to 'Pretest \(1 of 3\)' alt+t alt+s
+keys_to 'Pretest \(2 of 3\)' shift+Tab shift+Tab space Return
+type_to 'Pretest \(3 of 3\)' File || exit 1
+xdotool key --clearmodifiers --delay 60 shift+Tab shift+Tab shift+Tab space
+LAB=$STUDENT_DIR/Task001/note.txt
+wait_window 'note.txt - Mousepad' 30 >/dev/null || exit 1
+cmp -s "$LAB" "$SRC/courses/office-basics/labs/add-a-line/note.txt" || fail "the lab's datafile was not copied to $LAB"
+keys_to 'note.txt - Mousepad' ctrl+End
+type_to 'note.txt - Mousepad' $'The key is under the blue flowerpot.\n' || exit 1
+shot lab
+click_bar_button 2                                   # Mark As Done
+wait_gone 'note.txt - Mousepad' 20
+# Mousepad may end the file with a newline of its own: trailing newlines do not count.
+[ "$(cat "$LAB")" = "$(cat "$SRC/courses/office-basics/answers/add-a-line/note.txt")" ] ||
+  fail "the lab was not saved as typed: $(od -c "$LAB" | tail -n 3)"
+# Post-test, every answer right and sure; the answer shown after each, then Continue.
+# Show Answer now stands between Skip All and the answer field.
+keys_to 'Post-test \(1 of 3\)' alt+t alt+s alt+c
+keys_to 'Post-test \(2 of 3\)' shift+Tab shift+Tab shift+Tab space Return alt+c
+type_to 'Post-test \(3 of 3\)' File || exit 1
+xdotool key --clearmodifiers --delay 60 shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space alt+c
+wait_window 'Progress Report' 20 >/dev/null || exit 1
+shot results
+keys_to 'Progress Report' Escape
+wait_gone 'Progress Report'
+keys_to 'Corvantis Tutor' Escape                    # not on to the next task now
+wait_gone 'Corvantis Tutor'
+
+q() { sqlite3 -separator ' ' "$JOURNAL" "$1"; }
+# A sure answer counts as sure only when it is right. The text is the short answer's.
+answers() {
+  q "select ID, Answered, Skipped, Correct, Sure, AnswerInt, iif(ID = 1003, AnswerText, '-')
+     from $1 where TaskID = 100 order by ID" | tr '\n' ';'
+}
+expect_eq "pretest answers (id answered skipped correct sure int text)" "$(answers PreAnswers)" \
+  "1001 -1 0 -1 -1 1 -;1002 -1 0 0 0 3 -;1003 -1 0 -1 0 0 File;"
+expect_eq "post-test answers" "$(answers Answers)" "1001 -1 0 -1 -1 1 -;1002 -1 0 -1 -1 2 -;1003 -1 0 -1 -1 0 File;"
+expect_eq "task 100 (done score answered correct sure skipped pre-answered pre-correct pre-sure pre-skipped)" \
+  "$(q "select Done, DoneDate is not null, Score, Answered, Correct, Sure, Skipped, PreAnswered, PreCorrect, PreSure, PreSkipped from Task where ID = 100")" \
+  "-1 1 100 3 3 3 0 3 2 1 0"
+expect_eq "skill 10 roll-up (tasks done, answered, correct, pre-correct)" \
+  "$(q "select TasksDone, Answered, Correct, PreCorrect from Skill where ID = 10")" "1 3 3 2"
+expect_eq "goal 1 roll-up" "$(q "select TasksDone, Answered, Correct, PreCorrect from Goal where ID = 1")" "1 3 3 2"
+expect_eq "course roll-up" "$(q "select TasksDone, Answered, Correct, PreCorrect from Course")" "1 3 3 2"
 
 echo "== the workshop closes with everything it started"
 close_bar
