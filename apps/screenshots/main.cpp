@@ -4,9 +4,15 @@
 #include "core/Screen.h"
 #include "shell/QtScreen.h"
 #include "shell/ScreenGlobals.h"
+#include "shell/dialogs/GeneralDialogs.h"
+#include "shell/students/StudentDialogs.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTimer>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -56,6 +62,9 @@ int main(int argc, char** argv)
     UtilsSetScreen(&screen);
     if (!UtilsInitGlobals() || !ShellInitScreenGlobals())
         return 1;
+    // The dialogs the scenes' set-up asks for (a course loading shows its progress).
+    ShellRegisterGeneralDialogs(screen);
+    ShellRegisterStudentDialogs(screen);
 
     const QString outDir = QString::fromLocal8Bit(argv[1]);
     const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
@@ -63,10 +72,34 @@ int main(int argc, char** argv)
 
     int taken = 0;
     int failed = 0;
+    // A scene whose set-up waits on a question nobody answers would hang the run: after
+    // a while it is named, with what it is asking, and the run fails.
+    QString current;
+    QElapsedTimer sceneTime;
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (current.isEmpty() || sceneTime.elapsed() < 30000)
+            return;
+        std::fprintf(stderr, "%s: still setting up after 30 s\n", qPrintable(current));
+        if (QWidget* asking = QApplication::activeModalWidget()) {
+            std::fprintf(stderr, "  waiting on \"%s\"\n", qPrintable(asking->windowTitle()));
+            for (const QLabel* label : asking->findChildren<QLabel*>())
+                std::fprintf(stderr, "  %s\n", qPrintable(label->text()));
+        }
+        // What the scenes reported on the way, since a pile of reports ends in the quit question.
+        QFile log(Globals().errorLogPath);
+        if (log.open(QIODevice::ReadOnly))
+            std::fprintf(stderr, "error log:\n%s\n", log.readAll().constData());
+        std::exit(1);
+    });
+    watchdog.start(1000);
     for (const Scene& scene : AllScenes()) {
         if (!filter.isEmpty() && !scene.name.contains(filter))
             continue;
+        current = scene.name;
+        sceneTime.start();
         QWidget* window = scene.make();
+        current.clear();
         if (!window) {
             std::fprintf(stderr, "%s: could not be set up\n", qPrintable(scene.name));
             ++failed;
