@@ -336,8 +336,8 @@ private:
                       {d.id, d.platform.id, d.file, d.name, d.locateBy}))
                 return false;
         }
-        for (const QString& spec : c.cleanup) {
-            if (!exec(db, QStringLiteral("INSERT INTO Cleanup (FileSpec) VALUES (?1)"), {spec}))
+        for (const QString& pattern : c.cleanup) {
+            if (!exec(db, QStringLiteral("INSERT INTO Cleanup (FileSpec) VALUES (?1)"), {pattern}))
                 return false;
         }
         return true;

@@ -30,12 +30,12 @@ const char* const kAccessible[DBPathInfo::Rows] = {"Wave files directory", "Tuto
 
 bool DBPathInfo::FilesOfRow(int row, RowFiles& files)
 {
-    struct Spec {
+    struct PathRow {
         const char* file;
         const char* pattern;
         const char* filterName;
     };
-    static const Spec specs[Rows] = {
+    static const PathRow pathRows[Rows] = {
         {"stop.wav", "*.wav", "Corvantis Waves"},
         {"Tutorial", "", "Corvantis Tutorial"},
         {"About.hlp", "*.hlp", "Course About"},
@@ -45,12 +45,12 @@ bool DBPathInfo::FilesOfRow(int row, RowFiles& files)
         UtilsDebugMessage(QStringLiteral("Index not handled: %1").arg(row));
         return false;
     }
-    const Spec& spec = specs[row];
-    const QString pattern = QString::fromLatin1(spec.pattern);
-    files.defaultFile = QString::fromLatin1(spec.file);
+    const PathRow& path = pathRows[row];
+    const QString pattern = QString::fromLatin1(path.pattern);
+    files.defaultFile = QString::fromLatin1(path.file);
     files.filter = QStringLiteral("All Files (*.*)|*.*");
     if (!pattern.isEmpty())
-        files.filter += QStringLiteral("|") + QString::fromLatin1(spec.filterName) + QStringLiteral("(") + pattern
+        files.filter += QStringLiteral("|") + QString::fromLatin1(path.filterName) + QStringLiteral("(") + pattern
                         + QStringLiteral(")|") + pattern;
     return true;
 }

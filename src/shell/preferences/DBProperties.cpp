@@ -24,12 +24,12 @@
 
 namespace {
 
-struct CheckSpec {
+struct CheckBoxItem {
     const char* name;
     const char* caption;
 };
 
-const CheckSpec kChecks[] = {
+const CheckBoxItem kChecks[] = {
     {"PreTest", "P&retesting Enabled"},     {"Labs", "&Labs Enabled"},
     {"PostTest", "P&ost-testing Enabled"},  {"Results", "Show &Results"},
     {"AutoSave", "&Auto-save Lab Changes"}, {"CleanupLabs", "&Clean Up Lab Files"},
@@ -58,9 +58,9 @@ DBProperties::DBProperties(QWidget* parent)
     setWindowTitle(QStringLiteral("Preferences"));
 
     auto* checks = new QVBoxLayout;
-    for (const CheckSpec& spec : kChecks) {
-        auto* box = new QCheckBox(QString::fromLatin1(spec.caption), this);
-        box->setObjectName(QString::fromLatin1(spec.name));
+    for (const CheckBoxItem& item : kChecks) {
+        auto* box = new QCheckBox(QString::fromLatin1(item.caption), this);
+        box->setObjectName(QString::fromLatin1(item.name));
         checks->addWidget(box);
     }
     checks->addStretch(1);

@@ -54,12 +54,12 @@ DBSyllabus::DBSyllabus(QWidget* parent)
     connect(m_list, &QListWidget::currentItemChanged, this, &DBSyllabus::selectionChanged);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &DBSyllabus::makeCurrentPressed);
 
-    struct ButtonSpec {
+    struct ButtonItem {
         const char* name;
         const char* caption;
         void (DBSyllabus::*slot)();
     };
-    const ButtonSpec specs[] = {
+    const ButtonItem buttonItems[] = {
         {"Done", "Done", nullptr},
         {"MakeCurrent", "&Make Current", &DBSyllabus::makeCurrentPressed},
         {"View", "&View", &DBSyllabus::viewPressed},
@@ -70,12 +70,12 @@ DBSyllabus::DBSyllabus(QWidget* parent)
         {"Export", "E&xport", &DBSyllabus::exportPressed},
     };
     auto* buttons = new QVBoxLayout;
-    for (const ButtonSpec& spec : specs) {
-        auto* button = new QPushButton(QString::fromLatin1(spec.caption), this);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        if (spec.slot) {
+    for (const ButtonItem& item : buttonItems) {
+        auto* button = new QPushButton(QString::fromLatin1(item.caption), this);
+        button->setObjectName(QString::fromLatin1(item.name));
+        if (item.slot) {
             button->setAutoDefault(false);
-            connect(button, &QPushButton::clicked, this, spec.slot);
+            connect(button, &QPushButton::clicked, this, item.slot);
         } else {
             button->setDefault(true);
             connect(button, &QPushButton::clicked, this, [this] {
@@ -85,7 +85,7 @@ DBSyllabus::DBSyllabus(QWidget* parent)
         }
         buttons->addWidget(button);
         // Done stands apart from the buttons that act on the list.
-        if (!spec.slot)
+        if (!item.slot)
             buttons->addSpacing(8);
     }
     buttons->addStretch(1);
