@@ -2,6 +2,7 @@
 // editor, cvtestwindow, as its platform, started in the student's lab directory on the
 // copied datafiles and driven with its open, save and quit keys.
 #include "support/Eventually.h"
+#include "support/StartedPrograms.h"
 #include "course/CourseFixture.h"
 
 #include "core/desktop/DesktopWindows.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 
 #include <csignal>
-#include <unistd.h>
 #include <functional>
 
 namespace {
@@ -94,18 +94,6 @@ protected:
         QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
         platform->directory = QFileInfo(script).path();
         platform->File = QFileInfo(script).fileName();
-    }
-
-    // Every program the test started, and every one they started, ends.
-    static bool everyStartedProgramEnds()
-    {
-        return eventually([] {
-            for (qint64 pid : UtilsLauncher().processFamily(::getpid())) {
-                if (pid != ::getpid() && UtilsLauncher().isRunning(pid))
-                    return false;
-            }
-            return true;
-        });
     }
 
     void type(const QString& keys)
