@@ -1,7 +1,9 @@
 #include "TestWindow.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFile>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -38,6 +40,18 @@ TestWindow::TestWindow(const QString& fileName)
         m_text->setFocus();
         if (!name.isEmpty())
             load(name);
+    });
+    auto* findShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(findShortcut, &QShortcut::activated, this, [this] {
+        auto* find = new QDialog(this);
+        find->setAttribute(Qt::WA_DeleteOnClose);
+        find->setWindowTitle(QStringLiteral("Find"));
+        auto* form = new QFormLayout(find);
+        auto* what = new QLineEdit(find);
+        form->addRow(QStringLiteral("&Find:"), what);
+        find->show();
+        find->activateWindow();
+        what->setFocus();
     });
     auto* quitShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quitShortcut, &QShortcut::activated, this, [this] { close(); });

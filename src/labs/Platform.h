@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/desktop/DesktopWindows.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,9 +23,12 @@ public:
     // told what to start and open. `bTask`: the lab's instance, else the solution's.
     // False when the platform could not be made to run at all.
     bool Launch(const QList<Datafile*>& cDatafiles, qint32 lTaskID, const QString& sLabPath, bool bTask);
-    // Sends the save keys to each running instance.
-    void Save();
+    // Sends the save keys to each running instance; false when they could not be sent
+    // to one of them (the failure has been reported).
+    bool Save();
     // Ends both instances: quit keys, else a close request, else the student is told.
+    // An instance that could not be asked to end stays in use with its process, so that
+    // a later shut-down tries again.
     void ShutDown();
     // Types the open keys with `sFile` as value 1 (or tells a student who launches by
     // hand). `hDoc` is not used.
@@ -36,8 +41,8 @@ public:
     qint32 ID = 0;
     QString Name;
     QString File;
-    quint32 hMain = 0;
-    quint32 hAnswerMain = 0;
+    WindowHandle hMain = 0;
+    WindowHandle hAnswerMain = 0;
     bool InUse = false;
     QString OpenKeys;
     QString CloseKeys; // kept, never sent
@@ -56,4 +61,11 @@ public:
     qint64 answerProcess = 0;
     bool mainByHand = false;
     bool answerByHand = false;
+
+private:
+    // The instance's main window: the one stored while it exists, else found again
+    // among the process's windows (programs replace a start window with the
+    // document's); 0 when it has none.
+    WindowHandle currentWindow(qint64 process, WindowHandle& window);
+    bool shutDownInstance(qint64 process, WindowHandle& window);
 };

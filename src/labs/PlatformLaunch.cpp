@@ -41,32 +41,93 @@ QString instructionTail(const QStringList& files, const QString& labPath)
     return QStringLiteral("open ") + list + QStringLiteral(" in ") + labPath + QLatin1Char('.');
 }
 
-// The main window of the started process, or of a process it started (a program
-// started through a wrapper script shows its windows under a descendant): the first of
-// class `ClassMain`, else the first whose title starts with a text that holds
-// `AppTitle`. 0 when the student stops waiting.
-WindowHandle findMainWindow(const Platform& platform, qint64 processId)
+// What a launch knows besides the started process: the windows that were there before
+// it, and the files the program was started on.
+struct LaunchSighting {
+    QList<WindowHandle> before;
+    QStringList files;
+};
+
+// A window the platform's main window may be: of class `ClassMain`, else one whose
+// title starts with a text that holds `AppTitle`; never a splash screen or dialog.
+bool qualifies(const Platform& platform, WindowHandle window)
+{
+    DesktopWindows& desktop = UtilsDesktop();
+    if (desktop.isAuxiliary(window))
+        return false;
+    if (!platform.ClassMain.isEmpty())
+        return desktop.windowClass(window).contains(platform.ClassMain, Qt::CaseInsensitive);
+    return desktop.windowTitle(window).left(kTitleChars).contains(platform.AppTitle, Qt::CaseInsensitive);
+}
+
+bool titleHoldsOneOf(const QString& title, const QStringList& files)
+{
+    for (const QString& file : files) {
+        if (!file.isEmpty() && title.contains(file, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// One look over the desktop for the main window of the started process or of a process
+// it started (a program started through a wrapper script shows its windows under a
+// descendant): the first that qualifies. After a launch, when none does, programs that
+// do not say which process they are, or that hand their work to a copy already
+// running, are found all the same: a qualifying window that appeared since the start,
+// else, once the started process has ended, one whose title holds a file it was
+// started on (a copy the student had open took the file).
+WindowHandle lookForMainWindow(const Platform& platform, qint64 processId, const LaunchSighting* launch)
+{
+    if (processId == 0 || (platform.ClassMain.isEmpty() && platform.AppTitle.isEmpty()))
+        return 0;
+    DesktopWindows& desktop = UtilsDesktop();
+    const QList<qint64> family = UtilsLauncher().processFamily(processId);
+    std::optional<bool> handedOver;
+    WindowHandle appeared = 0;
+    WindowHandle showsFile = 0;
+    for (WindowHandle window : desktop.topLevelWindows()) {
+        if (!qualifies(platform, window))
+            continue;
+        if (family.contains(desktop.processId(window)))
+            return window;
+        if (!launch)
+            continue;
+        if (appeared == 0 && !launch->before.contains(window))
+            appeared = window;
+        if (showsFile == 0 && titleHoldsOneOf(desktop.windowTitle(window), launch->files)) {
+            if (!handedOver)
+                handedOver = !UtilsLauncher().isRunning(processId);
+            if (*handedOver)
+                showsFile = window;
+        }
+    }
+    return appeared != 0 ? appeared : showsFile;
+}
+
+// The main window of the started program; 0 when the student stops waiting.
+WindowHandle findMainWindow(const Platform& platform, qint64 processId, const LaunchSighting& launch)
 {
     std::int64_t deadline = 0;
     UtilsStartTimeout(deadline, kWindowWaitMs);
     for (;;) {
-        if (!platform.ClassMain.isEmpty() || !platform.AppTitle.isEmpty()) {
-            DesktopWindows& desktop = UtilsDesktop();
-            const QList<qint64> family = UtilsLauncher().processFamily(processId);
-            for (WindowHandle window : desktop.topLevelWindows()) {
-                if (!family.contains(desktop.processId(window)))
-                    continue;
-                const bool qualifies = !platform.ClassMain.isEmpty()
-                    ? desktop.windowClass(window).contains(platform.ClassMain, Qt::CaseInsensitive)
-                    : desktop.windowTitle(window).left(kTitleChars).contains(platform.AppTitle, Qt::CaseInsensitive);
-                if (qualifies)
-                    return window;
-            }
-        }
+        if (const WindowHandle window = lookForMainWindow(platform, processId, &launch))
+            return window;
         if (UtilsTimedOut(deadline, kWindowWaitMs, QStringLiteral("Timed out launching ") + platform.Name))
             return 0;
         UtilsClock().sleep(kPollMs);
     }
+}
+
+// Whether any window of the process or of one it started is on the desktop.
+bool hasWindows(qint64 processId)
+{
+    DesktopWindows& desktop = UtilsDesktop();
+    const QList<qint64> family = UtilsLauncher().processFamily(processId);
+    for (WindowHandle window : desktop.topLevelWindows()) {
+        if (family.contains(desktop.processId(window)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -95,11 +156,13 @@ bool Platform::Launch(const QList<Datafile*>& cDatafiles, qint32 lTaskID, const 
     qint64 processId = 0;
     WindowHandle mainWindow = 0;
     if (studentLaunches()) {
-        const QStringList arguments = ownFiles();
+        LaunchSighting sighting{{}, ownFiles()};
+        const QStringList& arguments = sighting.files;
         bool located = false;
         for (;;) {
             // A platform without a directory is a program on the search path.
             const QString program = programDir.isEmpty() ? File : UtilsJoinPath(programDir, File);
+            sighting.before = UtilsDesktop().topLevelWindows();
             // Each file name is an argument of its own, whatever blanks or quotes it holds.
             const LaunchResult started = UtilsLauncher().start(program, arguments, labPath);
             if (started.processId != 0) {
@@ -123,7 +186,12 @@ bool Platform::Launch(const QList<Datafile*>& cDatafiles, qint32 lTaskID, const 
             directory = programDir;
             if (located)
                 Registry().SetPath(Name, programDir);
-            mainWindow = findMainWindow(*this, processId);
+            mainWindow = findMainWindow(*this, processId, sighting);
+            // A window of a copy that was already running: that copy is the instance
+            // the keys go to from now on.
+            const qint64 owner = mainWindow != 0 ? UtilsDesktop().processId(mainWindow) : 0;
+            if (owner != 0 && !UtilsLauncher().processFamily(processId).contains(owner))
+                processId = owner;
         }
     }
 
@@ -164,12 +232,34 @@ bool Platform::Launch(const QList<Datafile*>& cDatafiles, qint32 lTaskID, const 
     return true;
 }
 
-void Platform::Save()
+WindowHandle Platform::currentWindow(qint64 process, WindowHandle& window)
 {
+    if (window == 0 || !UtilsDesktop().exists(window)) {
+        if (const WindowHandle found = lookForMainWindow(*this, process, nullptr))
+            window = found;
+    }
+    return UtilsDesktop().exists(window) ? window : 0;
+}
+
+bool Platform::Save()
+{
+    bool saved = true;
     if (mainProcess != 0)
-        UtilsSendKeys(mainProcess, hMain, Name, SaveKeys, false, {});
+        saved = UtilsSendKeys(mainProcess, currentWindow(mainProcess, hMain), Name, SaveKeys, false, {}) && saved;
     if (answerProcess != 0)
-        UtilsSendKeys(answerProcess, hAnswerMain, Name, SaveKeys, false, {});
+        saved = UtilsSendKeys(answerProcess, currentWindow(answerProcess, hAnswerMain), Name, SaveKeys, false, {}) && saved;
+    return saved;
+}
+
+bool Platform::shutDownInstance(qint64 process, WindowHandle& window)
+{
+    const WindowHandle target = currentWindow(process, window);
+    // Closed by the student already: nothing is left to ask.
+    if (target == 0 && !hasWindows(process))
+        return true;
+    if (!QuitKeys.isEmpty())
+        return UtilsSendKeys(process, target, Name, QuitKeys, false, {});
+    return UtilsCloseWindow(Name, target);
 }
 
 void Platform::ShutDown()
@@ -177,16 +267,16 @@ void Platform::ShutDown()
     if (InUse) {
         if (mainByHand) {
             DialogsMessage(QStringLiteral("You may now shut down any instances of ") + Name);
-        } else if (!QuitKeys.isEmpty()) {
-            if (mainProcess != 0)
-                UtilsSendKeys(mainProcess, hMain, Name, QuitKeys, false, {});
-            if (answerProcess != 0)
-                UtilsSendKeys(answerProcess, hAnswerMain, Name, QuitKeys, false, {});
         } else {
-            if (mainProcess != 0)
-                UtilsCloseWindow(Name, hMain);
-            if (answerProcess != 0)
-                UtilsCloseWindow(Name, hAnswerMain);
+            const bool mainEnded = mainProcess == 0 || shutDownInstance(mainProcess, hMain);
+            const bool answerEnded = answerProcess == 0 || shutDownInstance(answerProcess, hAnswerMain);
+            if (!mainEnded || !answerEnded) {
+                if (mainEnded)
+                    mainProcess = 0;
+                if (answerEnded)
+                    answerProcess = 0;
+                return;
+            }
         }
     }
     InUse = false;
@@ -205,14 +295,14 @@ bool Platform::OpenFile(const QString& sFile, qint32 hDoc)
         DialogsMessage(QStringLiteral("Open file ") + sFile + QStringLiteral(" in ") + Name + QLatin1Char('.'));
         return true;
     }
-    return UtilsSendKeys(mainProcess, hMain, Name, OpenKeys, false, {sFile});
+    return UtilsSendKeys(mainProcess, currentWindow(mainProcess, hMain), Name, OpenKeys, false, {sFile});
 }
 
 void Platform::Minimize()
 {
     DesktopWindows& desktop = UtilsDesktop();
-    for (WindowHandle window : {hMain, hAnswerMain}) {
-        if (window != 0 && desktop.exists(window))
+    for (WindowHandle window : {currentWindow(mainProcess, hMain), currentWindow(answerProcess, hAnswerMain)}) {
+        if (window != 0)
             desktop.minimize(window);
     }
 }
@@ -220,8 +310,8 @@ void Platform::Minimize()
 void Platform::Unminimize()
 {
     DesktopWindows& desktop = UtilsDesktop();
-    for (WindowHandle window : {hMain, hAnswerMain}) {
-        if (window != 0 && desktop.exists(window) && desktop.isMinimized(window))
+    for (WindowHandle window : {currentWindow(mainProcess, hMain), currentWindow(answerProcess, hAnswerMain)}) {
+        if (window != 0 && desktop.isMinimized(window))
             desktop.restore(window);
     }
 }

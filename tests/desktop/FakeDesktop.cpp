@@ -69,9 +69,16 @@ bool FakeDesktop::exists(WindowHandle window)
     return m_windows.contains(window);
 }
 
+bool FakeDesktop::isAuxiliary(WindowHandle window)
+{
+    return exists(window) && (m_windows[window].auxiliary || m_windows[window].owner != 0);
+}
+
 bool FakeDesktop::acceptsInput(WindowHandle window)
 {
     if (!exists(window))
+        return false;
+    if (m_active != window && exists(m_active) && m_windows[m_active].owner == window)
         return false;
     int& busy = m_windows[window].busyChecks;
     if (busy < 0)
@@ -83,12 +90,19 @@ bool FakeDesktop::acceptsInput(WindowHandle window)
     return true;
 }
 
+bool FakeDesktop::hasFocus(WindowHandle window)
+{
+    return exists(window) && exists(m_active) && (m_active == window || m_windows[m_active].owner == window);
+}
+
 bool FakeDesktop::activate(WindowHandle window)
 {
     if (!exists(window))
         return false;
     activations.append(window);
     m_active = window;
+    if (onActivate)
+        onActivate(window);
     return true;
 }
 
@@ -167,5 +181,7 @@ bool FakeDesktop::moveResize(WindowHandle window, const QRect& rect)
 bool FakeDesktop::sendKeys(const QList<KeyStroke>& keys)
 {
     typed.append({m_active, keys});
+    if (onKeys)
+        onKeys(keys);
     return true;
 }

@@ -23,6 +23,9 @@ public:
         bool noRect = false;
         bool failMove = false;
         bool failReparent = false;
+        // A splash screen or dialog; `owner` the window it is transient for.
+        bool auxiliary = false;
+        WindowHandle owner = 0;
     };
 
     struct Typed {
@@ -41,6 +44,13 @@ public:
     std::function<void(int listing)> onListing;
     // Runs after a close request has been recorded: the program may obey it.
     std::function<void(WindowHandle)> onCloseRequest;
+    // Runs after an activation has been recorded: a dialog of the window may take the focus.
+    std::function<void(WindowHandle)> onActivate;
+    // Runs after keys have been recorded: the program may open a dialog, the focus move.
+    std::function<void(const QList<KeyStroke>&)> onKeys;
+    // The focus moves without an activation (a program's own dialog takes it, the user
+    // clicks elsewhere).
+    void focus(WindowHandle window) { m_active = window; }
 
     QList<WindowHandle> activations;
     QList<WindowHandle> closeRequests;
@@ -51,7 +61,9 @@ public:
     QString windowTitle(WindowHandle window) override;
     qint64 processId(WindowHandle window) override;
     bool exists(WindowHandle window) override;
+    bool isAuxiliary(WindowHandle window) override;
     bool acceptsInput(WindowHandle window) override;
+    bool hasFocus(WindowHandle window) override;
     bool activate(WindowHandle window) override;
     WindowHandle activeWindow() override { return m_active; }
     bool minimize(WindowHandle window) override;

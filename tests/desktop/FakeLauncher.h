@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 
@@ -45,11 +46,15 @@ public:
         return families.value(processId, QList<qint64>{processId});
     }
 
+    bool isRunning(qint64 processId) override { return processId > 0 && !ended.contains(processId); }
+
     LaunchResult result{4242, 0};
     bool likeTheSystem = false;
     qint64 nextPid = 4000;
     // Runs for each program that started like the system would: its windows may appear.
     std::function<void(const Start&, qint64 pid)> started;
     QHash<qint64, QList<qint64>> families;
+    // Processes that have ended; every other one runs.
+    QSet<qint64> ended;
     QList<Start> starts;
 };

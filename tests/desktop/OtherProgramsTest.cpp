@@ -122,6 +122,65 @@ TEST_F(OtherPrograms, SendKeysToABusyProgramAsksUntilItIsFreeOrTheUserGivesUp)
     EXPECT_TRUE(desktop.activations.isEmpty());
 }
 
+// A dialog that is not modal may take the focus only once its window is brought
+// forward: the keys would go into it, so the student is asked to close it.
+TEST_F(OtherPrograms, ADialogThatTakesTheFocusOnActivationMakesTheProgramBusy)
+{
+    FakeDesktop::Window find;
+    find.title = QStringLiteral("Find");
+    find.processId = 4242;
+    find.owner = editor;
+    const WindowHandle dialog = desktop.add(find);
+    int activations = 0;
+    desktop.onActivate = [&](WindowHandle window) {
+        if (window == editor && ++activations == 1)
+            desktop.focus(dialog);
+        else
+            desktop.remove(dialog); // the student closed it while asked
+    };
+    screen.expectMessage(kBusy, MsgBox::Retry);
+    EXPECT_TRUE(UtilsSendKeys(4242, editor, QStringLiteral("Editor"), QStringLiteral("x"), true, {}));
+    screen.verify();
+    ASSERT_EQ(desktop.typed.size(), 1);
+    EXPECT_EQ(desktop.typed[0].activeWindow, editor);
+}
+
+// Keys follow the program into a dialog it opens (after "^o", say), wait a moment for
+// the focus to settle there, and stop once it has gone to another program.
+TEST_F(OtherPrograms, KeysAreSentOnlyWhileTheProgramOrItsOwnDialogHasTheFocus)
+{
+    FakeDesktop::Window open;
+    open.title = QStringLiteral("Open");
+    open.processId = 4242;
+    open.owner = editor;
+    const WindowHandle dialog = desktop.add(open);
+    int pieces = 0;
+    desktop.onKeys = [&](const QList<KeyStroke>&) {
+        ++pieces;
+        if (pieces == 1)
+            desktop.focus(0); // between the window and its dialog for a moment
+        else if (pieces == 3)
+            desktop.focus(appBar); // the student clicks elsewhere
+    };
+    clock.onSleep = [&](int) {
+        if (pieces == 1)
+            desktop.focus(dialog);
+    };
+    screen.expectMessage(QStringLiteral("Unable to send the keys \"^s\" to Editor: it no longer has the keyboard focus."),
+                         MsgBox::Ok, kDebug);
+    const std::int64_t start = clock.tickCount();
+    EXPECT_FALSE(UtilsSendKeys(4242, editor, QStringLiteral("Editor"), QStringLiteral("^o,{V1},~,^s"), true,
+                               {QStringLiteral("a.txt")}));
+    screen.verify();
+    ASSERT_EQ(desktop.typed.size(), 3);
+    EXPECT_EQ(desktop.typed[0].activeWindow, editor);
+    EXPECT_EQ(desktop.typed[1].activeWindow, dialog);
+    EXPECT_EQ(typedText(desktop.typed[1].keys), "a.txt");
+    EXPECT_EQ(desktop.typed[2].activeWindow, dialog);
+    // Three pauses, and half a second for a focus that did not come back.
+    EXPECT_EQ(clock.tickCount() - start, 3 * 220 + 500);
+}
+
 TEST_F(OtherPrograms, SendKeysFindsTheProgramByItsProcessWhenNoWindowIsKnown)
 {
     // The program runs under a wrapper: its window belongs to a child of the process started.
@@ -129,6 +188,16 @@ TEST_F(OtherPrograms, SendKeysFindsTheProgramByItsProcessWhenNoWindowIsKnown)
     launcher.families.insert(5150, {5150, 5151});
     EXPECT_TRUE(UtilsSendKeys(5150, 0, QStringLiteral("Real"), QStringLiteral("x"), true, {}));
     EXPECT_EQ(desktop.activations, QList<WindowHandle>{child});
+
+    // Its main window before its splash screen or dialog, whatever their order.
+    FakeDesktop::Window splash;
+    splash.processId = 5161;
+    splash.auxiliary = true;
+    desktop.add(splash);
+    const WindowHandle later = desktop.addProgram(QStringLiteral("real"), QStringLiteral("Real"), QStringLiteral("Real"), 5161);
+    desktop.activations.clear();
+    EXPECT_TRUE(UtilsSendKeys(5161, 0, QStringLiteral("Real"), QString(), true, {}));
+    EXPECT_EQ(desktop.activations, QList<WindowHandle>{later});
 
     // A window that does not name its process is taken at the caller's word.
     const WindowHandle anonymous = desktop.addProgram(QStringLiteral("anon"), QStringLiteral("Anon"), QStringLiteral("Anon"), 0);

@@ -41,6 +41,17 @@ TEST(ProcessFamily, FollowsChildrenDownFromTheProcessTable)
     EXPECT_TRUE(UtilsProcessFamily(0, proc.path()).isEmpty());
 }
 
+TEST(ProcessFamily, AProcessThatEndedIsNotRunningThoughItsParentHasNotCollectedIt)
+{
+    TempDir proc;
+    proc.write(QStringLiteral("10/stat"), "10 (sh) S 1 10 10");
+    proc.write(QStringLiteral("11/stat"), "11 (my (Z) prog) R 10 10 10");
+    proc.write(QStringLiteral("12/stat"), "12 (handed over) Z 10 10 10");
+    const QList<QPair<qint64, bool>> cases = {{10, true}, {11, true}, {12, false}, {13, false}, {0, false}};
+    for (const auto& [pid, running] : cases)
+        EXPECT_EQ(UtilsProcessRunning(pid, proc.path()), running) << pid;
+}
+
 TEST(ProcessLauncher, StartsWithTheArgumentsAsTheyStandInTheWorkingDirectory)
 {
     TempDir dir;
@@ -60,9 +71,15 @@ TEST(ProcessLauncher, StartsWithTheArgumentsAsTheyStandInTheWorkingDirectory)
     const QList<qint64> family = UtilsLauncher().processFamily(started.processId);
     EXPECT_EQ(family.first(), started.processId);
     EXPECT_TRUE(family.contains(child));
+    EXPECT_TRUE(UtilsLauncher().isRunning(started.processId));
 
     ::kill(pid_t(child), SIGKILL);
     ::kill(pid_t(started.processId), SIGKILL);
+    QElapsedTimer timer;
+    timer.start();
+    while (UtilsLauncher().isRunning(started.processId) && timer.elapsed() < 5000)
+        QThread::msleep(10);
+    EXPECT_FALSE(UtilsLauncher().isRunning(started.processId));
 }
 
 TEST(ProcessLauncher, AMissingProgramOrDirectoryIsReportedByItsErrorNumber)

@@ -54,6 +54,7 @@ TEST_F(PlatformTest, TheMainWindowIsTheFirstOfTheStartedProcessFamilyByClassElse
         QString windowClass;
         QString title;
         Owner owner;
+        bool auxiliary = false; // a splash screen or dialog
     };
     struct Case {
         const char* what;
@@ -70,6 +71,10 @@ TEST_F(PlatformTest, TheMainWindowIsTheFirstOfTheStartedProcessFamilyByClassElse
         {"a window of a process the program started counts; with a class the title does not matter",
          QStringLiteral("SheetMain"), QStringLiteral("Budget"),
          {{QStringLiteral("Other"), QStringLiteral("Budget"), Started}, {QStringLiteral("SHEETMAIN"), QStringLiteral("x"), Child}}, 1},
+        {"the program's splash screen and dialogs are passed over", QStringLiteral("SheetMain"), QString(),
+         {{QStringLiteral("SheetMain"), QStringLiteral("Sheet"), Started, true},
+          {QStringLiteral("SheetMain"), QStringLiteral("Document Recovery"), Child, true},
+          {QStringLiteral("SheetMain"), QStringLiteral("budget.xls"), Child}}, 2},
         {"without a class, the title holds the text", QString(), QStringLiteral("Budget"),
          {{QStringLiteral("A"), QStringLiteral("Untitled"), Started}, {QStringLiteral("B"), QStringLiteral("My BUDGET report"), Child}}, 1},
         {"only the first 100 characters of the title count", QString(), QStringLiteral("Budget"),
@@ -87,6 +92,7 @@ TEST_F(PlatformTest, TheMainWindowIsTheFirstOfTheStartedProcessFamilyByClassElse
         for (const Win& w : c.windows) {
             const qint64 pid = w.owner == Started ? started : w.owner == Child ? started + 1 : 77;
             made.append(desktop.addProgram(QStringLiteral("sheet"), w.windowClass, w.title, pid));
+            desktop.window(made.last()).auxiliary = w.auxiliary;
         }
         sheet->ClassMain = c.classMain;
         sheet->AppTitle = c.appTitle;
@@ -110,6 +116,149 @@ TEST_F(PlatformTest, TheMainWindowIsTheFirstOfTheStartedProcessFamilyByClassElse
         for (WindowHandle window : made)
             desktop.remove(window);
     }
+}
+
+// Some programs' windows do not say which process they belong to, and some hand the
+// file to a copy that is already running and end at once: the window that shows the
+// file is found all the same, and the keys go to the process that owns it.
+TEST_F(PlatformTest, ProgramsThatDoNotNameTheirProcessOrHandTheFileToARunningCopyAreFound)
+{
+    WindowHandle running = 0; // a copy the student has open on a file of her own
+    struct Case {
+        const char* what;
+        // The program starts as process `pid`; the window that shows the lab's file.
+        std::function<WindowHandle(qint64 pid)> start;
+        bool keysToStarted; // else to the running copy
+    };
+    const QList<Case> cases = {
+        {"a window that does not name its process, new since the start",
+         [&](qint64) { return desktop.addProgram(QStringLiteral("sheet"), QStringLiteral("SheetMain"), QStringLiteral("budget.xls"), 0); },
+         true},
+        {"a running copy opens a window of its own for the file",
+         [&](qint64 pid) {
+             launcher.ended.insert(pid);
+             return desktop.addProgram(QStringLiteral("sheet"), QStringLiteral("SheetMain"), QStringLiteral("Sheet - budget.xls"), 77);
+         },
+         false},
+        {"a running copy shows the file in the window the student has open",
+         [&](qint64 pid) {
+             launcher.ended.insert(pid);
+             desktop.window(running).title = QStringLiteral("Sheet - ") + labDir + QStringLiteral("/budget.xls");
+             return running;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        running = desktop.addProgram(QStringLiteral("sheet"), QStringLiteral("SheetMain"), QStringLiteral("Sheet - mine.xls"), 77);
+        WindowHandle shown = 0;
+        qint64 started = 0;
+        launcher.started = [&](const FakeLauncher::Start&, qint64 pid) {
+            started = pid;
+            shown = c.start(pid);
+        };
+        const std::int64_t before = clock.tickCount();
+        ASSERT_TRUE(sheet->Launch(task->Datafiles, 110, labDir, true));
+        EXPECT_EQ(clock.tickCount(), before); // found on the first look
+        EXPECT_EQ(sheet->hMain, shown);
+        EXPECT_FALSE(sheet->mainByHand);
+        EXPECT_EQ(sheet->mainProcess, c.keysToStarted ? started : 77);
+
+        desktop.typed.clear();
+        EXPECT_TRUE(sheet->Save());
+        ASSERT_EQ(desktop.typed.size(), 1);
+        EXPECT_EQ(desktop.typed[0].activeWindow, shown);
+        for (WindowHandle window : desktop.topLevelWindows())
+            desktop.remove(window);
+    }
+}
+
+TEST_F(PlatformTest, AWindowOpenBeforeTheStartIsTakenOnlyOnceTheStartedProcessHasEnded)
+{
+    // The student has the lab's file open in a copy of her own, and the started program
+    // runs on: its own window is the one, when it comes.
+    const WindowHandle open = desktop.addProgram(QStringLiteral("sheet"), QStringLiteral("SheetMain"),
+                                                 QStringLiteral("Sheet - budget.xls"), 77);
+    qint64 started = 0;
+    launcher.started = [&](const FakeLauncher::Start&, qint64 pid) { started = pid; };
+    WindowHandle own = 0;
+    desktop.onListing = [&](int listing) {
+        if (listing == 5)
+            own = desktop.addProgram(QStringLiteral("sheet"), QStringLiteral("SheetMain"), QStringLiteral("Sheet - budget.xls"), started);
+    };
+    ASSERT_TRUE(sheet->Launch(task->Datafiles, 110, labDir, true));
+    EXPECT_NE(own, 0u);
+    EXPECT_EQ(sheet->hMain, own);
+    EXPECT_EQ(sheet->mainProcess, started);
+
+    // A copy that holds another file is not the lab's, however the started one ended.
+    desktop.onListing = nullptr;
+    desktop.remove(own);
+    desktop.window(open).title = QStringLiteral("Sheet - mine.xls");
+    launcher.started = [&](const FakeLauncher::Start&, qint64 pid) { launcher.ended.insert(pid); };
+    screen.expectMessage(kTimedOut, MsgBox::No)
+        .expect(kRequestDialog,
+                QStringLiteral("Launch sheet and open budget.xls and ") + oddName + QStringLiteral(" in ") + labDir + QLatin1Char('.'),
+                Reply{MsgBox::Ok, {}});
+    ASSERT_TRUE(sheet->Launch(task->Datafiles, 110, labDir, true));
+    EXPECT_EQ(sheet->hMain, 0u);
+    EXPECT_TRUE(sheet->mainByHand);
+}
+
+TEST_F(PlatformTest, AMainWindowThatWasReplacedIsFoundAgainForTheKeys)
+{
+    windowsAppear();
+    ASSERT_TRUE(task->ShowLab());
+    const qint64 pid = sheet->mainProcess;
+    // The start window gives way to the document's, behind a dialog of the program.
+    desktop.remove(sheet->hMain);
+    FakeDesktop::Window recovery;
+    recovery.windowClass = QStringLiteral("SheetMain");
+    recovery.processId = pid;
+    recovery.auxiliary = true;
+    desktop.add(recovery);
+    const WindowHandle document = desktop.addProgram(QStringLiteral("sheet"), QStringLiteral("SheetMain"), QStringLiteral("budget.xls"), pid);
+
+    EXPECT_TRUE(sheet->Save());
+    EXPECT_EQ(sheet->hMain, document);
+    sheet->Minimize();
+    EXPECT_TRUE(desktop.isMinimized(document));
+    sheet->ShutDown();
+    ASSERT_EQ(desktop.typed.size(), 2);
+    EXPECT_EQ(desktop.typed[0].activeWindow, document);
+    EXPECT_EQ(desktop.typed[1].activeWindow, document);
+    EXPECT_EQ(desktop.typed[1].keys, keys(QStringLiteral("%{F4}")));
+}
+
+TEST_F(PlatformTest, KeysThatCannotReachTheProgramFailTheSaveAndKeepItInUse)
+{
+    const QString busy = QStringLiteral("Sheet is currently unable to respond to commands.  Please close any dialog boxes that are up.");
+    windowsAppear();
+    ASSERT_TRUE(task->ShowLab());
+    const WindowHandle main = sheet->hMain;
+    desktop.window(main).busyChecks = -1;
+    screen.expectMessage(busy, MsgBox::Cancel).expectMessage(busy, MsgBox::Cancel);
+    EXPECT_FALSE(sheet->Save());
+    sheet->ShutDown();
+    screen.verify();
+    EXPECT_TRUE(desktop.typed.isEmpty());
+    EXPECT_TRUE(sheet->InUse);
+    EXPECT_EQ(sheet->mainProcess, 4000);
+
+    // The session's end tries again, and this time the dialog has been closed.
+    desktop.window(main).busyChecks = 0;
+    course().ClosePlatforms(1);
+    ASSERT_EQ(desktop.typed.size(), 1);
+    EXPECT_EQ(desktop.typed[0].keys, keys(QStringLiteral("%{F4}")));
+    EXPECT_FALSE(sheet->InUse);
+    EXPECT_EQ(sheet->mainProcess, 0);
+
+    // Closed by the student already: nothing to ask, nothing to report.
+    ASSERT_TRUE(task->ShowLab());
+    desktop.remove(sheet->hMain);
+    sheet->ShutDown();
+    EXPECT_EQ(desktop.typed.size(), 1);
+    EXPECT_FALSE(sheet->InUse);
 }
 
 TEST_F(PlatformTest, WaitingOnAfterTheQuestionFindsAWindowThatCameLate)

@@ -37,8 +37,15 @@ public:
     // The process that owns the window; 0 when unknown.
     virtual qint64 processId(WindowHandle window) = 0;
     virtual bool exists(WindowHandle window) = 0;
-    // False while the window has a modal dialog of its own open.
+    // Splash screens, dialogs and other windows that stand beside a main window (typed
+    // so, or transient for another window): never a program's main window.
+    virtual bool isAuxiliary(WindowHandle window) = 0;
+    // False while the window has a modal dialog of its own open, or a dialog of its own
+    // (modal or not) has the keyboard focus: keys meant for the window would go there.
     virtual bool acceptsInput(WindowHandle window) = 0;
+    // True while the keyboard focus is in the window or in a dialog of its own (one it
+    // opened in answer to the keys it was sent, say).
+    virtual bool hasFocus(WindowHandle window) = 0;
 
     // Brings the window to the front with the keyboard focus; true once it has it.
     virtual bool activate(WindowHandle window) = 0;

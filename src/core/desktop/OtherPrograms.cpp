@@ -12,6 +12,8 @@ namespace {
 constexpr int kLaunchWaitMs = 10000;
 constexpr int kPollMs = 220;
 constexpr int kPiecePauseMs = 220;
+constexpr int kFocusGraceMs = 500;
+constexpr int kFocusPollMs = 20;
 
 std::function<WindowHandle()>& appBarWindowHook()
 {
@@ -54,11 +56,33 @@ WindowHandle windowOfProcess(qint64 processId, WindowHandle window)
     }
     if (processId == 0)
         return 0;
+    // A main window before the program's splash screens and dialogs.
+    WindowHandle auxiliary = 0;
     for (WindowHandle candidate : desktop.topLevelWindows()) {
-        if (family.contains(desktop.processId(candidate)))
+        if (!family.contains(desktop.processId(candidate)))
+            continue;
+        if (!desktop.isAuxiliary(candidate))
             return candidate;
+        if (auxiliary == 0)
+            auxiliary = candidate;
     }
-    return 0;
+    return auxiliary;
+}
+
+// Whether the window (or a dialog of its own) has the keyboard focus, or gets it back
+// within a moment.
+bool keptFocus(WindowHandle window)
+{
+    DesktopWindows& desktop = UtilsDesktop();
+    Clock& clock = UtilsClock();
+    const std::int64_t deadline = clock.tickCount() + kFocusGraceMs;
+    for (;;) {
+        if (desktop.hasFocus(window))
+            return true;
+        if (clock.tickCount() >= deadline)
+            return false;
+        clock.sleep(kFocusPollMs);
+    }
 }
 
 } // namespace
@@ -134,10 +158,31 @@ bool UtilsSendKeys(qint64 processId, WindowHandle window, const QString& program
         UtilsReportError(Err::InvalidCall, QStringLiteral("Unable to activate %1 (process %2)").arg(programName).arg(processId));
         return false;
     }
+    // A dialog of the program that is not marked modal may take the focus only once
+    // the window is brought forward; the keys would go into it.
+    if (window != 0) {
+        while (!desktop.acceptsInput(target)) {
+            if (UtilsAsk(busyQuestion(programName), MsgBox::RetryCancel) != MsgBox::Retry)
+                return false;
+            if (!desktop.activate(target)) {
+                UtilsReportError(Err::InvalidCall,
+                                 QStringLiteral("Unable to activate %1 (process %2)").arg(programName).arg(processId));
+                return false;
+            }
+        }
+    }
 
     // An empty text holds no pieces at all, not one empty piece.
     const QStringList pieces = keys.isEmpty() ? QStringList() : keys.split(QLatin1Char(','));
     for (const QString& piece : pieces) {
+        // Keys go nowhere but to the program: once the focus has left it (and the
+        // dialogs it opened) the rest of the keys would land in another window. The
+        // focus passes from a window to its new dialog in a moment; that is waited for.
+        if (!keptFocus(target)) {
+            UtilsDebugMessage(QStringLiteral("Unable to send the keys \"%1\" to %2: it no longer has the keyboard focus.")
+                                  .arg(piece, programName));
+            return false;
+        }
         QList<KeyStroke> strokes;
         if (piece.startsWith(QStringLiteral("{V"))) {
             const int n = leadingNumber(piece.mid(2));

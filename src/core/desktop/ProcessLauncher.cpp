@@ -135,6 +135,12 @@ public:
         return UtilsProcessFamily(processId);
     }
 
+    bool isRunning(qint64 processId) override
+    {
+        reapFinished();
+        return UtilsProcessRunning(processId);
+    }
+
 private:
     // Programs we started end on their own; collect them so they do not linger as zombies.
     void reapFinished()
@@ -164,6 +170,25 @@ void UtilsSetLauncher(ProcessLauncher* launcher)
     installedLauncher = launcher;
 }
 
+namespace {
+
+// The fields of /proc/PID/stat after the program's name: state, parent, ... Empty when
+// the process is not in the table. The name may hold blanks and parentheses, so the
+// fields are counted from the last ')'.
+QList<QByteArray> statFields(const QString& procRoot, const QString& entry)
+{
+    QFile stat(procRoot + QLatin1Char('/') + entry + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    return line.mid(close + 1).simplified().split(' ');
+}
+
+} // namespace
+
 QList<qint64> UtilsProcessFamily(qint64 processId, const QString& procRoot)
 {
     if (processId <= 0)
@@ -175,16 +200,7 @@ QList<qint64> UtilsProcessFamily(qint64 processId, const QString& procRoot)
         const qint64 pid = entry.toLongLong(&numeric);
         if (!numeric)
             continue;
-        QFile stat(procRoot + QLatin1Char('/') + entry + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold blanks and parentheses, so the
-        // fields are counted from the last ')'.
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> fields = line.mid(close + 1).simplified().split(' ');
+        const QList<QByteArray> fields = statFields(procRoot, entry);
         if (fields.size() < 2)
             continue;
         children[fields[1].toLongLong()].append(pid);
@@ -197,4 +213,12 @@ QList<qint64> UtilsProcessFamily(qint64 processId, const QString& procRoot)
         }
     }
     return family;
+}
+
+bool UtilsProcessRunning(qint64 processId, const QString& procRoot)
+{
+    if (processId <= 0)
+        return false;
+    const QList<QByteArray> fields = statFields(procRoot, QString::number(processId));
+    return !fields.isEmpty() && fields[0] != "Z" && fields[0] != "X";
 }

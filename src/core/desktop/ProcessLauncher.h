@@ -22,6 +22,9 @@ public:
     // The process and every process it started, directly or further down; a program
     // started through a wrapper script shows its windows under a descendant's ID.
     virtual QList<qint64> processFamily(qint64 processId) = 0;
+    // False once the process has ended (a program that handed its work to a copy
+    // already running ends at once).
+    virtual bool isRunning(qint64 processId) = 0;
 };
 
 ProcessLauncher& UtilsLauncher();
@@ -35,3 +38,6 @@ QList<QByteArray> UtilsLaunchEnvironment(const QList<QByteArray>& environment);
 
 // The process and its descendants as the process table under `procRoot` records them.
 QList<qint64> UtilsProcessFamily(qint64 processId, const QString& procRoot = QStringLiteral("/proc"));
+// Whether the process table under `procRoot` holds the process, and not as a zombie
+// waiting for its parent to collect it.
+bool UtilsProcessRunning(qint64 processId, const QString& procRoot = QStringLiteral("/proc"));

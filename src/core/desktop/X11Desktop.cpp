@@ -149,6 +149,10 @@ struct X11Desktop::Impl {
     Atom netWmName = 0;
     Atom netWmPid = 0;
     Atom netWmState = 0;
+    Atom netWmWindowType = 0;
+    Atom netWmWindowTypeNormal = 0;
+    // Every other window type (splash, dialog, utility, ...) is a helper of a main window.
+    std::vector<Atom> auxiliaryTypes;
     Atom netWmStateModal = 0;
     Atom netWmStateAbove = 0;
     Atom netWmStateHidden = 0;
@@ -182,6 +186,13 @@ struct X11Desktop::Impl {
             netWmName = atom("_NET_WM_NAME");
             netWmPid = atom("_NET_WM_PID");
             netWmState = atom("_NET_WM_STATE");
+            netWmWindowType = atom("_NET_WM_WINDOW_TYPE");
+            netWmWindowTypeNormal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+            for (const char* type : {"_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_WINDOW_TYPE_DIALOG",
+                                     "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR",
+                                     "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_DOCK",
+                                     "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_NOTIFICATION"})
+                auxiliaryTypes.push_back(atom(type));
             netWmStateModal = atom("_NET_WM_STATE_MODAL");
             netWmStateAbove = atom("_NET_WM_STATE_ABOVE");
             netWmStateHidden = atom("_NET_WM_STATE_HIDDEN");
@@ -378,6 +389,40 @@ struct X11Desktop::Impl {
             current = owner;
         }
         return false;
+    }
+
+    // Is `dialog` a dialog of `window`'s: transient for it (directly or through other
+    // dialogs), or transient for the whole group the window belongs to?
+    bool dialogOf(Window dialog, Window window)
+    {
+        if (dialog == 0 || dialog == window)
+            return false;
+        if (ownedBy(dialog, window))
+            return true;
+        Window owner = 0;
+        if (!XGetTransientForHint(display, dialog, &owner))
+            return false;
+        const Window windowGroup = group(window);
+        return windowGroup != 0 && group(dialog) == windowGroup && (owner == 0 || owner == root || owner == windowGroup);
+    }
+
+    // The top-level window that holds the keyboard focus: the active window a window
+    // manager names, else the client window the focus lies in.
+    Window focusedTopLevel()
+    {
+        if (managed()) {
+            const Window window = active();
+            return window != 0 && focusWithin(window) ? window : 0;
+        }
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        for (int depth = 0; focus != 0 && focus != PointerRoot && focus != root && depth < 32; ++depth) {
+            if (hasWmState(focus) || parentOf(focus) == root)
+                return focus;
+            focus = parentOf(focus);
+        }
+        return 0;
     }
 
     // The window itself, or the modal dialog in front of it that takes its input
@@ -695,6 +740,25 @@ bool X11Desktop::exists(WindowHandle window)
     return d->open() && d->alive(window);
 }
 
+bool X11Desktop::isAuxiliary(WindowHandle window)
+{
+    if (!d->open() || window == 0)
+        return false;
+    ErrorTrap trap(d->display);
+    Window owner = 0;
+    if (XGetTransientForHint(d->display, window, &owner))
+        return true;
+    // The first type the window names that we know decides (a list is in order of
+    // preference, and toolkits put types of their own in front).
+    for (unsigned long type : d->longs(window, d->netWmWindowType, XA_ATOM)) {
+        if (type == d->netWmWindowTypeNormal)
+            return false;
+        if (std::find(d->auxiliaryTypes.begin(), d->auxiliaryTypes.end(), Atom(type)) != d->auxiliaryTypes.end())
+            return true;
+    }
+    return false;
+}
+
 bool X11Desktop::acceptsInput(WindowHandle window)
 {
     if (!d->open() || !d->alive(window))
@@ -705,7 +769,18 @@ bool X11Desktop::acceptsInput(WindowHandle window)
         if (other != window && d->blocks(other, window, windowGroup))
             return false;
     }
-    return true;
+    // Some programs do not mark their dialogs modal, yet while one has the focus the
+    // program takes keys for the dialog, not for the window.
+    return !d->dialogOf(d->focusedTopLevel(), window);
+}
+
+bool X11Desktop::hasFocus(WindowHandle window)
+{
+    if (!d->open() || !d->alive(window))
+        return false;
+    ErrorTrap trap(d->display);
+    const Window focused = d->focusedTopLevel();
+    return focused != 0 && (focused == Window(window) || d->dialogOf(focused, window));
 }
 
 bool X11Desktop::activate(WindowHandle window)

@@ -18,7 +18,9 @@ public:
     QString windowTitle(WindowHandle window) override;
     qint64 processId(WindowHandle window) override;
     bool exists(WindowHandle window) override;
+    bool isAuxiliary(WindowHandle window) override;
     bool acceptsInput(WindowHandle window) override;
+    bool hasFocus(WindowHandle window) override;
     bool activate(WindowHandle window) override;
     WindowHandle activeWindow() override;
     bool minimize(WindowHandle window) override;

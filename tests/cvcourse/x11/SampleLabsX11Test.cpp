@@ -3,6 +3,7 @@
 // gives them, as the tutor does it.
 #include "SampleCourseFixture.h"
 #include "support/Eventually.h"
+#include "support/StartedPrograms.h"
 
 #include "core/desktop/DesktopWindows.h"
 #include "core/desktop/OtherPrograms.h"
@@ -85,9 +86,13 @@ TEST_F(SampleLabsX11, MousepadIsFoundTypedIntoSavedAndClosed)
     ASSERT_NE(mousepad->hMain, 0u) << "no Mousepad window";
     EXPECT_FALSE(mousepad->mainByHand);
 
-    type(mousepad, QStringLiteral("^{END}The key is under the blue flowerpot.~"));
-    mousepad->Save();
-    EXPECT_TRUE(fileHolds(labDir + QStringLiteral("/note.txt"), "Saturday morning?\nThe key is under the blue flowerpot.\n", 5000))
+    // Keys in a burst, as a course writes them: repeated keys and doubled letters each
+    // arrive, none taken for the key held down.
+    type(mousepad, QStringLiteral("^{END}The key is under the blue flowerpot.~Anna 1100^{HOME}{DOWN 2}{END} See you soon."));
+    EXPECT_TRUE(mousepad->Save());
+    const QByteArray typed = "Hello Sam,\n\nWe are away from Friday to Sunday. See you soon.\n"
+                             "Could you water the tomatoes on Saturday morning?\nThe key is under the blue flowerpot.\nAnna 1100";
+    EXPECT_TRUE(eventually([&] { return readFile(labDir + QStringLiteral("/note.txt")) == typed; }, 5000))
         << readFile(labDir + QStringLiteral("/note.txt")).constData();
 
     // The open keys bring another file of the lab directory into the editor.
@@ -98,6 +103,38 @@ TEST_F(SampleLabsX11, MousepadIsFoundTypedIntoSavedAndClosed)
 
     ASSERT_TRUE(endLab(mousepad));
     EXPECT_EQ(readFile(courseDir() + QStringLiteral("/LabFiles/Task001/note.txt")).contains("flowerpot"), false);
+    EXPECT_TRUE(everyStartedProgramEnds());
+}
+
+// The student has Mousepad open on a file of her own: the started copy hands the lab's
+// file to it and ends. The lab goes on in her window, saves there and ends it.
+TEST_F(SampleLabsX11, AMousepadAlreadyOpenTakesTheLabsFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty())
+        GTEST_SKIP() << "mousepad is not installed";
+    ASSERT_FALSE(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").isEmpty()) << "copies of Mousepad meet on the session bus";
+    const QString mine = dir.write(QStringLiteral("mine.txt"), "mine\n");
+    const qint64 own = UtilsLauncher().start(QStringLiteral("mousepad"), {mine}, dir.path()).processId;
+    ASSERT_GT(own, 0);
+    started.append(own);
+    ASSERT_TRUE(eventually([&] { return !UtilsFindWindows(QStringLiteral("mousepad"), QString()).isEmpty(); }, 15000));
+    const WindowHandle open = UtilsFindWindows(QStringLiteral("mousepad"), QString()).value(0);
+
+    const QString labFile = studentDir() + QStringLiteral("/Task001/note.txt");
+    Platform* mousepad = startLab(100);
+    ASSERT_TRUE(mousepad);
+    ASSERT_NE(mousepad->hMain, 0u) << "the lab's file was not found on screen";
+    EXPECT_FALSE(mousepad->mainByHand);
+    EXPECT_EQ(mousepad->mainProcess, own);
+    EXPECT_TRUE(UtilsDesktop().windowTitle(mousepad->hMain).contains(QStringLiteral("note.txt")))
+        << UtilsDesktop().windowTitle(mousepad->hMain).toStdString();
+    EXPECT_EQ(mousepad->hMain, open) << "a tab in the window she has open";
+
+    type(mousepad, QStringLiteral("^{END}The key is under the blue flowerpot.~"));
+    ASSERT_TRUE(endLab(mousepad));
+    EXPECT_TRUE(readFile(labFile).endsWith("Saturday morning?\nThe key is under the blue flowerpot.\n")) << readFile(labFile).constData();
+    EXPECT_EQ(readFile(mine), QByteArray("mine\n"));
+    EXPECT_TRUE(everyStartedProgramEnds());
 }
 
 TEST_F(SampleLabsX11, CalcAndWriterRunOnTheLabProfileWithoutFirstStartWindows)
@@ -108,9 +145,17 @@ TEST_F(SampleLabsX11, CalcAndWriterRunOnTheLabProfileWithoutFirstStartWindows)
     ASSERT_TRUE(calc);
     ASSERT_NE(calc->hMain, 0u) << "no Calc window";
     EXPECT_TRUE(UtilsDesktop().windowTitle(calc->hMain).startsWith(QStringLiteral("budget.fods")));
-    type(calc, QStringLiteral("^{HOME}{DOWN 4}Phone{TAB}20~"));
+    // Repeated keys and doubled letters in a burst, which the program must not read as
+    // a key held down.
+    type(calc, QStringLiteral("^{HOME}{DOWN 4}Phone{TAB}20~^{HOME}{DOWN 6}Hello Anna 1100{TAB}=SUM{(}B2:B6{)}~"));
     ASSERT_TRUE(endLab(calc));
-    EXPECT_TRUE(fileHolds(studentDir() + QStringLiteral("/Task009/budget.fods"), "<text:p>Phone</text:p>", 5000));
+    const QString budget = studentDir() + QStringLiteral("/Task009/budget.fods");
+    EXPECT_TRUE(fileHolds(budget, "<text:p>Phone</text:p>", 5000));
+    const QByteArray saved = readFile(budget);
+    EXPECT_TRUE(saved.contains("<text:p>Hello Anna 1100</text:p>")) << saved.constData();
+    const qsizetype total = saved.indexOf("table:formula=\"of:=SUM([.B2:.B6])\"");
+    EXPECT_GE(total, 0) << saved.constData();
+    EXPECT_TRUE(saved.mid(total, saved.indexOf('>', total) - total).contains("office:value=\"955\"")) << saved.constData();
     // The profile lives beside the journal, not in the student's own LibreOffice profile.
     EXPECT_TRUE(QFileInfo(studentDir() + QStringLiteral("/.office-lab-profile/user/registrymodifications.xcu")).isFile());
     // LibreOffice keeps a user's own profile under the (test's) configuration directory.
@@ -123,6 +168,7 @@ TEST_F(SampleLabsX11, CalcAndWriterRunOnTheLabProfileWithoutFirstStartWindows)
     type(writer, QStringLiteral("^{HOME}+{END}^b"));
     ASSERT_TRUE(endLab(writer));
     EXPECT_TRUE(fileHolds(studentDir() + QStringLiteral("/Task005/memo.fodt"), "fo:font-weight=\"bold\"", 5000));
+    EXPECT_TRUE(everyStartedProgramEnds(30000));
 }
 
 // The student's answer to one question window, which closes at once.

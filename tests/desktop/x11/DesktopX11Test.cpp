@@ -42,10 +42,11 @@ protected:
     }
 
     // Starts the test window on `file` in the temporary directory; its main window.
-    WindowHandle launch(const QString& file, qint64& pid)
+    WindowHandle launch(const QString& file, qint64& pid, const QStringList& options = {})
     {
         WindowHandle main = 0;
-        EXPECT_TRUE(UtilsLaunch(program, {file}, 4, QStringLiteral("cvtestwindow"), QString(), pid, main, dir.path()));
+        EXPECT_TRUE(UtilsLaunch(program, options + QStringList{file}, 4, QStringLiteral("cvtestwindow"),
+                                QStringLiteral("cvtestwindow - ") + file, pid, main, dir.path()));
         started.append(pid);
         return main;
     }
@@ -158,6 +159,70 @@ TEST_F(DesktopX11, AWindowWithItsDialogOpenIsBusyAndClosingAsksItPolitely)
     ASSERT_TRUE(UtilsSendKeys(pid, 0, QStringLiteral("Test Window"), QStringLiteral("~"), true, {}));
     EXPECT_TRUE(eventually([&] { return !desktop.exists(main); }));
     EXPECT_EQ(readFile(dir.file(QStringLiteral("unsaved.txt"))), QByteArray("draft"));
+}
+
+// Some programs' dialogs are not modal, yet take the keys while they have the focus.
+TEST_F(DesktopX11, ADialogThatIsNotModalMakesTheWindowBusyWhileItHasTheFocus)
+{
+    qint64 pid = 0;
+    const WindowHandle main = launch(QStringLiteral("find.txt"), pid);
+    ASSERT_NE(main, 0u);
+    DesktopWindows& desktop = UtilsDesktop();
+    ASSERT_TRUE(UtilsSendKeys(pid, main, QStringLiteral("Test Window"), QStringLiteral("^f"), true, {}));
+    WindowHandle find = 0;
+    ASSERT_TRUE(eventually([&] {
+        find = UtilsFindWindows(QStringLiteral("cvtestwindow"), QStringLiteral("Find")).value(0);
+        return find != 0 && desktop.activeWindow() == find;
+    }));
+    EXPECT_TRUE(desktop.isAuxiliary(find));
+    EXPECT_FALSE(desktop.isAuxiliary(main));
+    EXPECT_FALSE(desktop.acceptsInput(main));
+    EXPECT_TRUE(desktop.hasFocus(main)); // its own dialog has it
+
+    screen.expectMessage(kBusy, MsgBox::Cancel);
+    EXPECT_FALSE(UtilsSendKeys(pid, main, QStringLiteral("Test Window"), QStringLiteral("lost"), true, {}));
+    screen.verify();
+
+    ASSERT_TRUE(UtilsSendKeys(pid, find, QStringLiteral("Test Window"), QStringLiteral("{ESC}"), true, {}));
+    ASSERT_TRUE(eventually([&] { return desktop.acceptsInput(main); }));
+    ASSERT_TRUE(UtilsSendKeys(pid, main, QStringLiteral("Test Window"), QStringLiteral("kept,^s"), true, {}));
+    EXPECT_EQ(savedText(QStringLiteral("find.txt"), "kept").toStdString(), "kept");
+}
+
+TEST_F(DesktopX11, ASplashScreenIsNoMainWindowAndAWindowMayNotNameItsProcess)
+{
+    DesktopWindows& desktop = UtilsDesktop();
+    // The first window of the process, for a second, is its splash screen.
+    const qint64 pid = UtilsLauncher().start(program, {QStringLiteral("--splash"), QStringLiteral("splash.txt")}, dir.path()).processId;
+    ASSERT_GT(pid, 0);
+    started.append(pid);
+    WindowHandle splash = 0;
+    ASSERT_TRUE(eventually([&] {
+        for (WindowHandle window : desktop.topLevelWindows())
+            splash = desktop.processId(window) == pid ? window : splash;
+        return splash != 0;
+    }));
+    EXPECT_TRUE(desktop.isAuxiliary(splash));
+    WindowHandle main = 0;
+    ASSERT_TRUE(eventually([&] {
+        main = UtilsFindWindows(QStringLiteral("cvtestwindow"), QStringLiteral("cvtestwindow - splash.txt")).value(0);
+        return main != 0;
+    }));
+    EXPECT_NE(main, splash);
+    EXPECT_FALSE(desktop.isAuxiliary(main));
+    EXPECT_EQ(desktop.processId(main), pid);
+
+    const qint64 anonymousPid =
+        UtilsLauncher().start(program, {QStringLiteral("--no-pid"), QStringLiteral("anonymous.txt")}, dir.path()).processId;
+    ASSERT_GT(anonymousPid, 0);
+    started.append(anonymousPid);
+    WindowHandle anonymous = 0;
+    ASSERT_TRUE(eventually([&] {
+        anonymous = UtilsFindWindows(QString(), QStringLiteral("cvtestwindow - anonymous.txt")).value(0);
+        return anonymous != 0;
+    }));
+    EXPECT_EQ(desktop.processId(anonymous), 0);
+    EXPECT_FALSE(desktop.isAuxiliary(anonymous));
 }
 
 TEST_F(DesktopX11, MinimiseRestoreAndTopMostLeaveTheFocusWhereItWas)

@@ -2,6 +2,7 @@
 // editor, cvtestwindow, as its platform, started in the student's lab directory on the
 // copied datafiles and driven with its open, save and quit keys.
 #include "support/Eventually.h"
+#include "support/StartedPrograms.h"
 #include "course/CourseFixture.h"
 
 #include "core/desktop/DesktopWindows.h"
@@ -13,6 +14,7 @@
 #include "labs/Platform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <csignal>
@@ -81,6 +83,17 @@ protected:
         if (platform->mainProcess != 0)
             started.append(platform->mainProcess);
         return platform->hMain;
+    }
+
+    // The platform runs the test window with `options` through a script, as courses
+    // start their programs.
+    void startWith(const QString& options)
+    {
+        const QString script = dir.write(QStringLiteral("bin/testwindow"),
+                                         "#!/bin/sh\nexec \"$CORVANTIS_TESTWINDOW\" " + options.toUtf8() + " \"$@\"\n");
+        QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
+        platform->directory = QFileInfo(script).path();
+        platform->File = QFileInfo(script).fileName();
     }
 
     void type(const QString& keys)
@@ -154,6 +167,56 @@ TEST_F(LabX11, ANameWithBlanksQuotesAndShellCharactersReachesTheProgramAsOneArgu
     EXPECT_EQ(QDir(labDir).entryList(QDir::Files), QStringList{oddName});
     platform->ShutDown();
     EXPECT_TRUE(eventually([&] { return !UtilsDesktop().exists(main); }));
+}
+
+// A splash screen first, or a window that does not say which process it belongs to:
+// the lab finds the program's window all the same, types into it and ends it.
+TEST_F(LabX11, AProgramWithASplashScreenOrAWindowWithoutItsProcessIsFoundAndEnded)
+{
+    const QString labFile = studentDir + QStringLiteral("/Task007/notes.txt");
+    for (const QString& options : {QStringLiteral("--splash"), QStringLiteral("--no-pid")}) {
+        SCOPED_TRACE(options.toStdString());
+        startWith(options);
+        const WindowHandle main = showLab(110);
+        ASSERT_NE(main, 0u);
+        EXPECT_EQ(UtilsDesktop().windowTitle(main), QStringLiteral("cvtestwindow - notes.txt"));
+        EXPECT_FALSE(UtilsDesktop().isAuxiliary(main));
+        type(options);
+        EXPECT_TRUE(platform->Save());
+        EXPECT_TRUE(holds(labFile, "master notes" + options.toUtf8()));
+        platform->ShutDown();
+        EXPECT_FALSE(platform->InUse);
+        EXPECT_TRUE(everyStartedProgramEnds());
+        QFile::remove(labFile); // the next round starts on the master copy again
+    }
+}
+
+// The student has the program open already; the started copy hands the lab's file to it
+// and ends. The file shows in her window, which the lab uses, and ends.
+TEST_F(LabX11, AProgramAlreadyOpenTakesTheLabsFileAndTheLabUsesIt)
+{
+    startWith(QStringLiteral("--single"));
+    const qint64 own = UtilsLauncher().start(platform->directory + QLatin1Char('/') + platform->File,
+                                             {QStringLiteral("mine.txt")}, dir.path()).processId;
+    ASSERT_GT(own, 0);
+    started.append(own);
+    WindowHandle open = 0;
+    ASSERT_TRUE(eventually([&] {
+        open = UtilsFindWindows(QString(), QStringLiteral("cvtestwindow - mine.txt")).value(0);
+        return open != 0;
+    }));
+
+    const QString labFile = studentDir + QStringLiteral("/Task007/notes.txt");
+    const WindowHandle main = showLab(110);
+    EXPECT_EQ(main, open);
+    EXPECT_EQ(UtilsDesktop().windowTitle(open), QStringLiteral("cvtestwindow - ") + labFile);
+    EXPECT_EQ(platform->mainProcess, own);
+    EXPECT_FALSE(platform->mainByHand);
+    type(QStringLiteral(" handed over"));
+    EXPECT_TRUE(platform->Save());
+    EXPECT_TRUE(holds(labFile, "master notes handed over"));
+    platform->ShutDown();
+    EXPECT_TRUE(everyStartedProgramEnds());
 }
 
 TEST_F(LabX11, AStudentWhoLaunchesByHandIsToldWhatToStartAndNothingStarts)
