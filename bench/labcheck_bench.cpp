@@ -62,7 +62,7 @@ void BM_CheckOneMegabyteSpreadsheet(benchmark::State& state)
     file.close();
     const QList<LabCheck> checks = {
         check(LabCheck::Kind::CellValue, "B1", "Entry number 1"),
-        check(LabCheck::Kind::CellFormula, "D2000", "=C2000*2"),
+        check(LabCheck::Kind::CellFormula, "D1000", "=C1000*2"),
         check(LabCheck::Kind::RangeSum, "C1:C100000", "1"),
         check(LabCheck::Kind::CellValue, "A1048000", "1"),
     };
