@@ -90,7 +90,7 @@ public:
                 isText = readBody(out);
         }
         if (xml.hasError()) {
-            why = QStringLiteral("it is not a text document saved in the flat format (%1 at line %2)")
+            why = QStringLiteral("it is not a text document saved in the flat format (line %2: %1)")
                       .arg(xml.errorString())
                       .arg(xml.lineNumber());
             return false;

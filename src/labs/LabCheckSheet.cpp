@@ -135,7 +135,7 @@ bool LabCheckSheet::Read(const QByteArray& data, QString& why)
         }
     }
     if (xml.hasError()) {
-        why = QStringLiteral("it is not a spreadsheet saved in the flat format (%1 at line %2)")
+        why = QStringLiteral("it is not a spreadsheet saved in the flat format (line %2: %1)")
                   .arg(xml.errorString())
                   .arg(xml.lineNumber());
         return false;

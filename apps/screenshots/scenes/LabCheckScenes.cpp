@@ -17,7 +17,7 @@ CORVANTIS_SCENE(LabChecksAdvisory, "dialog-lab-checks-advisory")
         {QStringLiteral("Passport, the first thing to pack, should have a bullet."),
          QStringLiteral("The heading \"Packing list\" should have no bullet."),
          QStringLiteral("packing.fodt could not be read as a text document: it is not a text document saved in the flat "
-                        "format (Premature end of document. at line 12). Save it again with File > Save, keeping its name and "
+                        "format (line 12: Premature end of document.). Save it again with File > Save, keeping its name and "
                         "format.")},
         true);
 }
