@@ -8,6 +8,7 @@
 #include "core/Paths.h"
 #include "core/Registry.h"
 #include "course/BranchObject.h"
+#include "course/CourseSchema.h"
 #include "course/PendingRequest.h"
 #include "course/Task.h"
 
@@ -58,7 +59,7 @@ bool Course::Init(const QString& studentDir, const QByteArray& sePassword)
     const Step steps[] = {
         {"Opening Course...", 10, [&] {
              m_journalOpen = DBOpenDatabase(FileName, m_db);
-             return m_journalOpen;
+             return m_journalOpen && UpgradeJournal();
          }},
         {"Loading Course...", 20, [&] { return LoadCourse(); }},
         {"Loading Goals...", 30, [&] { return OpenLevel(OBJ_GOAL, QStringLiteral("Goal")); }},
@@ -77,6 +78,18 @@ bool Course::Init(const QString& studentDir, const QByteArray& sePassword)
         }
     }
     DialogsProgressClose(QStringLiteral("Successfully Loaded Course"), 220);
+    return true;
+}
+
+bool Course::UpgradeJournal()
+{
+    // A journal copied from an older course lacks the newer tables: they are added
+    // whole or not at all.
+    EngineError error;
+    if (!CourseSchemaAddMissingTables(*m_db, error)) {
+        UtilsReportError(error.number);
+        return false;
+    }
     return true;
 }
 

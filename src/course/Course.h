@@ -143,6 +143,8 @@ public:
     bool RestoreFile(Task* task, Datafile* datafile);
 
 private:
+    // Gives a journal the tables it lacks.
+    bool UpgradeJournal();
     struct ProgressUnit;
     // Recomputes a skill's, goal's or the course's row from its children's rows.
     bool UpdateParent(TreeObject* parent);
