@@ -13,7 +13,7 @@ RUN_REGISTRY = $(abspath $(BUILD_DIR))/registry.db
 CCACHE := $(shell command -v ccache 2>/dev/null)
 CMAKE_LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: run install test deps build build-test bench screenshots clean
+.PHONY: run install test deps build build-test bench screenshots stress fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -46,6 +46,10 @@ test: build-test
 screenshots: build-test
 	mkdir -p $(BUILD_DIR)/screenshots
 	ASAN_OPTIONS=detect_leaks=0 tests/desktop/run-under-xvfb.sh $(TEST_BUILD_DIR)/bin/cvscreenshots $(BUILD_DIR)/screenshots $(SCENE)
+
+# The crash test at length: 500 kills of a session, with its figures.
+stress: build-test
+	$(TEST_BUILD_DIR)/bin/crash_session run 500
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCORVANTIS_TESTS=OFF -DCORVANTIS_BENCH=ON
