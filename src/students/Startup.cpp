@@ -10,6 +10,7 @@
 #include "core/desktop/Waits.h"
 #include "course/Course.h"
 #include "students/ControlCenter.h"
+#include "students/JournalLock.h"
 #include "students/Student.h"
 #include "students/StudentDialogs.h"
 #include "students/StudentRoster.h"
@@ -229,6 +230,11 @@ bool StartupLogin(const QString& studentId, const QByteArray& sePassword, bool& 
             makeStudent = !StartupFindFile(kJournal, journalDir, 0);
         }
     }
+    // Held while the journal is made and loaded: another workshop on this student
+    // must not copy over it or write it meanwhile.
+    std::unique_ptr<JournalLock> lock;
+    if (!dir.isEmpty() && !(lock = JournalLock::TakeOrAsk(dir, id)))
+        return false;
     if (makeStudent && !StartupCreateStudent(id, name, dir, password, true, &retry))
         return false;
 
