@@ -2,6 +2,8 @@
 # fresh Debian machine lacks first.
 BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-test
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_TARGETS := fuzz_syllabus_file fuzz_key_sequence fuzz_course_source
 JOBS ?= 2
 # The course `make run` opens, and the sample course it compiles and registers first.
 COURSE ?= OFFICE
@@ -37,7 +39,8 @@ build-test: deps
 	cmake -S . -B $(TEST_BUILD_DIR) $(CMAKE_LAUNCHER) -DCMAKE_BUILD_TYPE=Debug -DCORVANTIS_SANITIZE=ON
 	cmake --build $(TEST_BUILD_DIR) -j$(JOBS)
 
-test: build-test
+# The fuzz targets first, so that the test run includes a short round of each.
+test: build-test fuzz
 	cd $(TEST_BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
 
 # Every window in each of its shapes, photographed under a private X display with a
@@ -46,6 +49,13 @@ test: build-test
 screenshots: build-test
 	mkdir -p $(BUILD_DIR)/screenshots
 	ASAN_OPTIONS=detect_leaks=0 tests/desktop/run-under-xvfb.sh $(TEST_BUILD_DIR)/bin/cvscreenshots $(BUILD_DIR)/screenshots $(SCENE)
+
+# Fuzz targets for the readers of outside input, built with clang and libFuzzer in a
+# tree of their own; fuzz/run-fuzzers.sh $(FUZZ_BUILD_DIR)/bin SECONDS runs them.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD_DIR) $(CMAKE_LAUNCHER) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCORVANTIS_TESTS=OFF -DCORVANTIS_FUZZ=ON
+	cmake --build $(FUZZ_BUILD_DIR) -j$(JOBS) --target $(FUZZ_TARGETS)
 
 # The crash test at length: 500 kills of a session, with its figures.
 stress: build-test
@@ -56,4 +66,4 @@ bench: deps
 	cmake --build build-bench -j$(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) build-bench
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR) build-bench
