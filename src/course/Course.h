@@ -190,6 +190,8 @@ private:
     };
 
     bool LoadCourse();
+    // Whether every course object's ID fits the tree's tags (1 to 1048575).
+    bool ObjectIdsInRange();
     bool OpenLevel(qint16 objType, const QString& table);
     bool LoadPlatforms();
     bool LoadDatafiles();

@@ -11,6 +11,7 @@
 #include "course/Course.h"
 #include "students/Backdrop.h"
 #include "students/ControlCenter.h"
+#include "students/JournalLock.h"
 #include "students/Student.h"
 #include "students/StudentDialogs.h"
 #include "students/StudentRoster.h"
@@ -231,6 +232,11 @@ bool StartupLogin(const QString& studentId, const QByteArray& sePassword, bool& 
             makeStudent = !StartupFindFile(kJournal, journalDir, 0);
         }
     }
+    // Held while the journal is made and loaded: another workshop on this student
+    // must not copy over it or write it meanwhile.
+    std::unique_ptr<JournalLock> lock;
+    if (!dir.isEmpty() && !(lock = JournalLock::TakeOrAsk(dir, id)))
+        return false;
     if (makeStudent && !StartupCreateStudent(id, name, dir, password, true, &retry))
         return false;
 
