@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 std::vector<Scene>& AllScenes()
@@ -112,9 +113,25 @@ int main(int argc, char** argv)
             delete window;
             continue;
         }
-        // The window manager frames and places the window after it maps.
+        // The window manager frames and places the window after it maps: until it has,
+        // the frame is the bare window and a picture would miss the title bar.
+        const bool framed = !(window->windowFlags() & Qt::FramelessWindowHint);
         QTest::qWait(400);
+        if (framed && !QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 3000))
+            std::fprintf(stderr, "%s: the window manager gave it no frame\n", qPrintable(scene.name));
+        // A window placed partly off the screen would be photographed in part: it is
+        // moved, frame and all, onto the screen.
+        const QRect screenArea = window->screen()->geometry();
         QRect frame = window->frameGeometry();
+        if (!screenArea.contains(frame)) {
+            const QPoint onScreen(std::clamp(frame.x(), screenArea.left(), std::max(screenArea.left(), screenArea.right() + 1 - frame.width())),
+                                  std::clamp(frame.y(), screenArea.top(), std::max(screenArea.top(), screenArea.bottom() + 1 - frame.height())));
+            window->move(onScreen);
+            if (!QTest::qWaitFor([window, onScreen] { return window->frameGeometry().topLeft() == onScreen; }, 3000))
+                std::fprintf(stderr, "%s: could not be moved onto the screen\n", qPrintable(scene.name));
+            QTest::qWait(200);
+            frame = window->frameGeometry();
+        }
         // A scene may open pop-up menus of its window: the picture holds them too.
         for (QWidget* popup : QApplication::topLevelWidgets()) {
             if (popup->windowType() == Qt::Popup && popup->isVisible())

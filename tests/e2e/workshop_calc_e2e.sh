@@ -53,6 +53,7 @@ until [ -n "$(backdrops)" ]; do
   [ $SECONDS -lt $deadline ] || fail "no backdrop window while the student wants one"
   sleep 0.2
 done
+shot backdrop
 
 echo "== the Calc task: pretest, lab in LibreOffice Calc, post-test, results"
 click_bar_button 0                                   # Start Tutor
