@@ -2,6 +2,8 @@
 # fresh Debian machine lacks first.
 BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-test
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_TARGETS := fuzz_syllabus_file fuzz_key_sequence fuzz_course_source
 JOBS ?= 2
 # The course `make run` opens, and the sample course it compiles and registers first.
 COURSE ?= OFFICE
@@ -13,7 +15,7 @@ RUN_REGISTRY = $(abspath $(BUILD_DIR))/registry.db
 CCACHE := $(shell command -v ccache 2>/dev/null)
 CMAKE_LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: run install test deps build build-test bench screenshots clean
+.PHONY: run install test deps build build-test bench screenshots stress fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -37,7 +39,8 @@ build-test: deps
 	cmake -S . -B $(TEST_BUILD_DIR) $(CMAKE_LAUNCHER) -DCMAKE_BUILD_TYPE=Debug -DCORVANTIS_SANITIZE=ON
 	cmake --build $(TEST_BUILD_DIR) -j$(JOBS)
 
-test: build-test
+# The fuzz targets first, so that the test run includes a short round of each.
+test: build-test fuzz
 	cd $(TEST_BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
 
 # Every window in each of its shapes, photographed under a private X display with a
@@ -47,9 +50,20 @@ screenshots: build-test
 	mkdir -p $(BUILD_DIR)/screenshots
 	ASAN_OPTIONS=detect_leaks=0 tests/desktop/run-under-xvfb.sh $(TEST_BUILD_DIR)/bin/cvscreenshots $(BUILD_DIR)/screenshots $(SCENE)
 
+# Fuzz targets for the readers of outside input, built with clang and libFuzzer in a
+# tree of their own; fuzz/run-fuzzers.sh $(FUZZ_BUILD_DIR)/bin SECONDS runs them.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD_DIR) $(CMAKE_LAUNCHER) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCORVANTIS_TESTS=OFF -DCORVANTIS_FUZZ=ON
+	cmake --build $(FUZZ_BUILD_DIR) -j$(JOBS) --target $(FUZZ_TARGETS)
+
+# The crash test at length: 500 kills of a session, with its figures.
+stress: build-test
+	$(TEST_BUILD_DIR)/bin/crash_session run 500
+
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCORVANTIS_TESTS=OFF -DCORVANTIS_BENCH=ON
 	cmake --build build-bench -j$(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) build-bench
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR) build-bench

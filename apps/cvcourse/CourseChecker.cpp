@@ -232,6 +232,38 @@ private:
         checkLinks(task, QStringLiteral("answer"), task.answerPlatforms, task.answerDatafiles, answers);
         for (const QuestionSource& question : task.questions)
             checkQuestion(question);
+        checkLabChecks(task, folder);
+    }
+
+    // A check reads a file the lab leaves in the task's directory: one of its lab
+    // datafiles, or a file the task's folder brings.
+    void checkLabChecks(const TaskSource& task, const QString& folder)
+    {
+        QStringList known;
+        for (const SourceRef& ref : task.labDatafiles) {
+            for (const DatafileSource& d : c.datafiles) {
+                if (d.id == ref.id)
+                    known.append(d.file.toLower());
+            }
+        }
+        for (const CheckSource& source : task.checks) {
+            const LabCheck& check = source.check;
+            if (check.kind == LabCheck::Kind::Invalid)
+                continue; // the reader has said why
+            checkText(QStringLiteral("LabCheck"), QStringLiteral("File"), check.file, source.fileLine);
+            checkText(QStringLiteral("LabCheck"), QStringLiteral("Locator"), check.locator, source.line);
+            QString why;
+            if (!check.Validate(why)) {
+                error(source.line, QStringLiteral("task %1: %2").arg(task.id).arg(why));
+                continue;
+            }
+            const bool inFolder = !folder.isEmpty() && isFile(QDir(folder).filePath(check.file));
+            if (!known.contains(check.file.toLower()) && !inFolder)
+                error(source.fileLine, QStringLiteral("task %1: unknown file %2: a check reads a datafile of the task's lab or a "
+                                                      "file of its folder")
+                                           .arg(task.id)
+                                           .arg(check.file));
+        }
     }
 
     void checkQuestion(const QuestionSource& question)

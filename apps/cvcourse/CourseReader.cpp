@@ -205,7 +205,7 @@ private:
     {
         if (!node)
             return;
-        allowKeys(node, {"id", "name", "version", "context", "workbooks"});
+        allowKeys(node, {"id", "name", "version", "context", "workbooks", "checks"});
         course.line = lineOf(node);
         course.courseId = text(node, "id", true);
         course.name = text(node, "name", true);
@@ -213,6 +213,10 @@ private:
         course.contextId = number(node, "context", false);
         course.contextLine = lineOfKey(node, "context");
         course.workbooks = workbooks(node);
+        const QString checks = text(node, "checks", false, QStringLiteral("required"));
+        if (checks != QLatin1String("required") && checks != QLatin1String("advisory"))
+            error(node["checks"], QStringLiteral("\"checks\" is required or advisory"));
+        course.checksRequired = checks != QLatin1String("advisory");
     }
 
     void readStudent(const YAML::Node& node, StudentDefaults& student)
@@ -351,7 +355,7 @@ private:
             error(node, QStringLiteral("a task is a mapping with id, name, folder, ..."));
             return task;
         }
-        allowKeys(node, {"id", "name", "folder", "learning", "lab", "answer", "questions"});
+        allowKeys(node, {"id", "name", "folder", "learning", "lab", "answer", "questions", "checks"});
         task.id = number(node, "id", true);
         task.name = text(node, "name", true);
         task.folder = text(node, "folder", false);
@@ -362,7 +366,75 @@ private:
         readLinks(node, "answer", task.answerPlatforms, task.answerDatafiles);
         for (const YAML::Node& question : sequence(node, "questions"))
             task.questions.append(readQuestion(question, task.name));
+        for (const YAML::Node& check : sequence(node, "checks"))
+            task.checks.append(readCheck(check));
         return task;
+    }
+
+    // A check is a file, one thing to find in it, and the message for the student.
+    CheckSource readCheck(const YAML::Node& node)
+    {
+        using Kind = LabCheck::Kind;
+        CheckSource source;
+        source.line = lineOf(node);
+        if (!node.IsMap()) {
+            error(node, QStringLiteral("a check is a mapping with file, what to find and message"));
+            return source;
+        }
+        allowKeys(node, {"file", "message", "contains", "matches", "line", "equals", "cell", "value", "formula", "range",
+                         "sum", "paragraph", "text", "bold", "heading", "align", "list", "page-break"});
+        LabCheck& check = source.check;
+        check.file = text(node, "file", true);
+        source.fileLine = lineOfKey(node, "file");
+        check.message = text(node, "message", true);
+
+        // Where to look, and what is found there for each kind.
+        struct Form {
+            const char* where; // "" for the whole file
+            const char* what;
+            Kind kind;
+            bool flag;
+        };
+        static const Form forms[] = {
+            {"", "contains", Kind::Contains, false},
+            {"", "matches", Kind::Matches, false},
+            {"line", "equals", Kind::LineEquals, false},
+            {"cell", "value", Kind::CellValue, false},
+            {"cell", "formula", Kind::CellFormula, false},
+            {"range", "sum", Kind::RangeSum, false},
+            {"paragraph", "text", Kind::ParagraphText, false},
+            {"paragraph", "bold", Kind::ParagraphBold, true},
+            {"paragraph", "heading", Kind::ParagraphHeading, false},
+            {"paragraph", "align", Kind::ParagraphAlign, false},
+            {"paragraph", "list", Kind::ParagraphList, true},
+            {"paragraph", "page-break", Kind::ParagraphPageBreak, true},
+        };
+        QStringList found;
+        for (const Form& form : forms) {
+            if (!node[form.what] || (*form.where && !node[form.where]))
+                continue;
+            found.append(QString::fromLatin1(form.what));
+            check.kind = form.kind;
+            if (*form.where)
+                check.locator = text(node, form.where, true);
+            if (form.flag) {
+                bool value = false;
+                if (!node[form.what].IsScalar() || !YAML::convert<bool>::decode(node[form.what], value))
+                    error(node[form.what], QStringLiteral("\"%1\" must be true or false").arg(QString::fromLatin1(form.what)));
+                check.expected = value ? QStringLiteral("true") : QStringLiteral("false");
+            } else {
+                check.expected = text(node, form.what, true);
+            }
+        }
+        if (found.size() != 1) {
+            check.kind = Kind::Invalid;
+            error(node, found.isEmpty()
+                            ? QStringLiteral("a check needs one thing to find: contains, matches, line with equals, cell with "
+                                             "value or formula, range with sum, or paragraph with text, bold, heading, align, "
+                                             "list or page-break")
+                            : QStringLiteral("a check finds one thing; this one has %1").arg(found.join(QStringLiteral(", "))));
+        }
+        return source;
     }
 
     QuestionSource readQuestion(const YAML::Node& node, const QString& taskName)

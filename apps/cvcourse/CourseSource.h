@@ -1,5 +1,7 @@
 #pragma once
 
+#include "labs/LabCheck.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -37,6 +39,13 @@ struct WorkbookSource {
     int line = 0;
 };
 
+// A check on a file of the task's lab, with the lines its parts came from.
+struct CheckSource {
+    LabCheck check;
+    int line = 0;
+    int fileLine = 0;
+};
+
 struct TaskSource {
     qint32 id = 0;
     QString name;
@@ -44,6 +53,7 @@ struct TaskSource {
     QString learning; // the learning file, inside the folder
     QList<SourceRef> labPlatforms, labDatafiles, answerPlatforms, answerDatafiles;
     QList<QuestionSource> questions;
+    QList<CheckSource> checks;
     int line = 0;
     int folderLine = 0;
     int learningLine = 0;
@@ -123,6 +133,8 @@ struct CourseSource {
     QString name;
     QString version = QStringLiteral("1.0");
     qint32 contextId = 0;
+    // A failed check keeps the task open (required) or may be passed over (advisory).
+    bool checksRequired = true;
     QList<WorkbookSource> workbooks;
     QList<GoalSource> goals;
     QList<PlatformSource> platforms;

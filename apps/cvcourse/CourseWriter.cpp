@@ -304,6 +304,15 @@ private:
         if (!writeLinks(db, task.id, QStringLiteral("TaskPlatform"), QStringLiteral("PlatformID"), task.labPlatforms, task.answerPlatforms)
             || !writeLinks(db, task.id, QStringLiteral("TaskDatafile"), QStringLiteral("DatafileID"), task.labDatafiles, task.answerDatafiles))
             return false;
+        int checkNumber = 0;
+        for (const CheckSource& source : task.checks) {
+            const LabCheck& check = source.check;
+            if (!exec(db, QStringLiteral("INSERT INTO LabCheck (TaskID, Number, File, Kind, Locator, Expected, Message, Required) "
+                                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
+                      {task.id, ++checkNumber, check.file, LabCheck::KindName(check.kind), check.locator, check.expected,
+                       check.message, flag(c.checksRequired)}))
+                return false;
+        }
         int questionNumber = 0;
         for (const QuestionSource& q : task.questions) {
             if (!exec(db, QStringLiteral("INSERT INTO Question (ID, TaskID, Number, Type, AnswerInt, Name, Question, Annotation, "

@@ -7,13 +7,18 @@
 #include "core/Globals.h"
 #include "core/Paths.h"
 #include "core/Registry.h"
+#include "core/Screen.h"
 #include "course/BranchObject.h"
+#include "course/CourseSchema.h"
 #include "course/PendingRequest.h"
 #include "course/Task.h"
 
 namespace {
 
 const QString kJournalName = QStringLiteral("Journal.mdb");
+// Tree nodes carry ObjType × 1048576 + ID: a larger ID would name an object of another
+// type, and the sum would overflow.
+constexpr qint32 kIdLimit = 1048576;
 
 } // namespace
 
@@ -54,11 +59,13 @@ bool Course::Init(const QString& studentDir, const QByteArray& sePassword)
         const char* text;
         int percent;
         std::function<bool()> action;
+        // The student check shows its own refusals; any other step names the journal.
+        bool showsItsFailure = false;
     };
     const Step steps[] = {
         {"Opening Course...", 10, [&] {
              m_journalOpen = DBOpenDatabase(FileName, m_db);
-             return m_journalOpen;
+             return m_journalOpen && UpgradeJournal();
          }},
         {"Loading Course...", 20, [&] { return LoadCourse(); }},
         {"Loading Goals...", 30, [&] { return OpenLevel(OBJ_GOAL, QStringLiteral("Goal")); }},
@@ -66,17 +73,32 @@ bool Course::Init(const QString& studentDir, const QByteArray& sePassword)
         {"Loading Tasks...", 50, [&] { return OpenLevel(OBJ_TASK, QStringLiteral("Task")); }},
         {"Loading Platforms...", 60, [&] { return LoadPlatforms(); }},
         {"Loading Datafiles...", 70, [&] { return LoadDatafiles(); }},
-        {"Loading Student...", 80, [&] { return !loadStudentSettings || loadStudentSettings(sePassword); }},
+        {"Loading Student...", 80, [&] { return !loadStudentSettings || loadStudentSettings(sePassword); }, true},
         {"Loading Cleanup Info...", 90, [&] { return LoadCleanup(); }},
     };
     for (const Step& step : steps) {
         DialogsProgressStep(QString::fromLatin1(step.text), step.percent);
         if (!step.action()) {
             DialogsProgressClose(QStringLiteral("Failed to open course ") + Name, 1000);
+            // The engine's report went to the error log: the student learns which file.
+            if (!step.showsItsFailure)
+                UtilsMessage(QStringLiteral("Unable to open student journal: ") + FileName);
             return false;
         }
     }
     DialogsProgressClose(QStringLiteral("Successfully Loaded Course"), 220);
+    return true;
+}
+
+bool Course::UpgradeJournal()
+{
+    // A journal copied from an older course lacks the newer tables: they are added
+    // whole or not at all.
+    EngineError error;
+    if (!CourseSchemaAddMissingTables(*m_db, error)) {
+        UtilsReportError(error.number);
+        return false;
+    }
     return true;
 }
 
@@ -103,7 +125,7 @@ bool Course::LoadCourse()
     Version = DBGetText(row, QStringLiteral("Version"));
     CourseID = DBGetText(row, QStringLiteral("CourseID"));
     Num = 1;
-    if (DBFailureCount() != failuresBefore)
+    if (DBFailureCount() != failuresBefore || !ObjectIdsInRange())
         return false;
 
     Registry registry;
@@ -122,6 +144,36 @@ bool Course::LoadCourse()
     Level(OBJ_COURSE)->cache.insert(ID, this);
     if (HasWorkbooks)
         Workbooks = GetWorkbooks(this);
+    return true;
+}
+
+bool Course::ObjectIdsInRange()
+{
+    if (ID <= 0 || ID >= kIdLimit) {
+        UtilsDebugMessage(QStringLiteral("Object ID out of range: ") + ObjToStr(OBJ_COURSE, ID));
+        return false;
+    }
+    EngineError noTable;
+    // An older journal may lack the Workbook table; it is not needed until a workbook is.
+    const bool hasWorkbooks = m_db->table(QStringLiteral("Workbook"), noTable) != nullptr;
+    for (const char* table : {"Goal", "Skill", "Task", "Workbook"}) {
+        if (!hasWorkbooks && qstrcmp(table, "Workbook") == 0)
+            continue;
+        std::unique_ptr<Recordset> rs;
+        if (!DBOpenRecordset(m_db.get(),
+                             QStringLiteral("SELECT MIN(ID) AS Lowest, MAX(ID) AS Highest FROM ") + QLatin1String(table), rs))
+            return false;
+        QVariant lowest;
+        QVariant highest;
+        rs->value(QStringLiteral("Lowest"), lowest);
+        rs->value(QStringLiteral("Highest"), highest);
+        // Compared as stored: a value beyond 32 bits must not wrap into the range.
+        if (!lowest.isNull() && (lowest.toLongLong() <= 0 || highest.toLongLong() >= kIdLimit)) {
+            UtilsDebugMessage(QStringLiteral("Object ID out of range in table %1: %2 to %3")
+                                  .arg(QLatin1String(table), lowest.toString(), highest.toString()));
+            return false;
+        }
+    }
     return true;
 }
 

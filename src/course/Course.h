@@ -143,6 +143,8 @@ public:
     bool RestoreFile(Task* task, Datafile* datafile);
 
 private:
+    // Gives a journal the tables it lacks.
+    bool UpgradeJournal();
     struct ProgressUnit;
     // Recomputes a skill's, goal's or the course's row from its children's rows.
     bool UpdateParent(TreeObject* parent);
@@ -188,6 +190,8 @@ private:
     };
 
     bool LoadCourse();
+    // Whether every course object's ID fits the tree's tags (1 to 1048575).
+    bool ObjectIdsInRange();
     bool OpenLevel(qint16 objType, const QString& table);
     bool LoadPlatforms();
     bool LoadDatafiles();

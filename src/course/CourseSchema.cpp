@@ -1,5 +1,7 @@
 #include "course/CourseSchema.h"
 
+#include "core/ErrorTexts.h"
+
 namespace {
 
 using K = ColumnKind;
@@ -95,6 +97,18 @@ std::vector<TableDef> buildSchema()
     tables.push_back({QStringLiteral("ToDo"),
                       {num("SyllabusID"), num("ObjType"), num("ObjID"), num("Number")},
                       {index("SyllabusID", "SyllabusID")}});
+    // Checks on the files a task's lab leaves, and in the journal each time they ran.
+    // Tables of their own, so a course without checks reads as before and an older
+    // journal is given them when it is opened.
+    tables.push_back({QStringLiteral("LabCheck"),
+                      {num("TaskID"), num("Number"), text("File", kFileSize), text("Kind", 30), text("Locator", kFileSize),
+                       memo("Expected"), memo("Message"), flag("Required")},
+                      {index("TaskID", "TaskID")},
+                      true});
+    tables.push_back({QStringLiteral("LabCheckRun"),
+                      {num("TaskID"), date("RunDate"), flag("Passed"), num("Checks"), memo("Failed")},
+                      {index("TaskID", "TaskID")},
+                      true});
     return tables;
 }
 
@@ -141,22 +155,58 @@ const TableDef* CourseSchemaTable(const QString& name)
     return nullptr;
 }
 
+QString CourseSchemaTableSql(const TableDef& table)
+{
+    QStringList columns;
+    for (const ColumnDef& column : table.columns)
+        columns.append(Database::quoteIdentifier(column.name) + QLatin1Char(' ') + declaredType(column));
+    QString sql = QStringLiteral("CREATE TABLE %1 (%2);\n").arg(Database::quoteIdentifier(table.name), columns.join(QStringLiteral(", ")));
+    for (const IndexDef& index : table.indexes) {
+        // Index names are global to a database file, so each carries its table's name.
+        sql += QStringLiteral("CREATE INDEX %1 ON %2 (%3);\n")
+                   .arg(Database::quoteIdentifier(table.name + QLatin1Char('_') + index.name),
+                        Database::quoteIdentifier(table.name), Database::quoteIdentifier(index.column));
+    }
+    return sql;
+}
+
 QString CourseSchemaSql()
 {
     QString sql;
-    for (const TableDef& table : CourseSchema()) {
-        QStringList columns;
-        for (const ColumnDef& column : table.columns)
-            columns.append(Database::quoteIdentifier(column.name) + QLatin1Char(' ') + declaredType(column));
-        sql += QStringLiteral("CREATE TABLE %1 (%2);\n").arg(Database::quoteIdentifier(table.name), columns.join(QStringLiteral(", ")));
-        for (const IndexDef& index : table.indexes) {
-            // Index names are global to a database file, so each carries its table's name.
-            sql += QStringLiteral("CREATE INDEX %1 ON %2 (%3);\n")
-                       .arg(Database::quoteIdentifier(table.name + QLatin1Char('_') + index.name),
-                            Database::quoteIdentifier(table.name), Database::quoteIdentifier(index.column));
-        }
-    }
+    for (const TableDef& table : CourseSchema())
+        sql += CourseSchemaTableSql(table);
     return sql;
+}
+
+bool CourseSchemaAddMissingTables(Database& db, EngineError& error)
+{
+    QString sql;
+    for (const TableDef& table : CourseSchema()) {
+        if (!table.addedLater)
+            continue;
+        EngineError lookup;
+        if (db.table(table.name, lookup))
+            continue;
+        if (lookup.number != Err::NoSuchTable) {
+            error = lookup;
+            return false;
+        }
+        sql += CourseSchemaTableSql(table);
+    }
+    if (sql.isEmpty())
+        return true;
+    Transaction transaction(db);
+    if (!transaction.active()) {
+        error = transaction.error();
+        return false;
+    }
+    if (!db.execute(sql, error))
+        return false;
+    if (!transaction.commit()) {
+        error = transaction.error();
+        return false;
+    }
+    return true;
 }
 
 bool CreateCourseSchema(Database& db, EngineError& error)

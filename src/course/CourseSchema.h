@@ -27,12 +27,19 @@ struct TableDef {
     QString name;
     std::vector<ColumnDef> columns;
     std::vector<IndexDef> indexes;
+    // Newer than the first journals: added to a journal that lacks it when it is opened.
+    bool addedLater = false;
     const ColumnDef* column(const QString& name) const;
 };
 
 const std::vector<TableDef>& CourseSchema();
 const TableDef* CourseSchemaTable(const QString& name);
-// CREATE TABLE and CREATE INDEX statements for the whole schema.
+// CREATE TABLE and CREATE INDEX statements for one table, and for the whole schema.
+QString CourseSchemaTableSql(const TableDef& table);
 QString CourseSchemaSql();
+// Creates the tables added later to the schema that `db` lacks (a journal older than
+// them), all in one transaction: a failure leaves the database as it was. A missing
+// table of the first schema stays missing: that journal is damaged, not old.
+bool CourseSchemaAddMissingTables(Database& db, EngineError& error);
 // Creates every table and index in an empty database.
 bool CreateCourseSchema(Database& db, EngineError& error);

@@ -33,6 +33,8 @@ public:
     virtual void ShowMapItem(TreeObject* object) = 0;
     virtual void UpdateMapIcon(TreeObject* object) = 0;
     virtual void SetCaption(const QString& caption) = 0;
+    // A short note to the student that goes away by itself (a lab's checks passed).
+    virtual void ShowNotice(const QString& text) = 0;
     // The 55 ms timer whose ticks call StartupNextStep().
     virtual void SetTutorTimer(bool on) = 0;
     // Whether one of the program's own windows (a question, the results) still exists.

@@ -9,7 +9,9 @@
 #include "core/Screen.h"
 #include "core/desktop/Waits.h"
 #include "course/Course.h"
+#include "students/Backdrop.h"
 #include "students/ControlCenter.h"
+#include "students/JournalLock.h"
 #include "students/Student.h"
 #include "students/StudentDialogs.h"
 #include "students/StudentRoster.h"
@@ -143,6 +145,7 @@ bool StartupInit(const QString& courseKey, const QString& courseDir)
     w.DragFullWindows = StartupDragFullWindows();
     w.Quitting = false;
     w.BackdropWindow = 0;
+    w.BackdropUnavailable = false;
     w.PixelsX8 = 8 * g.twipsPerPixelX;
     w.PixelsY8 = 8 * g.twipsPerPixelY;
     w.backdrop = StartupBackdrop;
@@ -229,6 +232,11 @@ bool StartupLogin(const QString& studentId, const QByteArray& sePassword, bool& 
             makeStudent = !StartupFindFile(kJournal, journalDir, 0);
         }
     }
+    // Held while the journal is made and loaded: another workshop on this student
+    // must not copy over it or write it meanwhile.
+    std::unique_ptr<JournalLock> lock;
+    if (!dir.isEmpty() && !(lock = JournalLock::TakeOrAsk(dir, id)))
+        return false;
     if (makeStudent && !StartupCreateStudent(id, name, dir, password, true, &retry))
         return false;
 
@@ -325,13 +333,20 @@ void StartupBackdrop(bool on)
 {
     WorkshopState& w = Workshop();
     if (!on) {
-        w.BackdropWindow = 0;
+        BackdropStop(w.BackdropWindow);
         return;
     }
-    if (w.BackdropWindow)
+    if (w.BackdropWindow || w.BackdropUnavailable)
         return;
-    // The backdrop program is not part of this installation yet.
-    UtilsDebugMessage(QStringLiteral("The backdrop program is not available."));
+    QString dir = Globals().programDir;
+    const QString program = QString::fromLatin1(kBackdropProgram);
+    if (!StartupFindFile(program, dir, FIND_LOCATE | FIND_REGISTRY)) {
+        // Every login and every change of the preference asks for the backdrop again:
+        // one refusal is enough for this run.
+        w.BackdropUnavailable = true;
+        return;
+    }
+    w.BackdropWindow = BackdropStart(UtilsFindFile(dir, program));
 }
 
 void StartupClose()
@@ -345,8 +360,7 @@ void StartupClose()
         w.CurrentStudent->SaveSettings(Student::WindowState);
     if (w.CourseLoaded)
         Registry().SetBackdrop(w.BackdropWindow != 0);
-    if (w.BackdropWindow)
-        StartupBackdrop(false);
+    StartupBackdrop(false);
 }
 
 void StartupUnloadForms()

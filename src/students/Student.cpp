@@ -10,6 +10,7 @@
 #include "core/Screen.h"
 #include "core/TextFields.h"
 #include "course/Course.h"
+#include "students/JournalLock.h"
 #include "students/ControlCenter.h"
 #include "students/Workshop.h"
 #include "syllabus/Syllabus.h"
@@ -30,6 +31,11 @@ QByteArray passwordBytes(const QString& stored)
 }
 
 } // namespace
+
+Student::Student() = default;
+
+// Out of line: the journal lock is complete only here.
+Student::~Student() = default;
 
 QString Student::Path()
 {
@@ -88,6 +94,11 @@ bool Student::OpenCourse(const QString& studentDir, const QByteArray& sePassword
         WorkshopFreeCourse();
     if (studentDir.isEmpty())
         return false;
+    // A second workshop on the same journal would overwrite what this one stores.
+    std::unique_ptr<JournalLock> lock = JournalLock::TakeOrAsk(studentDir, ID);
+    m_journalLock.reset();
+    if (!lock)
+        return false;
     Workshop().CurrentCourse = std::make_unique<Course>();
     Workshop().CourseLoaded = true;
     Course* course = Workshop().CurrentCourse.get();
@@ -95,14 +106,20 @@ bool Student::OpenCourse(const QString& studentDir, const QByteArray& sePassword
     const bool loaded = course->Init(studentDir, sePassword);
     if (!loaded)
         WorkshopFreeCourse();
+    else
+        m_journalLock = std::move(lock);
     return loaded;
 }
 
 bool Student::OpenOwnRecord(Recordset*& out, std::unique_ptr<Recordset>& holder)
 {
     Course* course = loadedCourse();
-    if (!course || !DBOpenRecordset(course->DB(), kStudentTable, holder))
+    if (!course)
         return false;
+    if (!DBOpenRecordset(course->DB(), kStudentTable, holder)) {
+        UtilsMessage(QStringLiteral("Unable to open student table in journal: ") + course->FileName);
+        return false;
+    }
     out = holder.get();
     if (out->eof() || !DBGetBool(out, QStringLiteral("Inited"))) {
         UtilsMessage(QStringLiteral("This journal has not been initialized: ") + course->FileName);

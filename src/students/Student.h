@@ -7,12 +7,18 @@
 #include <memory>
 #include <optional>
 
+class JournalLock;
 class Syllabus;
 
 // The logged-in student: identity, the preferences that steer the tutor, and the link
 // to the student's journal, which is the student's own copy of the course database.
 class Student {
 public:
+    Student();
+    ~Student();
+    Student(const Student&) = delete;
+    Student& operator=(const Student&) = delete;
+
     enum SettingsGroup { Preferences = 1, PasswordGroup = 2, WindowState = 3 };
 
     // Opens this student's journal in `studentDir` and loads the course from it.
@@ -72,4 +78,6 @@ private:
     // As the journal holds it: a password hash, an older journal's scrambled text, or
     // "" for no password.
     QByteArray m_storedPassword;
+    // Held while this student's course is loaded.
+    std::unique_ptr<JournalLock> m_journalLock;
 };

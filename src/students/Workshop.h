@@ -34,6 +34,9 @@ struct WorkshopState {
     QString WaveDir;
     // The backdrop program's window while it runs (0: none).
     quint32 BackdropWindow = 0;
+    // The backdrop program was not found and the student declined to locate it: it is
+    // not asked for again in this run.
+    bool BackdropUnavailable = false;
     // The desktop drags windows with their contents.
     bool DragFullWindows = false;
     // The workshop is closing: windows that close now must not start anything.

@@ -9,6 +9,8 @@
 // end, blanks around them and the quotes around texts are optional, and a line short of
 // fields continues on the next one.
 
+#include "syllabus/SyllabusFile.h"
+
 #include "syllabus/Syllabus.h"
 
 #include "core/Dialogs.h"
@@ -181,6 +183,42 @@ bool Syllabus::Export(const QString& fileName)
     return true;
 }
 
+SyllabusFileContents SyllabusReadFile(const QByteArray& bytes)
+{
+    SyllabusFileContents contents;
+    FieldReader reader(decodeText(bytes));
+    const std::optional<QString> courseName = reader.next();
+    const std::optional<QString> version = reader.next();
+    if (!courseName || !version) {
+        contents.fault = SyllabusFileContents::Header;
+        return contents;
+    }
+    contents.courseName = *courseName;
+    contents.version = *version;
+    const std::optional<QString> proposedName = reader.next();
+    if (!proposedName) {
+        contents.fault = SyllabusFileContents::Name;
+        return contents;
+    }
+    contents.name = *proposedName;
+    for (;;) {
+        const std::optional<QString> typeField = reader.next();
+        if (!typeField)
+            break;
+        const std::optional<QString> idField = reader.next();
+        const std::optional<qint16> type = toNumber<qint16>(*typeField);
+        const std::optional<qint32> id = idField ? toNumber<qint32>(*idField) : std::nullopt;
+        if (!type || (idField && !id)) {
+            contents.fault = SyllabusFileContents::Objects;
+            return contents;
+        }
+        if (!idField)
+            break;
+        contents.objects.append({*type, *id});
+    }
+    return contents;
+}
+
 bool Syllabus::Import(const QString& fileName)
 {
     const QString& lineBreak = Globals().lineBreak;
@@ -200,26 +238,25 @@ bool Syllabus::Import(const QString& fileName)
         showReadError(fileName);
         return false;
     }
-    FieldReader reader(decodeText(bytes));
+    const SyllabusFileContents contents = SyllabusReadFile(bytes);
 
-    const std::optional<QString> courseName = reader.next();
-    const std::optional<QString> version = reader.next();
-    if (!courseName || !version) {
+    // The course questions come before a fault further down the file is reported, as
+    // when the file is read line by line.
+    if (contents.fault == SyllabusFileContents::Header) {
         showReadError(fileName);
         return false;
     }
-    if (courseName->compare(m_course->Name, Qt::CaseInsensitive) != 0) {
+    if (contents.courseName.compare(m_course->Name, Qt::CaseInsensitive) != 0) {
         if (!askYes(QStringLiteral("This syllabus is for not for course ") + m_course->Name + QLatin1Char('.') + lineBreak
                     + QStringLiteral("Do you want to import it anyway?")))
             return false;
-    } else if (version->compare(m_course->Version, Qt::CaseInsensitive) != 0) {
-        if (!askYes(QStringLiteral("This syllabus is for version ") + *version + QStringLiteral(" of this course.") + lineBreak
+    } else if (contents.version.compare(m_course->Version, Qt::CaseInsensitive) != 0) {
+        if (!askYes(QStringLiteral("This syllabus is for version ") + contents.version + QStringLiteral(" of this course.") + lineBreak
                     + QStringLiteral("You are running version ") + m_course->Version + QLatin1Char('.') + lineBreak
                     + QStringLiteral("Do you want to import it anyway?")))
             return false;
     }
-    const std::optional<QString> proposedName = reader.next();
-    if (!proposedName) {
+    if (contents.fault != SyllabusFileContents::None) {
         showReadError(fileName);
         return false;
     }
@@ -229,30 +266,18 @@ bool Syllabus::Import(const QString& fileName)
     QSet<QPair<qint16, qint32>> absent;
     int missing = 0;
     int read = 0;
-    for (;;) {
-        const std::optional<QString> typeField = reader.next();
-        if (!typeField)
-            break;
-        const std::optional<QString> idField = reader.next();
-        const std::optional<qint16> type = toNumber<qint16>(*typeField);
-        const std::optional<qint32> id = idField ? toNumber<qint32>(*idField) : std::nullopt;
-        if (!type || (idField && !id)) {
-            showReadError(fileName);
-            return false;
-        }
-        if (!idField)
-            break;
+    for (const auto& [type, id] : contents.objects) {
         TreeObject* object = nullptr;
         // There is one course: a course line stands for it whatever its ID, as the
         // lookup of the course level does.
-        if (*type == OBJ_COURSE)
+        if (type == OBJ_COURSE)
             object = m_course;
-        else if (*type > OBJ_COURSE && *type <= OBJ_TASK && !absent.contains({*type, *id}))
-            object = m_course->GetObject(*type, *id);
+        else if (type > OBJ_COURSE && type <= OBJ_TASK && !absent.contains({type, id}))
+            object = m_course->GetObject(type, id);
         if (object) {
             objects.append(object);
         } else {
-            absent.insert({*type, *id});
+            absent.insert({type, id});
             ++missing;
         }
         ++read;
@@ -262,7 +287,7 @@ bool Syllabus::Import(const QString& fileName)
         && !askYes(QStringLiteral("Unable to find %1 of %2 objects in the imported syllabus.").arg(missing).arg(read) + lineBreak
                    + QStringLiteral("Do you want to save it anyway?")))
         return false;
-    QString name = proposedName->left(kMaxNameLength);
+    QString name = contents.name.left(kMaxNameLength);
     if (!DialogsAsk(QStringLiteral("Syllabus Name"), QStringLiteral("What would you like to name the imported syllabus?"),
                     kMaxNameLength, false, name))
         return false;

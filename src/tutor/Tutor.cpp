@@ -1,5 +1,6 @@
 #include "tutor/Tutor.h"
 
+#include "core/Clock.h"
 #include "core/DBUtils.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -7,6 +8,8 @@
 #include "course/Course.h"
 #include "course/PendingRequest.h"
 #include "course/Task.h"
+#include "labs/LabCheckStore.h"
+#include "labs/LabChecker.h"
 #include "labs/LabFiles.h"
 #include "labs/Platform.h"
 #include "students/ControlCenter.h"
@@ -17,7 +20,12 @@
 #include "tutor/QuestionExchange.h"
 #include "tutor/TutorDialogs.h"
 
+#include <algorithm>
+
 namespace {
+
+// How long the checks wait for the applications to write the files they were told to save.
+constexpr int kSaveWaitMs = 3000;
 
 ControlCenter* bar()
 {
@@ -183,17 +191,56 @@ bool Tutor::StartLab()
 
 bool Tutor::LabComplete()
 {
-    return EndLab() && StartPostTest();
+    // Saved first: the checks read what the applications wrote.
+    SaveLab();
+    if (!CheckLab())
+        return true; // back to the lab: its applications stay open
+    return EndLab(false) && StartPostTest();
 }
 
-bool Tutor::EndLab()
+void Tutor::SaveLab()
+{
+    Student* s = student();
+    Task* task = CurrentTask();
+    m_checks = LabCheckStore::Load(course()->DB(), task->ID);
+    if (!s->AutoSave)
+        return;
+    const LabChecker checker(s->TaskPath(task->ID));
+    const QHash<QString, QDateTime> before = checker.Stamps(m_checks);
+    for (Platform* platform : task->Platforms)
+        platform->Save();
+    if (!m_checks.isEmpty())
+        checker.WaitForSaves(before, kSaveWaitMs);
+}
+
+bool Tutor::CheckLab()
+{
+    if (m_checks.isEmpty())
+        return true;
+    Task* task = CurrentTask();
+    const QList<LabCheckResult> results = LabChecker(student()->TaskPath(task->ID)).Run(m_checks);
+    LabCheckStore::Record(course()->DB(), task->ID, UtilsClock().now(), results);
+    if (LabChecker::AllPassed(results)) {
+        if (ControlCenter* b = bar())
+            b->ShowNotice(results.size() == 1 ? QStringLiteral("Well done: your work passed this lab's check.")
+                                              : QStringLiteral("Well done: your work passed all %1 checks of this lab.")
+                                                    .arg(results.size()));
+        return true;
+    }
+    // A required check that failed keeps the task open; advisory ones may be passed over.
+    const bool mayMarkDone = std::none_of(results.begin(), results.end(),
+                                          [](const LabCheckResult& r) { return !r.passed && r.check.required; });
+    return DialogsLabChecks(task->Name, LabChecker::Problems(results), mayMarkDone);
+}
+
+bool Tutor::EndLab(bool bSave)
 {
     Student* s = student();
     Task* task = CurrentTask();
     if (ControlCenter* b = bar())
         b->HideLab();
     for (Platform* platform : task->Platforms) {
-        if (s->AutoSave)
+        if (bSave && s->AutoSave)
             platform->Save();
         platform->ShutDown();
     }
@@ -208,7 +255,7 @@ bool Tutor::EndLab()
 bool Tutor::SkipTask()
 {
     CloseQuestion();
-    if (Mode == TUTOR_LAB && !EndLab())
+    if (Mode == TUTOR_LAB && !EndLab(true))
         return false;
     // The results window goes without handing over a step of its own: that step would
     // land in the next task.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "labs/LabCheck.h"
+
 #include <QList>
 #include <QString>
 
@@ -55,7 +57,14 @@ public:
 
 private:
     bool FindNextTask();
-    bool EndLab();
+    // Sends the save keys (with auto-save) and waits for the files the task's checks read.
+    void SaveLab();
+    // Runs the task's checks and records the run. False when the student goes back to
+    // the lab after checks failed.
+    bool CheckLab();
+    // Hides the learning file and shuts the platforms down, saving first with `bSave`
+    // and auto-save.
+    bool EndLab(bool bSave);
     bool ShowTaskResults();
     void CloseQuestion();
 
@@ -87,4 +96,6 @@ private:
     quint32 m_questionWindow = 0;
     // A task of this session could not be started and was left to do.
     bool m_passedOver = false;
+    // The checks of the lab being ended.
+    QList<LabCheck> m_checks;
 };

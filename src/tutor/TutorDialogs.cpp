@@ -93,3 +93,14 @@ void DialogsCloseProgressReport()
         Workshop().appBar->CloseWindow(reportWindow);
     reportWindow = 0;
 }
+
+bool DialogsLabChecks(const QString& taskName, const QStringList& problems, bool mayMarkDone)
+{
+    Prompt prompt;
+    prompt.kind = kLabChecksDialog;
+    prompt.title = QStringLiteral("Check Your Work");
+    prompt.text = taskName;
+    prompt.inputs = {{QStringLiteral("problems"), problems}, {QStringLiteral("mayMarkDone"), mayMarkDone}};
+    const Reply reply = UtilsScreen().show(prompt);
+    return mayMarkDone && reply.button == MsgBox::Ok;
+}

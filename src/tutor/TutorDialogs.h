@@ -8,6 +8,7 @@ inline const QString kTrueFalseDialog = QStringLiteral("DBTrueFalse");
 inline const QString kMultiChoiceDialog = QStringLiteral("DBMultiChoice");
 inline const QString kShortAnswerDialog = QStringLiteral("DBShortAnswer");
 inline const QString kProgressReportDialog = QStringLiteral("DBGraphCorrect");
+inline const QString kLabChecksDialog = QStringLiteral("DBLabChecks");
 
 // A question window as its dialog reported it: laid out and shown, the window it is,
 // and whether it already closed (with its response in the question exchange).
@@ -24,3 +25,6 @@ QuestionWindow DialogsShowQuestion(qint16 type);
 bool DialogsProgressReport(TreeObject* object, bool forTutor);
 // Unloads the progress report the tutor showed, without it asking for a next step.
 void DialogsCloseProgressReport();
+// The lab's checks that failed, by their messages, modal. True when the student marks
+// the task done anyway (offered only with `mayMarkDone`); false to go back to the lab.
+bool DialogsLabChecks(const QString& taskName, const QStringList& problems, bool mayMarkDone);

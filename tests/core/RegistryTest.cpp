@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -150,6 +151,22 @@ TEST_F(RegistryTest, WavePathWithNoKeysAsksAboutTheDefaultAndStoresItOnYes)
     }
     ScriptedScreen quiet;
     EXPECT_EQ(Registry().WavePath(), waves);
+}
+
+// A locate dialog nobody answers is closed, not confirmed with an empty place: the
+// asking ends there instead of going round between "use it anyway?" and locate.
+void askForWavesWithTheLocateUnscripted(const QString& defaultPath)
+{
+    ScriptedScreen screen;
+    screen.expectMessage(fileNotFound(defaultPath + QStringLiteral("/stop.wav")), MsgBox::No);
+    EXPECT_EQ(Registry().WavePath(), QString());
+    EXPECT_EQ(screen.shown().size(), 2);
+}
+
+TEST_F(RegistryTest, AnUnansweredLocateEndsTheAskingForTheWaves)
+{
+    EXPECT_NONFATAL_FAILURE(askForWavesWithTheLocateUnscripted(Globals().programDir + QStringLiteral("/Waves")), "Unexpected DBLocate");
+    EXPECT_EQ(storedValue(underRoot(QStringLiteral("Tutor 1.0")), QStringLiteral("WavePath")), QStringLiteral("<missing>"));
 }
 
 TEST_F(RegistryTest, RefusingTheDefaultAndCancellingLocateStoresNothing)

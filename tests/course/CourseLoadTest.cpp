@@ -129,11 +129,13 @@ TEST_F(CourseLoadTest, ABadPlatformRowFailsTheLoadButABadDatafileIsSkipped)
         .build();
     const QString brokenDir = broken.journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("broken-ab")));
     Globals().courseDir = broken.courseDir();
-    screen.expectMessage(QStringLiteral("Error 13: Type mismatch\r\nUnable to get value from field ID"));
+    screen.expectMessage(QStringLiteral("Error 13: Type mismatch\r\nUnable to get value from field ID"))
+        .expectMessage(QStringLiteral("Unable to open student journal: ") + brokenDir + QStringLiteral("/Journal.mdb"));
     Course course;
     EXPECT_FALSE(course.Init(brokenDir, {}));
-    EXPECT_EQ(screen.shown().last().text, QStringLiteral("Failed to open course Broken"));
-    EXPECT_EQ(screen.shown().last().inputs.value(QStringLiteral("action")).toString(), QStringLiteral("close"));
+    const Prompt& closing = screen.shown()[screen.shown().size() - 2];
+    EXPECT_EQ(closing.text, QStringLiteral("Failed to open course Broken"));
+    EXPECT_EQ(closing.inputs.value(QStringLiteral("action")).toString(), QStringLiteral("close"));
 }
 
 TEST_F(CourseLoadTest, FailuresOfTheJournalItself)
@@ -171,9 +173,11 @@ TEST_F(CourseLoadTest, FailuresOfTheJournalItself)
         SCOPED_TRACE(c.name);
         const QString studentDir = builder->journalFor(QStringLiteral("ab"), dir.file(QString::fromLatin1(c.name)));
         c.spoil(studentDir);
+        screen.expectMessage(QStringLiteral("Unable to open student journal: ") + studentDir + QStringLiteral("/Journal.mdb"));
         Course course;
         EXPECT_FALSE(course.Init(studentDir, {}));
-        EXPECT_EQ(screen.shown().last().text, c.failureText);
+        screen.verify();
+        EXPECT_EQ(screen.shown()[screen.shown().size() - 2].text, c.failureText);
     }
 }
 

@@ -90,6 +90,16 @@ const BrokenCourse kBrokenCourses[] = {
      "a question has one kind"},
     {"TooLongName", "name: Tiny Course", "name: TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTT",
      "id: TINY", "Course Name is 102 characters long; at most 100 fit"},
+    {"UnknownCheckFile", "file: a.txt, contains", "file: z.txt, contains", "file: z.txt", "task 100: unknown file z.txt"},
+    {"CheckOnAFileOfTheWrongKind", "file: a.txt, contains: a", "file: a.txt, cell: B7, value: a", "cell: B7, value: a",
+     "a.txt is a text file; this check is for a spreadsheet file"},
+    {"BadCellReference", "cell: B7,", "cell: 7B,", "cell: 7B", "task 100: bad cell reference \"7B\""},
+    {"BadFormula", "'=SUM(B2:B6)'", "'=SUM(B2:B6'", "=SUM(B2:B6'", "the formula's parentheses do not pair up"},
+    {"BadRegularExpression", "contains: a,", "matches: \"a(\",", "matches:", "bad regular expression \"a(\""},
+    {"CheckOfTwoThings", "contains: a,", "contains: a, matches: b,", "matches: b", "a check finds one thing; this one has contains, matches"},
+    {"CheckWithoutMessage", ", message: The file keeps its a.}", "}", "file: a.txt, contains", "missing \"message\""},
+    {"UnknownChecksSetting", "  version: \"2.1\"", "  version: \"2.1\"\n  checks: sometimes", "checks: sometimes",
+     "\"checks\" is required or advisory"},
     {"BrokenIndentation", "  version: \"2.1\"", "  version: \"2.1\"\n bad: indent", "bad: indent", "end of map not found"},
 };
 

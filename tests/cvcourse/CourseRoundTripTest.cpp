@@ -256,6 +256,14 @@ TEST_F(CourseRoundTrip, TheBuiltTablesHoldWhatTheSourceSays)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) AS N FROM Task WHERE Done <> 0 OR Score <> 0 OR DoneDate IS NOT NULL")), QStringLiteral("0"));
     EXPECT_EQ(count(QStringLiteral("SELECT StudentID || '|' || Inited || '|' || OfferedHelp || '|' || SyllabusID AS V FROM Student")),
               QStringLiteral("|0|0,0,0,0|0"));
+    // The checks in a table of their own, in order, required unless the course says otherwise.
+    EXPECT_EQ(count(QStringLiteral("SELECT TaskID || '|' || Number || '|' || File || '|' || Kind || '|' || Locator || '|' || Expected "
+                                   "|| '|' || Message || '|' || Required AS V FROM LabCheck ORDER BY TaskID, Number")),
+              QStringLiteral("100|1|a.txt|contains||a|The file keeps its a.|-1 100|2|sheet.fods|cell-formula|B7|=SUM(B2:B6)|B7 adds up B2 "
+                             "to B6.|-1"));
+    course.checksRequired = false;
+    ASSERT_TRUE(BuildCourse(course, source(), out(), diagnostics));
+    EXPECT_EQ(ReadBack(out()).rows(QStringLiteral("SELECT * FROM LabCheck WHERE Required <> 0")).size(), 0);
 
     // The directories the workshop reads.
     for (const char* file : {"LabFiles/About.hlp", "LabFiles/Task001/learn.html", "LabFiles/Task001/a.txt", "LabFiles/Task001/Data/extra.txt",

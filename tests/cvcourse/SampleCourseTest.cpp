@@ -1,5 +1,8 @@
 #include "SampleCourseFixture.h"
 
+#include "labs/LabCheckStore.h"
+#include "labs/LabChecker.h"
+
 #include <QSet>
 
 namespace {
@@ -89,6 +92,24 @@ TEST_F(SampleCourse, ItsPlatformsAreFoundAndItsSyllabiAndPrerequisitesLoad)
         names.append(skill->Name);
     names.sort();
     EXPECT_EQ(names, QStringList({QStringLiteral("Formatting text"), QStringLiteral("Typing and saving")}));
+}
+
+// Every lab of the sample course checks its file: the course's own solution passes its
+// checks, and the untouched lab file does not.
+TEST_F(SampleCourse, EveryLabsChecksPassOnTheSolutionAndFailOnTheUntouchedFile)
+{
+    for (TreeObject* goal : course().Children()) {
+        for (TreeObject* skill : goal->Children()) {
+            for (TreeObject* object : skill->Children()) {
+                SCOPED_TRACE(object->Name.toStdString());
+                const QList<LabCheck> checks = LabCheckStore::Load(course().DB(), object->ID);
+                ASSERT_FALSE(checks.isEmpty());
+                const QList<LabCheckResult> solved = LabChecker(course().AnswerPath(object->ID)).Run(checks);
+                EXPECT_TRUE(LabChecker::AllPassed(solved)) << LabChecker::Problems(solved).join(QLatin1Char('\n')).toStdString();
+                EXPECT_FALSE(LabChecker::AllPassed(LabChecker(course().TaskPath(object->ID)).Run(checks)));
+            }
+        }
+    }
 }
 
 } // namespace

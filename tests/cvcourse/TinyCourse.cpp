@@ -80,6 +80,9 @@ goals:
                 answer: thing
                 initial: the
                 name: Naming
+            checks:
+              - {file: a.txt, contains: a, message: The file keeps its a.}
+              - {file: sheet.fods, cell: B7, formula: '=SUM(B2:B6)', message: B7 adds up B2 to B6.}
       - id: 11
         name: More
         prerequisites: [10]
@@ -113,6 +116,7 @@ void WriteTinyCourse(const QString& dir, const QString& yaml)
           "<html><body><h1 id=\"10\">Tiny</h1><h2 id=\"20\">First goal</h2></body></html>");
     write(dir, QStringLiteral("labs/one/learn.html"), "<h1>One</h1>");
     write(dir, QStringLiteral("labs/one/a.txt"), "a\n");
+    write(dir, QStringLiteral("labs/one/sheet.fods"), "<office:document/>");
     write(dir, QStringLiteral("labs/one/Data/extra.txt"), "extra\n");
     write(dir, QStringLiteral("labs/Notes/notes.html"), "<p>notes</p>");
     write(dir, QStringLiteral("labs/Notes/card.html"), "<p>card</p>");

@@ -7,159 +7,17 @@
 set -u
 BIN=$1
 SRC=$2
-W=$(mktemp -d "${TMPDIR:-/tmp}/corvantis-e2e-XXXXXX")
-SHOTS=${E2E_SHOTS:-}
-export HOME=$W/home XDG_CONFIG_HOME=$W/home/.config XDG_DATA_HOME=$W/home/.local/share \
-  XDG_CACHE_HOME=$W/home/.cache XDG_STATE_HOME=$W/home/.local/state XDG_RUNTIME_DIR=$W/run \
-  CORVANTIS_REGISTRY=$W/registry.db
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-APP_PID=""
-STEP=0
+. "$(dirname "$0")/e2e-common.sh"
 
-cleanup() {
-  if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then kill "$APP_PID"; wait "$APP_PID" 2>/dev/null; fi
-  local p
-  for p in $(leftovers | cut -d' ' -f1); do kill "$p" 2>/dev/null; done
-  rm -rf "$W"
-}
-trap cleanup EXIT
-
-shot() {
-  STEP=$((STEP + 1))
-  [ -n "$SHOTS" ] && import -window root "$SHOTS/step$(printf %02d $STEP)-$1.png" 2>/dev/null
-  return 0
-}
-
-windows() { # every visible named window, for diagnostics
-  for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-    echo "  $id: $(xdotool getwindowname "$id" 2>/dev/null)"
-  done
-}
-
-fail() {
-  # Inside $(...) only the subshell ends: the marker file tells the main shell.
-  [ -e "$W/failed" ] && exit 1
-  touch "$W/failed"
-  echo "FAIL: $*" >&2
-  echo "visible windows:" >&2; windows >&2
-  [ -f "$W/app.log" ] && { echo "--- workshop output" >&2; tail -n 40 "$W/app.log" >&2; }
-  shot failure
-  exit 1
-}
-
-# The id of a visible window whose title matches the regex, waiting up to $2 seconds.
-wait_window() {
-  local deadline=$((SECONDS + ${2:-15})) id
-  while [ $SECONDS -lt $deadline ]; do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.2
-  done
-  fail "no window titled /$1/ within ${2:-15} s"
-}
-
-wait_gone() {
-  local deadline=$((SECONDS + ${2:-15}))
-  while [ $SECONDS -lt $deadline ]; do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-  fail "window /$1/ still open after ${2:-15} s"
-}
-
-# Activates the window titled $1 and sends it the keys that follow.
-keys_to() {
-  local id; id=$(wait_window "$1") || exit 1
-  xdotool windowactivate --sync "$id" 2>/dev/null
-  shift
-  xdotool key --clearmodifiers --delay 60 "$@"
-}
-
-type_to() {
-  local id; id=$(wait_window "$1") || exit 1
-  xdotool windowactivate --sync "$id" 2>/dev/null
-  xdotool type --delay 40 "$2"
-}
-
-start_workshop() {
-  CORVANTIS_E2E_RUN=$W "$BIN/corvantis" OFFICE >>"$W/app.log" 2>&1 &
-  APP_PID=$!
-}
-
-reg_value() { # reg_value KEYPATH NAME: a string value of the settings store
-  sqlite3 "$CORVANTIS_REGISTRY" "
-    with recursive p(id, path) as (
-      select id, name from SettingsKeys where parent = 0
-      union all select k.id, p.path || '\\' || k.name from SettingsKeys k join p on k.parent = p.id)
-    select cast(rtrim(v.data, x'00') as text) from p join SettingsValues v on v.keyId = p.id
-    where p.path = '$1' and v.folded = lower('$2')"
-}
-
-expect_eq() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
-
-# Waits until the workshop process has ended by itself.
-wait_exit() {
-  local deadline=$((SECONDS + ${1:-15}))
-  while kill -0 "$APP_PID" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || fail "the workshop did not end within ${1:-15} s"
-    sleep 0.2
-  done
-  wait "$APP_PID"
-  APP_PID=""
-}
-
-# Clicks the bar's button $1 places from the right (0: Start Tutor, or Stop Tutor while
-# tutoring; 2: Mark As Done). xwininfo gives the position the window manager placed it
-# at (xdotool's geometry ignores the frame).
-click_bar_button() {
-  local id x y w h info
-  id=$(wait_window 'Corvantis (Control Center|Workshop) - ') || exit 1
-  xdotool windowactivate --sync "$id" 2>/dev/null
-  info=$(xwininfo -id "$id")
-  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-  w=$(awk '/Width:/ {print $2}' <<<"$info")
-  h=$(awk '/Height:/ {print $2}' <<<"$info")
-  xdotool mousemove --sync $((x + w - 16 - 33 * $1)) $((y + 16)) click 1
-}
-
-# The workshop and whatever it started: they alone carry the mark start_workshop sets.
-leftovers() {
-  local p
-  for p in /proc/[0-9]*; do
-    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qx "CORVANTIS_E2E_RUN=$W" &&
-      echo "${p#/proc/} $(tr '\0' ' ' <"$p/cmdline")"
-  done
-}
-
-# The bar's close button, as the window manager sends it.
-close_bar() {
-  local id; id=$(wait_window 'Corvantis (Control Center|Workshop) - ') || exit 1
-  xdotool windowactivate --sync "$id" 2>/dev/null
-  xdotool key --clearmodifiers alt+F4
-}
-
-BAR='Corvantis Control Center - Office Basics'
-COURSE_KEY='HKEY_LOCAL_MACHINE\Software\ZKM\Corvantis\OFFICE'
 ROSTER_KEY='HKEY_LOCAL_MACHINE\Software\ZKM\Corvantis\Students\OFFICE\Grace'
 STUDENT_DIR=$HOME/Corvantis/Grace/OFFICE
 JOURNAL=$STUDENT_DIR/Journal.mdb
 
 echo "== compile and register the sample course"
-"$BIN/cvcourse" build "$SRC/courses/office-basics" "$W/course" >"$W/app.log" 2>&1 || fail "cvcourse build failed"
-"$BIN/cvcourse" register "$W/course" >>"$W/app.log" 2>&1 || fail "cvcourse register failed"
-expect_eq "registered course path" "$(reg_value "$COURSE_KEY" CoursePath)" "$W/course"
+compile_course
 
 echo "== a new student through the dialogs"
-start_workshop
-keys_to 'Corvantis Tutor' Return                     # the greeting
-type_to 'New Student' 'Grace Hopper' || exit 1
-shot new-student
-xdotool key --clearmodifiers Tab Return             # Tab proposes first name, ID and directory
-wait_gone 'New Student'
-keys_to 'Corvantis Tutor' Escape                    # no tutorial
-wait_window "$BAR" 20 >/dev/null || exit 1
+create_student 'Grace Hopper'
 shot control-center
 expect_eq "roster name" "$(reg_value "$ROSTER_KEY" Name)" "Grace Hopper"
 expect_eq "roster directory" "$(reg_value "$ROSTER_KEY" Path)" "$STUDENT_DIR"
@@ -184,14 +42,7 @@ xdotool search --onlyvisible --name 'New Student|Login' >/dev/null 2>&1 && fail 
 
 echo "== the first task: pretest, lab in Mousepad, post-test, results"
 click_bar_button 0                                   # Start Tutor
-keys_to 'Corvantis Tutor' Return                     # the pretest's announcement
-# Pretest: True and Sure (right); C of the multiple choice (wrong) and Sure; the short
-# answer typed, then Unsure. From the first focus (Skip) the choices lie backwards D, C, B;
-# from the answer field backwards lie Skip All, Skip, Unsure.
-keys_to 'Pretest \(1 of 3\)' alt+t alt+s
-keys_to 'Pretest \(2 of 3\)' shift+Tab shift+Tab space Return
-type_to 'Pretest \(3 of 3\)' File || exit 1
-xdotool key --clearmodifiers --delay 60 shift+Tab shift+Tab shift+Tab space
+answer_pretest File
 LAB=$STUDENT_DIR/Task001/note.txt
 wait_window 'note.txt - Mousepad' 30 >/dev/null || exit 1
 cmp -s "$LAB" "$SRC/courses/office-basics/labs/add-a-line/note.txt" || fail "the lab's datafile was not copied to $LAB"
@@ -203,28 +54,11 @@ wait_gone 'note.txt - Mousepad' 20
 # Mousepad may end the file with a newline of its own: trailing newlines do not count.
 [ "$(cat "$LAB")" = "$(cat "$SRC/courses/office-basics/answers/add-a-line/note.txt")" ] ||
   fail "the lab was not saved as typed: $(od -c "$LAB" | tail -n 3)"
-# Post-test, every answer right and sure; the answer shown after each, then Continue.
-# Show Answer now stands between Skip All and the answer field.
-keys_to 'Post-test \(1 of 3\)' alt+t alt+s alt+c
-keys_to 'Post-test \(2 of 3\)' shift+Tab shift+Tab shift+Tab space Return alt+c
-type_to 'Post-test \(3 of 3\)' File || exit 1
-xdotool key --clearmodifiers --delay 60 shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space alt+c
-wait_window 'Progress Report' 20 >/dev/null || exit 1
-shot results
-keys_to 'Progress Report' Escape
-wait_gone 'Progress Report'
-keys_to 'Corvantis Tutor' Escape                    # not on to the next task now
-wait_gone 'Corvantis Tutor'
+answer_posttest File
 
-q() { sqlite3 -separator ' ' "$JOURNAL" "$1"; }
-# A sure answer counts as sure only when it is right. The text is the short answer's.
-answers() {
-  q "select ID, Answered, Skipped, Correct, Sure, AnswerInt, iif(ID = 1003, AnswerText, '-')
-     from $1 where TaskID = 100 order by ID" | tr '\n' ';'
-}
-expect_eq "pretest answers (id answered skipped correct sure int text)" "$(answers PreAnswers)" \
+expect_eq "pretest answers (id answered skipped correct sure int text)" "$(task_answers PreAnswers 100 1003)" \
   "1001 -1 0 -1 -1 1 -;1002 -1 0 0 0 3 -;1003 -1 0 -1 0 0 File;"
-expect_eq "post-test answers" "$(answers Answers)" "1001 -1 0 -1 -1 1 -;1002 -1 0 -1 -1 2 -;1003 -1 0 -1 -1 0 File;"
+expect_eq "post-test answers" "$(task_answers Answers 100 1003)" "1001 -1 0 -1 -1 1 -;1002 -1 0 -1 -1 2 -;1003 -1 0 -1 -1 0 File;"
 expect_eq "task 100 (done score answered correct sure skipped pre-answered pre-correct pre-sure pre-skipped)" \
   "$(q "select Done, DoneDate is not null, Score, Answered, Correct, Sure, Skipped, PreAnswered, PreCorrect, PreSure, PreSkipped from Task where ID = 100")" \
   "-1 1 100 3 3 3 0 3 2 1 0"
@@ -234,9 +68,5 @@ expect_eq "goal 1 roll-up" "$(q "select TasksDone, Answered, Correct, PreCorrect
 expect_eq "course roll-up" "$(q "select TasksDone, Answered, Correct, PreCorrect from Course")" "1 3 3 2"
 
 echo "== the workshop closes with everything it started"
-close_bar
-wait_exit 20
-sleep 1
-left=$(leftovers)
-[ -z "$left" ] || fail "processes left behind: $left"
+close_and_check_nothing_left
 echo "PASS"

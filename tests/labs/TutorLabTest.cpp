@@ -1,10 +1,12 @@
 #include "LabFixture.h"
 
 #include "core/DBUtils.h"
+#include "labs/LabCheckStore.h"
 #include "students/StartupTutor.h"
 #include "support/FakeControlCenter.h"
 #include "tutor/Assistant.h"
 #include "tutor/Tutor.h"
+#include "tutor/TutorDialogs.h"
 
 namespace {
 
@@ -140,6 +142,118 @@ TEST_F(TutorLabTest, APlatformThatFailsShutsDownThoseAlreadyStarted)
     EXPECT_TRUE(sheet->InUse == false);
     ASSERT_FALSE(desktop.typed.isEmpty());
     EXPECT_EQ(desktop.typed.last().keys, keys(QStringLiteral("%{F4}")));
+}
+
+// Checks on task 110's lab: its budget copy must hold a total. Read with the lab's
+// files after the save keys and before the quit keys.
+class LabChecksTest : public TutorLabTest {
+protected:
+    void SetUp() override
+    {
+        TutorLabTest::SetUp();
+        Workshop().CurrentStudent->AutoSave = true;
+        Workshop().CurrentStudent->CleanupLabs = false;
+    }
+    void addCheck(bool required)
+    {
+        ASSERT_TRUE(DBExecute(course().DB(),
+                              QStringLiteral("INSERT INTO LabCheck (TaskID, Number, File, Kind, Locator, Expected, Message, "
+                                             "Required) VALUES (110, 1, 'budget.xls', 'contains', '', 'Total', ?1, %1)")
+                                  .arg(required ? -1 : 0),
+                              {QStringLiteral("The budget needs its total.")}));
+    }
+    QList<QList<KeyStroke>> sentKeys() const
+    {
+        QList<QList<KeyStroke>> sent;
+        for (const auto& typed : desktop.typed)
+            sent.append(typed.keys);
+        return sent;
+    }
+    void markAsDone()
+    {
+        StartupNextStep();
+        StartupNextStep();
+    }
+    void expectFinished()
+    {
+        screen.expect(kAssistantDialog, QStringLiteral("Congratulations!  You have completed your syllabus."), Reply{REPLY_CANCEL, {}});
+    }
+};
+
+TEST_F(LabChecksTest, AFailedRequiredCheckKeepsTheLabOpenUntilTheWorkIsRight)
+{
+    addCheck(true);
+    ASSERT_TRUE(StartupStartTutor(syllabus.get()));
+    ASSERT_EQ(Workshop().CurrentTutor->Mode, TUTOR_LAB);
+    desktop.typed.clear();
+
+    screen.expect(kLabChecksDialog, task->Name, Reply{MsgBox::Ok, {}}); // OK is not offered: still back to the lab
+    markAsDone();
+    screen.verify();
+    const Prompt& shown = screen.shown().last();
+    EXPECT_EQ(shown.inputs.value(QStringLiteral("problems")).toStringList(),
+              QStringList({QStringLiteral("The budget needs its total.")}));
+    EXPECT_FALSE(shown.inputs.value(QStringLiteral("mayMarkDone")).toBool());
+    EXPECT_EQ(sentKeys(), QList<QList<KeyStroke>>({keys(QStringLiteral("^s"))})); // saved, not quit
+    EXPECT_TRUE(Workshop().TutorRunning);
+    EXPECT_EQ(Workshop().CurrentTutor->Mode, TUTOR_LAB);
+    EXPECT_TRUE(sheet->InUse);
+    EXPECT_TRUE(bar.labShown);
+    EXPECT_TRUE(bar.topMost);
+    EXPECT_FALSE(task->Done());
+    EXPECT_TRUE(bar.notices.isEmpty());
+    LabCheckStore::Run run = LabCheckStore::LastRun(course().DB(), 110);
+    EXPECT_TRUE(run.exists);
+    EXPECT_FALSE(run.passed);
+    EXPECT_EQ(run.failed, QStringList({QStringLiteral("The budget needs its total.")}));
+
+    // Put right and saved: Mark As Done ends the lab as it always did.
+    dir.write(QStringLiteral("ab/Task007/budget.xls"), "Rent 500\nTotal 500\n");
+    desktop.typed.clear();
+    expectFinished();
+    markAsDone();
+    screen.verify();
+    EXPECT_EQ(sentKeys(), QList<QList<KeyStroke>>({keys(QStringLiteral("^s")), keys(QStringLiteral("%{F4}"))}));
+    EXPECT_FALSE(sheet->InUse);
+    EXPECT_TRUE(task->Done());
+    EXPECT_EQ(bar.notices, QStringList({QStringLiteral("Well done: your work passed this lab's check.")}));
+    run = LabCheckStore::LastRun(course().DB(), 110);
+    EXPECT_TRUE(run.passed);
+    EXPECT_EQ(run.checks, 1);
+    EXPECT_TRUE(run.failed.isEmpty());
+}
+
+TEST_F(LabChecksTest, AdvisoryChecksMayBePassedOver)
+{
+    addCheck(false);
+    ASSERT_TRUE(StartupStartTutor(syllabus.get()));
+    screen.expect(kLabChecksDialog, task->Name, Reply{MsgBox::Ok, {}});
+    expectFinished();
+    markAsDone();
+    screen.verify();
+    const auto checksWindow = std::find_if(screen.shown().begin(), screen.shown().end(),
+                                           [](const Prompt& p) { return p.kind == kLabChecksDialog; });
+    ASSERT_NE(checksWindow, screen.shown().end());
+    EXPECT_TRUE(checksWindow->inputs.value(QStringLiteral("mayMarkDone")).toBool());
+    EXPECT_FALSE(sheet->InUse);
+    EXPECT_TRUE(task->Done());
+    EXPECT_FALSE(LabCheckStore::LastRun(course().DB(), 110).passed);
+}
+
+// A journal from before the checks gets their tables when it is opened, and until a
+// course brings checks its tasks end as before.
+TEST_F(LabChecksTest, AnOlderJournalIsGivenTheCheckTables)
+{
+    ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("DROP TABLE LabCheckRun")));
+    ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("DROP TABLE LabCheck")));
+    syllabus.reset();
+    Workshop().CurrentCourse = std::make_unique<Course>();
+    ASSERT_TRUE(Workshop().CurrentCourse->Init(studentDir, {}));
+    EngineError error;
+    EXPECT_NE(course().DB()->table(QStringLiteral("LabCheck"), error), nullptr);
+    EXPECT_NE(course().DB()->table(QStringLiteral("LabCheckRun"), error), nullptr);
+    EXPECT_TRUE(LabCheckStore::Load(course().DB(), 110).isEmpty());
+    EXPECT_FALSE(LabCheckStore::LastRun(course().DB(), 110).exists);
 }
 
 } // namespace

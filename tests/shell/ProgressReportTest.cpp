@@ -1,5 +1,6 @@
 #include "DialogDriver.h"
 
+#include "core/DBUtils.h"
 #include "course/CourseFixture.h"
 #include "shell/ShellWindows.h"
 #include "shell/dialogs/DBGraphCorrect.h"
@@ -136,6 +137,39 @@ TEST_F(ProgressReport, OnASkillListsItsSiblingsAndItsFigures)
     EXPECT_EQ(report.ObjList->currentText(), QStringLiteral("Formats"));
     EXPECT_EQ(figures(report, QStringLiteral("Pre")), QStringList({"0", "0", "0", "0", "0", "0"}));
     EXPECT_EQ(valuesOf(report.Results[0]), QList<QList<qreal>>({{0, 0, 0}, {0, 0, 0}}));
+}
+
+// A task whose lab has checks says whether they passed the last time they ran; other
+// levels and tasks without checks show nothing of them.
+TEST_F(ProgressReport, ATasksLabChecksShowWhetherTheyPassedLastTime)
+{
+    Database* db = course().DB();
+    for (qint32 task : {100, 101, 102})
+        ASSERT_TRUE(DBExecute(db, QStringLiteral("INSERT INTO LabCheck (TaskID, Number, File, Kind, Locator, Expected, Message, "
+                                                 "Required) VALUES (%1, 1, 'a.txt', 'contains', '', 'a', 'm', -1)").arg(task)));
+    ASSERT_TRUE(DBExecute(db, QStringLiteral("INSERT INTO LabCheckRun (TaskID, RunDate, Passed, Checks, Failed) VALUES "
+                                             "(100, '2026-03-02T10:00:00', -1, 1, ''), "
+                                             "(101, '2026-03-01T09:00:00', -1, 2, ''), "
+                                             "(101, '2026-03-03T09:00:00', 0, 2, 'Put A right.\nPut B right.')")));
+    DBGraphCorrect report(course().GetObject(OBJ_SKILL, 10), false);
+    ASSERT_TRUE(report.SetUp());
+    report.show();
+    EXPECT_FALSE(report.LabChecks->isVisible());
+
+    clickTab(report, 3);
+    EXPECT_TRUE(report.LabChecks->isVisible());
+    EXPECT_EQ(report.LabChecks->text(), QStringLiteral("Passed on 03/02/26"));
+    report.ObjList->setCurrentIndex(1);
+    EXPECT_EQ(report.LabChecks->text(), QStringLiteral("Not passed on 03/03/26: 2 things to put right"));
+    EXPECT_EQ(report.LabChecks->toolTip(), QStringLiteral("Put A right.\nPut B right."));
+    report.ObjList->setCurrentIndex(2);
+    EXPECT_EQ(report.LabChecks->text(), QStringLiteral("Not checked yet"));
+    EXPECT_TRUE(report.LabChecks->toolTip().isEmpty());
+
+    DBGraphCorrect unchecked(course().GetObject(OBJ_TASK, 110), false);
+    ASSERT_TRUE(unchecked.SetUp());
+    unchecked.show();
+    EXPECT_FALSE(unchecked.LabChecks->isVisible());
 }
 
 TEST_F(ProgressReport, AnotherGoalResetsTheLowerLevelsAndALevelMayBeEmpty)

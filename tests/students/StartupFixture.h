@@ -61,6 +61,8 @@ protected:
                              UtilsJoinPath(courseDir, QStringLiteral("LabFiles")),
                              UtilsJoinPath(courseDir, QStringLiteral("Answers")));
         setCourseValue(QStringLiteral("DefaultStudentPath"), students());
+        // The program directory holds no backdrop program: tests that want it say so.
+        setCourseValue(QStringLiteral("Backdrop"), QStringLiteral("False"));
         screen.allow(kProgressDialog).allow(kAssistantDialog);
         Workshop().appBar = &bar;
     }
@@ -76,6 +78,8 @@ protected:
         w.GuestLoggedIn = false;
         w.MultiUserMode = false;
         w.appBar = nullptr;
+        w.BackdropWindow = 0;
+        w.BackdropUnavailable = false;
         w.backdrop = nullptr;
         w.assistantVerbose = nullptr;
         ProgramGlobals& g = Globals();

@@ -36,6 +36,7 @@ public:
     void ShowMapItem(TreeObject* object) override { shownItems.append(object); }
     void UpdateMapIcon(TreeObject* object) override { updatedIcons.append(object); }
     void SetCaption(const QString& text) override { caption = text; }
+    void ShowNotice(const QString& text) override { notices.append(text); }
     void SetTutorTimer(bool on) override { timer = on; }
     bool WindowExists(quint32 window) const override { return openWindows.contains(window); }
     void CloseWindow(quint32 window) override
@@ -58,6 +59,7 @@ public:
     QList<TreeObject*> shownItems;
     QList<TreeObject*> updatedIcons;
     QString caption;
+    QStringList notices;
     QSet<quint32> openWindows;
     QList<quint32> closedWindows;
 };

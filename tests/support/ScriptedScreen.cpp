@@ -49,7 +49,9 @@ Reply ScriptedScreen::show(const Prompt& prompt)
                   << (m_steps.isEmpty() ? std::string(" (nothing more expected)")
                                         : " (expected " + m_steps.first().kind.toStdString() + " \""
                                               + m_steps.first().text.toStdString() + "\")");
-    return Reply{UtilsDefaultButton(prompt.buttons), {}};
+    // As if the student pressed the default button of a message box or closed a dialog:
+    // a routine that asks again after OK would otherwise never end.
+    return Reply{prompt.kind == kMessageBox ? UtilsDefaultButton(prompt.buttons) : int(MsgBox::Cancel), {}};
 }
 
 QStringList ScriptedScreen::shownTexts() const

@@ -59,6 +59,10 @@ Course* courseWithProgress()
     course.sql(QStringLiteral("UPDATE Goal SET %1, TasksDone = 2 WHERE ID = 1").arg(QString::fromLatin1(figures).arg(12).arg(10).arg(7).arg(4).arg(2).arg(12).arg(10).arg(8).arg(1).arg(83)));
     course.sql(QStringLiteral("UPDATE Skill SET %1, TasksDone = 2 WHERE ID = 10").arg(QString::fromLatin1(figures).arg(9).arg(8).arg(6).arg(4).arg(1).arg(9).arg(8).arg(7).arg(0).arg(88)));
     course.sql(QStringLiteral("UPDATE Task SET %1, Done = -1 WHERE ID IN (100, 101)").arg(QString::fromLatin1(figures).arg(3).arg(3).arg(2).arg(1).arg(0).arg(3).arg(3).arg(3).arg(0).arg(100)));
+    // Task 100's lab has a check, which passed when it last ran.
+    course.sql(QStringLiteral("INSERT INTO LabCheck (TaskID, Number, File, Kind, Locator, Expected, Message, Required) "
+                              "VALUES (100, 1, 'a.txt', 'contains', '', 'a', 'A message', -1)"));
+    course.sql(QStringLiteral("INSERT INTO LabCheckRun (TaskID, RunDate, Passed, Checks, Failed) VALUES (100, '2026-03-02T10:15:00', -1, 1, '')"));
     course.build();
     const QString studentDir = QDir(SceneWorkDir()).filePath(QStringLiteral("dialog-student"));
     course.journalFor(QStringLiteral("ab"), studentDir);

@@ -40,6 +40,9 @@
 
 namespace {
 
+// How long a notice stays up: long enough to read two lines.
+constexpr int kNoticeMs = 5000;
+
 // The bar as designed, in twips.
 constexpr int kDesignWidth = 5010;
 constexpr int kMinimumWidth = 3000;
@@ -539,6 +542,32 @@ void AppBar::ShowStatus()
 void AppBar::SetCaption(const QString& caption)
 {
     setWindowTitle(caption);
+}
+
+void AppBar::ShowNotice(const QString& text)
+{
+    if (!m_notice) {
+        // A small window of its own above the bar that never takes the focus.
+        m_notice = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        m_notice->setObjectName(QStringLiteral("Notice"));
+        m_notice->setAccessibleName(QStringLiteral("Notice"));
+        m_notice->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_notice->setWordWrap(true);
+        m_notice->setMargin(8);
+        m_notice->setStyleSheet(QStringLiteral("QLabel { background: #fff7e0; color: #222; border: 1px solid #f2a900; }"));
+        m_noticeTimer = new QTimer(this);
+        m_noticeTimer->setSingleShot(true);
+        connect(m_noticeTimer, &QTimer::timeout, m_notice, &QWidget::hide);
+    }
+    m_notice->setText(text);
+    m_notice->setFixedWidth(qMax(frameGeometry().width(), 220));
+    m_notice->adjustSize();
+    const QRect bar = frameGeometry();
+    const QRect area = availableArea();
+    const int top = bar.top() - m_notice->height() - 4 >= area.top() ? bar.top() - m_notice->height() - 4 : bar.bottom() + 4;
+    m_notice->move(bar.right() - m_notice->width() + 1, top);
+    m_notice->show();
+    m_noticeTimer->start(kNoticeMs);
 }
 
 // ---- the tutor's side ------------------------------------------------------------

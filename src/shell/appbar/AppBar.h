@@ -60,6 +60,8 @@ public:
     void ShowMapItem(TreeObject* object) override;
     void UpdateMapIcon(TreeObject* object) override;
     void SetCaption(const QString& caption) override;
+    void ShowNotice(const QString& text) override;
+    QLabel* Notice() const { return m_notice; }
     void SetTutorTimer(bool on) override;
     // A window of the program that has been closed (hidden) or destroyed is gone.
     bool WindowExists(quint32 window) const override;
@@ -143,6 +145,8 @@ private:
     WinHelp m_help;
     QTimer* m_tutorTimer = nullptr;
     QTimer* m_resizeTimer = nullptr;
+    QLabel* m_notice = nullptr;
+    QTimer* m_noticeTimer = nullptr;
     QMenu* m_menu = nullptr;
     QAction* m_labSolution = nullptr;
     QAction* m_multiUserSeparator = nullptr;

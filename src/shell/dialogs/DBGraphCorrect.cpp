@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "course/Course.h"
+#include "labs/LabCheckStore.h"
 #include "shell/ShellWindows.h"
 #include "shell/ShowForm.h"
 #include "students/StartupPercent.h"
@@ -160,6 +161,13 @@ DBGraphCorrect::DBGraphCorrect(TreeObject* object, bool forTutor, QWidget* paren
     Progress->setRange(0, 100);
     Progress->setAccessibleName(QStringLiteral("Progress"));
     grid->addWidget(Progress, 3, 1, 1, kFigureColumns.size());
+    m_labChecksCaption = new QLabel(QStringLiteral("Lab Checks"), this);
+    grid->addWidget(m_labChecksCaption, 4, 0);
+    LabChecks = new QLabel(this);
+    LabChecks->setObjectName(QStringLiteral("LabChecks"));
+    LabChecks->setAccessibleName(QStringLiteral("Lab Checks"));
+    LabChecks->setWordWrap(true);
+    grid->addWidget(LabChecks, 4, 1, 1, kFigureColumns.size());
 
     PreResults = new QCheckBox(QStringLiteral("Pre Test Results"), this);
     PreResults->setObjectName(QStringLiteral("PreResults"));
@@ -277,6 +285,8 @@ void DBGraphCorrect::ClearFigures()
     for (int& percent : m_percent)
         percent = 0;
     Progress->setValue(0);
+    m_labChecksCaption->hide();
+    LabChecks->hide();
     DrawGraph();
 }
 
@@ -311,7 +321,31 @@ bool DBGraphCorrect::SetData()
         m_figures[kFigureColumns.size() + column]->setNum(post[column]);
     }
     Progress->setValue(StartupPercent(object->NumTasks(), object->TasksDone()));
+    ShowLabChecks(object);
     return true;
+}
+
+void DBGraphCorrect::ShowLabChecks(TreeObject* object)
+{
+    // Only a task's lab is checked; a task without checks has nothing to say.
+    Database* db = object->ObjType() == OBJ_TASK ? static_cast<Course*>(m_path[OBJ_COURSE])->DB() : nullptr;
+    const bool hasChecks = db && !LabCheckStore::Load(db, object->ID).isEmpty();
+    m_labChecksCaption->setVisible(hasChecks);
+    LabChecks->setVisible(hasChecks);
+    LabChecks->setToolTip(QString());
+    if (!hasChecks)
+        return;
+    const LabCheckStore::Run run = LabCheckStore::LastRun(db, object->ID);
+    const QString date = run.date.toString(QStringLiteral("MM/dd/yy"));
+    if (!run.exists) {
+        LabChecks->setText(QStringLiteral("Not checked yet"));
+    } else if (run.passed) {
+        LabChecks->setText(QStringLiteral("Passed on %1").arg(date));
+    } else {
+        LabChecks->setText(run.failed.size() == 1 ? QStringLiteral("Not passed on %1: 1 thing to put right").arg(date)
+                                                  : QStringLiteral("Not passed on %1: %2 things to put right").arg(date).arg(run.failed.size()));
+        LabChecks->setToolTip(run.failed.join(QLatin1Char('\n')));
+    }
 }
 
 bool DBGraphCorrect::DrawGraph()

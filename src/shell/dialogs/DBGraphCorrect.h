@@ -39,6 +39,8 @@ public:
     QCheckBox* PreResults = nullptr;
     QCheckBox* PostResults = nullptr;
     QProgressBar* Progress = nullptr;
+    // Whether the task's lab passed its checks the last time they ran (task level only).
+    QLabel* LabChecks = nullptr;
     // The grid's figures by name: "PreQuestions" ... "PreScore", "Questions" ... "Score".
     QLabel* Figure(const QString& name) const;
     // The object the report shows now.
@@ -53,6 +55,7 @@ private:
     void ListChanged(int index);
     void ResultsBoxClicked(QCheckBox* box, bool ticked);
     bool DrawGraph();
+    void ShowLabChecks(TreeObject* object);
     void ClearFigures();
 
     // The report's path: the object of each level, 1 (course) to 4 (task); nullptr where
@@ -69,4 +72,5 @@ private:
     QList<QBarSet*> m_bothSets;
     QBarSet* m_oneSet = nullptr;
     QChart* m_oneChart = nullptr;
+    QLabel* m_labChecksCaption = nullptr;
 };

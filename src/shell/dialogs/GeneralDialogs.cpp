@@ -8,6 +8,7 @@
 #include "shell/dialogs/DBAsk.h"
 #include "shell/dialogs/DBAssistant.h"
 #include "shell/dialogs/DBGraphCorrect.h"
+#include "shell/dialogs/DBLabChecks.h"
 #include "shell/dialogs/DBLocate.h"
 #include "shell/dialogs/DBMultiChoice.h"
 #include "shell/dialogs/DBProgress.h"
@@ -54,6 +55,7 @@ void ShellRegisterGeneralDialogs(QtScreen& screen, SoundPlayer* sound)
     screen.registerDialog(kMultiChoiceDialog, [](const Prompt& prompt) { return DBQuestion::Show(new DBMultiChoice(prompt)); });
     screen.registerDialog(kShortAnswerDialog, [](const Prompt& prompt) { return DBQuestion::Show(new DBShortAnswer(prompt)); });
     screen.registerDialog(kProgressReportDialog, &DBGraphCorrect::Open);
+    screen.registerDialog(kLabChecksDialog, &DBLabChecks::Open);
 }
 
 void ShellShowProgressReport()

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// Keeps other workshop processes away from a student directory while this one works on
+// its journal. The lock is the kernel's (flock on "Journal.lock" beside the journal):
+// a workshop that ends, however it ends, lets go of it, so a killed one never locks the
+// student out.
+class JournalLock {
+public:
+    ~JournalLock();
+    JournalLock(const JournalLock&) = delete;
+    JournalLock& operator=(const JournalLock&) = delete;
+
+    // The lock of `studentDir`, shared with whatever in this process holds it already;
+    // nullptr when another process holds it. A directory where the lock file cannot be
+    // made (read-only media) is not locked: nothing can be written there either.
+    static std::unique_ptr<JournalLock> Take(const QString& studentDir);
+    // Take, asking the student to retry while another workshop holds the directory of
+    // `studentId`'s journal; nullptr when the student cancels.
+    static std::unique_ptr<JournalLock> TakeOrAsk(const QString& studentDir, const QString& studentId);
+
+    static QString FileName() { return QStringLiteral("Journal.lock"); }
+
+private:
+    explicit JournalLock(QString key);
+    QString m_key;
+};
