@@ -53,11 +53,10 @@ struct LaunchSighting {
 bool qualifies(const Platform& platform, WindowHandle window)
 {
     DesktopWindows& desktop = UtilsDesktop();
-    if (desktop.isAuxiliary(window))
-        return false;
-    if (!platform.ClassMain.isEmpty())
-        return desktop.windowClass(window).contains(platform.ClassMain, Qt::CaseInsensitive);
-    return desktop.windowTitle(window).left(kTitleChars).contains(platform.AppTitle, Qt::CaseInsensitive);
+    const bool named = !platform.ClassMain.isEmpty()
+        ? desktop.windowClass(window).contains(platform.ClassMain, Qt::CaseInsensitive)
+        : desktop.windowTitle(window).left(kTitleChars).contains(platform.AppTitle, Qt::CaseInsensitive);
+    return named && !desktop.isAuxiliary(window);
 }
 
 bool titleHoldsOneOf(const QString& title, const QStringList& files)
