@@ -16,6 +16,7 @@
 #include "core/ErrorTexts.h"
 #include "core/Globals.h"
 #include "core/Screen.h"
+#include "core/db/Database.h"
 #include "course/Course.h"
 
 #include <QFile>
@@ -229,6 +230,10 @@ bool Syllabus::Import(const QString& fileName)
     QSet<QPair<qint16, qint32>> absent;
     int missing = 0;
     int read = 0;
+    // The look-ups only read the journal: one read transaction holds its lock for all.
+    std::optional<Transaction> lookups;
+    if (Database* db = m_course->DB())
+        lookups.emplace(*db);
     for (;;) {
         const std::optional<QString> typeField = reader.next();
         if (!typeField)
@@ -257,6 +262,8 @@ bool Syllabus::Import(const QString& fileName)
         }
         ++read;
     }
+    if (lookups)
+        lookups->commit();
 
     if (missing > 0
         && !askYes(QStringLiteral("Unable to find %1 of %2 objects in the imported syllabus.").arg(missing).arg(read) + lineBreak
