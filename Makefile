@@ -47,9 +47,11 @@ screenshots: build-test
 	mkdir -p $(BUILD_DIR)/screenshots
 	ASAN_OPTIONS=detect_leaks=0 tests/desktop/run-under-xvfb.sh $(TEST_BUILD_DIR)/bin/cvscreenshots $(BUILD_DIR)/screenshots $(SCENE)
 
+# The benchmarks with their table of targets, in a Release build of their own:
+# `make bench`, then build-bench/bin/course_bench.
 bench: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCORVANTIS_TESTS=OFF -DCORVANTIS_BENCH=ON
-	cmake --build build-bench -j$(JOBS)
+	cmake -S . -B build-bench $(CMAKE_LAUNCHER) -DCMAKE_BUILD_TYPE=Release -DCORVANTIS_TESTS=OFF -DCORVANTIS_BENCH=ON
+	cmake --build build-bench -j$(JOBS) --target course_bench
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) build-bench
