@@ -61,9 +61,11 @@ fuzz: deps
 stress: build-test
 	$(TEST_BUILD_DIR)/bin/crash_session run 500
 
+# The benchmarks with their table of targets, in a Release build of their own:
+# `make bench`, then build-bench/bin/course_bench.
 bench: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCORVANTIS_TESTS=OFF -DCORVANTIS_BENCH=ON
-	cmake --build build-bench -j$(JOBS)
+	cmake -S . -B build-bench $(CMAKE_LAUNCHER) -DCMAKE_BUILD_TYPE=Release -DCORVANTIS_TESTS=OFF -DCORVANTIS_BENCH=ON
+	cmake --build build-bench -j$(JOBS) --target course_bench labcheck_bench
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR) build-bench

@@ -1,21 +1,45 @@
-// Opening a course must not depend on its size: objects are made on demand.
-// Run with `make bench && build-bench/bin/course_bench`.
-#include "core/Clock.h"
-#include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/db/Database.h"
-#include "course/Course.h"
-#include "course/CourseSchema.h"
+// The costs of the course model, the syllabus and the roadmap on a large course
+// (20 goals x 25 skills x 40 tasks), each beside the reference it is held to: a
+// 20-task journal, or the same rows read and written with plain sqlite3 statements.
+// Run with `make bench && build-bench/bin/course_bench`; the table of targets follows
+// the benchmarks. Every benchmark reports the median of its repetitions, which are
+// interleaved at random so that a busy machine slows program and reference alike.
+#include "BenchCourse.h"
+#include "BenchSummary.h"
+#include "PlainJournal.h"
 
-#include <QCoreApplication>
+#include "core/Clock.h"
+#include "core/Dialogs.h"
+#include "core/Globals.h"
+#include "core/Screen.h"
+#include "course/Course.h"
+#include "course/Task.h"
+#include "shell/map/MapTree.h"
+#include "shell/map/MapUtils.h"
+#include "shell/roadmap/Roadmap.h"
+#include "students/Workshop.h"
+#include "syllabus/Syllabus.h"
+
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
 namespace {
+
+constexpr int kRepetitions = 7;
+constexpr int kLargeTasks = 20000;
+constexpr int kSmallTasks = 20;
+constexpr int kSyllabusLines = 10000;
 
 // The progress window's closing pause is not the work being measured.
 class NoPauseClock final : public Clock {
@@ -25,78 +49,480 @@ public:
     void sleep(int) override {}
 };
 
-// A course of `tasks` tasks (ten per skill, ten skills per goal) in a fresh directory;
-// returns the student directory holding its journal.
-QString makeCourse(const QTemporaryDir& dir, int tasks)
-{
-    const QString courseDir = dir.filePath(QStringLiteral("course%1").arg(tasks));
-    const QString studentDir = dir.filePath(QStringLiteral("student%1").arg(tasks));
-    QDir().mkpath(courseDir + QStringLiteral("/LabFiles"));
-    QDir().mkpath(courseDir + QStringLiteral("/Answers"));
-    QDir().mkpath(studentDir);
-    QFile(courseDir + QStringLiteral("/LabFiles/About.hlp")).open(QIODevice::WriteOnly);
-    QFile(courseDir + QStringLiteral("/Answers/Answers.txt")).open(QIODevice::WriteOnly);
-    Globals().courseDir = courseDir;
-
-    EngineError error;
-    auto db = Database::create(studentDir + QStringLiteral("/Journal.mdb"), error);
-    CreateCourseSchema(*db, error);
-    Transaction transaction(*db);
-    db->execute(QStringLiteral("INSERT INTO Course (ID, Name, CourseID, NumChildren, NumTasks) VALUES (1, 'Bench', 'BENCH', ?1, ?2)"),
-                error, {std::max(1, tasks / 100), tasks});
-    db->execute(QStringLiteral("INSERT INTO Student (StudentID, Inited, Password, SyllabusID) VALUES ('ab', -1, '', 0)"), error);
-    for (int t = 0; t < tasks; ++t) {
-        const int skill = t / 10;
-        const int goal = skill / 10;
-        if (t % 10 == 0)
-            db->execute(QStringLiteral("INSERT INTO Skill (ID, ParentID, Name, Number, NumChildren) VALUES (?1, ?2, 'Skill', ?1, 10)"),
-                        error, {skill + 1, goal + 1});
-        if (t % 100 == 0)
-            db->execute(QStringLiteral("INSERT INTO Goal (ID, ParentID, Name, Number, NumChildren) VALUES (?1, 1, 'Goal', ?1, 10)"),
-                        error, {goal + 1});
-        db->execute(QStringLiteral("INSERT INTO Task (ID, ParentID, Name, Number) VALUES (?1, ?2, 'Task', ?3)"), error,
-                    {t + 1, skill + 1, t % 10 + 1});
+// Answers what a student would: the proposed name in the ask dialog, the default button
+// elsewhere. Anything else shown means the work went wrong, so it is printed.
+class BenchScreen final : public Screen {
+public:
+    Reply show(const Prompt& prompt) override
+    {
+        Reply reply;
+        if (prompt.kind == kProgressDialog) {
+            reply.button = MsgBox::Ok;
+        } else if (prompt.kind == kAskDialog) {
+            reply.button = MsgBox::Ok;
+            reply.outputs.insert(QStringLiteral("text"), prompt.inputs.value(QStringLiteral("text")));
+        } else {
+            reply.button = prompt.kind == kMessageBox ? UtilsDefaultButton(prompt.buttons) : MsgBox::Cancel;
+            ++unexpected;
+            std::fprintf(stderr, "shown during the benchmark: %s: %s\n", qPrintable(prompt.kind), qPrintable(prompt.text));
+        }
+        return reply;
     }
-    transaction.commit();
-    return studentDir;
+    int unexpected = 0;
+};
+
+// Where the generated course and journals live for the run.
+struct BenchFiles {
+    QString root;
+    QString courseDir;
+    QString largeDir;        // the 20,000-task journal the read-mostly benchmarks share
+    QString largeMasterDir;  // an untouched copy, restored before every reset
+    QString resetDir;
+    QString smallDir;        // the 20-task journal
+    QString syllabusFile;
+
+    static QString journal(const QString& dir) { return dir + QStringLiteral("/Journal.mdb"); }
+};
+
+BenchFiles& Files()
+{
+    static BenchFiles files;
+    return files;
 }
 
-void BM_OpenCourse(benchmark::State& state)
+BenchScreen& TheScreen()
 {
-    QTemporaryDir dir;
-    qputenv("CORVANTIS_REGISTRY", dir.filePath(QStringLiteral("registry.db")).toUtf8());
-    const QString studentDir = makeCourse(dir, int(state.range(0)));
+    static BenchScreen screen;
+    return screen;
+}
+
+const BenchCourseShape kLargeShape{};
+const BenchCourseShape kSmallShape{2, 2, 5};
+
+QString journalDirFor(int tasks)
+{
+    return tasks == kSmallTasks ? Files().smallDir : Files().largeDir;
+}
+
+std::unique_ptr<Course> openCourse(const QString& studentDir)
+{
+    auto course = std::make_unique<Course>();
+    if (!course->Init(studentDir, {}))
+        return nullptr;
+    return course;
+}
+
+// The course the windows show, as logging in leaves it.
+bool loadWorkshopCourse(const QString& studentDir)
+{
+    Workshop().CourseLoaded = false;
+    Workshop().CurrentCourse.reset();
+    Workshop().CurrentCourse = openCourse(studentDir);
+    Workshop().CourseLoaded = Workshop().CurrentCourse != nullptr;
+    return Workshop().CourseLoaded;
+}
+
+bool restoreJournal(const QString& fromDir, const QString& toDir)
+{
+    QDir().mkpath(toDir);
+    QFile::remove(BenchFiles::journal(toDir));
+    return QFile::copy(BenchFiles::journal(fromDir), BenchFiles::journal(toDir));
+}
+
+void makeEveryObject(Course& course)
+{
+    for (TreeObject* goal : course.Children()) {
+        for (TreeObject* skill : goal->Children())
+            benchmark::DoNotOptimize(skill->Children().size());
+    }
+}
+
+// A task whose goal and skill are not made yet on a course opened every 20 look-ups:
+// the n-th look-up takes goal n mod 20, and walks the skills and tasks of each goal.
+qint32 coldTaskId(qint64 n)
+{
+    const qint64 goal = n % kLargeShape.goals;
+    const qint64 skill = (n / kLargeShape.goals) % kLargeShape.skillsPerGoal;
+    const qint64 task = (n / kLargeShape.skills()) % kLargeShape.tasksPerSkill;
+    return qint32((goal * kLargeShape.skillsPerGoal + skill) * kLargeShape.tasksPerSkill + task + 1);
+}
+
+void BM_CourseInit(benchmark::State& state)
+{
+    const QString dir = journalDirFor(int(state.range(0)));
     for (auto _ : state) {
         Course course;
-        benchmark::DoNotOptimize(course.Init(studentDir, {}));
+        if (!course.Init(dir, {}))
+            state.SkipWithError("Course.Init failed");
     }
 }
-BENCHMARK(BM_OpenCourse)->Arg(20)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CourseInit)->Arg(kLargeTasks)->Arg(kSmallTasks)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
-void BM_TaskById(benchmark::State& state)
+void BM_ObjectsMade_Program(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    qputenv("CORVANTIS_REGISTRY", dir.filePath(QStringLiteral("registry.db")).toUtf8());
-    const QString studentDir = makeCourse(dir, int(state.range(0)));
-    Course course;
-    course.Init(studentDir, {});
-    qint32 id = 1;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(course.GetObject(OBJ_TASK, id));
-        id = id % int(state.range(0)) + 1;
+        state.PauseTiming();
+        std::unique_ptr<Course> course = openCourse(Files().largeDir);
+        if (!course) {
+            state.SkipWithError("Course.Init failed");
+            break;
+        }
+        state.ResumeTiming();
+        makeEveryObject(*course);
+        state.PauseTiming();
+        course.reset();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_TaskById)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ObjectsMade_Program)->Iterations(2)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+
+void BM_ObjectsMade_Plain(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto journal = std::make_unique<PlainJournal>(BenchFiles::journal(Files().largeDir));
+        state.ResumeTiming();
+        PlainJournal::Tree tree = journal->ReadTree();
+        benchmark::DoNotOptimize(tree.tasks.data());
+        state.PauseTiming();
+        if (int(tree.tasks.size()) != kLargeTasks)
+            state.SkipWithError("the plain read missed tasks");
+        tree = {};
+        journal.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ObjectsMade_Plain)->Iterations(2)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+
+void BM_TaskById_Program(benchmark::State& state)
+{
+    std::unique_ptr<Course> course;
+    qint64 n = 0;
+    for (auto _ : state) {
+        if (n % kLargeShape.goals == 0) {
+            state.PauseTiming();
+            course.reset();
+            course = openCourse(Files().largeDir);
+            state.ResumeTiming();
+        }
+        const qint32 id = coldTaskId(n++);
+        TreeObject* task = course ? course->GetObject(OBJ_TASK, id) : nullptr;
+        if (!task || task->ID != id) {
+            state.SkipWithError("GetObject did not find the task");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_TaskById_Program)->Iterations(2000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+
+void BM_TaskById_Plain(benchmark::State& state)
+{
+    std::unique_ptr<PlainJournal> journal;
+    qint64 n = 0;
+    for (auto _ : state) {
+        if (n % kLargeShape.goals == 0) {
+            state.PauseTiming();
+            journal.reset();
+            journal = std::make_unique<PlainJournal>(BenchFiles::journal(Files().largeDir));
+            state.ResumeTiming();
+        }
+        const qint32 id = coldTaskId(n++);
+        PlainJournal::Task task;
+        PlainJournal::Branch skill;
+        PlainJournal::Branch goal;
+        if (!journal->ReadTaskWithAncestors(id, task, skill, goal)) {
+            state.SkipWithError("the plain read did not find the task");
+            break;
+        }
+        benchmark::DoNotOptimize(goal.id);
+    }
+}
+BENCHMARK(BM_TaskById_Plain)->Iterations(2000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+
+void BM_TaskDone(benchmark::State& state)
+{
+    std::unique_ptr<Course> course = openCourse(journalDirFor(int(state.range(0))));
+    if (!course) {
+        state.SkipWithError("Course.Init failed");
+        return;
+    }
+    // The tasks with answers, so that every call has rows to tally.
+    std::vector<Task*> tasks;
+    for (qint32 id = 2; id <= kSmallTasks; id += 2)
+        tasks.push_back(static_cast<Task*>(course->GetObject(OBJ_TASK, id)));
+    size_t next = 0;
+    for (auto _ : state) {
+        if (!course->TaskDone(tasks[next++ % tasks.size()], false)) {
+            state.SkipWithError("TaskDone failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_TaskDone)->Arg(kLargeTasks)->Arg(kSmallTasks)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+
+void BM_Reset_Program(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Course> course;
+        if (restoreJournal(Files().largeMasterDir, Files().resetDir))
+            course = openCourse(Files().resetDir);
+        if (!course) {
+            state.SkipWithError("no journal to reset");
+            break;
+        }
+        Workshop().StudentPath = Files().resetDir;
+        state.ResumeTiming();
+        const bool reset = course->Reset({course.get()}, course->Labfiles.items(), true, true, true);
+        state.PauseTiming();
+        if (!reset)
+            state.SkipWithError("Reset failed");
+        course.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Reset_Program)->Iterations(1)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+
+void BM_Reset_Plain(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<PlainJournal> journal;
+        if (restoreJournal(Files().largeMasterDir, Files().resetDir))
+            journal = std::make_unique<PlainJournal>(BenchFiles::journal(Files().resetDir));
+        if (!journal || !journal->isOpen()) {
+            state.SkipWithError("no journal to reset");
+            break;
+        }
+        state.ResumeTiming();
+        const bool reset = journal->ResetAll();
+        state.PauseTiming();
+        if (!reset)
+            state.SkipWithError("the plain reset failed");
+        journal.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Reset_Plain)->Iterations(1)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+
+void BM_ImportSyllabus(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Course> course = openCourse(Files().largeDir);
+        if (!course) {
+            state.SkipWithError("Course.Init failed");
+            break;
+        }
+        state.ResumeTiming();
+        Syllabus syllabus(course.get());
+        const bool imported = syllabus.Import(Files().syllabusFile);
+        state.PauseTiming();
+        if (!imported || syllabus.List.size() != kSyllabusLines)
+            state.SkipWithError("the import failed");
+        course.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportSyllabus)->Iterations(1)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+
+void BM_RoadmapOpenBrowse(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!loadWorkshopCourse(Files().largeDir)) {
+            state.SkipWithError("Course.Init failed");
+            break;
+        }
+        state.ResumeTiming();
+        auto roadmap = std::make_unique<Roadmap>(Roadmap::Browse, nullptr);
+        const bool setUp = roadmap->SetUp();
+        roadmap->show();
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (!setUp || roadmap->Tree()->topLevelItemCount() != 1
+            || roadmap->Tree()->topLevelItem(0)->childCount() < kLargeShape.goals)
+            state.SkipWithError("the roadmap did not show the course and its goals");
+        roadmap.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RoadmapOpenBrowse)->Iterations(5)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+
+void BM_RoadmapExpandSkill(benchmark::State& state)
+{
+    std::unique_ptr<Roadmap> roadmap;
+    // One skill never opened before per expansion; a fresh course and window when all
+    // the skills have been opened.
+    int nextSkill = kLargeShape.skills();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (nextSkill >= kLargeShape.skills()) {
+            roadmap.reset();
+            if (!loadWorkshopCourse(Files().largeDir)) {
+                state.SkipWithError("Course.Init failed");
+                break;
+            }
+            roadmap = std::make_unique<Roadmap>(Roadmap::Browse, nullptr);
+            roadmap->SetUp();
+            roadmap->show();
+            QApplication::processEvents();
+            nextSkill = 0;
+        }
+        Course& course = *Workshop().CurrentCourse;
+        MapTree* tree = roadmap->Tree();
+        QTreeWidgetItem* node = nullptr;
+        TreeObject* skill = course.CachedSkill(++nextSkill);
+        if (!skill)
+            skill = course.GetObject(OBJ_SKILL, nextSkill);
+        if (!skill || !MapFindNode(tree, skill, tree->ImageSet(), tree->ShowWorkbooks(), tree->ShowLabfiles(), node)) {
+            state.SkipWithError("no node for the skill");
+            break;
+        }
+        tree->scrollToItem(node);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        node->setExpanded(true);
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (node->childCount() != kLargeShape.tasksPerSkill)
+            state.SkipWithError("the skill node did not show its tasks");
+        state.ResumeTiming();
+    }
+    roadmap.reset();
+}
+BENCHMARK(BM_RoadmapExpandSkill)->Iterations(40)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+
+// --- Peak memory, measured in a process of its own so that nothing the benchmarks
+// --- did before counts.
+
+qint64 statusKb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+constexpr const char* kMemoryProbe = "--memory-probe";
+
+// In the probe process: the resident size of the workshop with no course, then the
+// high-water mark once the course is open and every object made.
+int runMemoryProbe(const QString& studentDir)
+{
+    const qint64 before = statusKb("VmRSS");
+    std::unique_ptr<Course> course = openCourse(studentDir);
+    if (!course)
+        return 1;
+    makeEveryObject(*course);
+    std::printf("%lld %lld\n", static_cast<long long>(before), static_cast<long long>(statusKb("VmHWM")));
+    return 0;
+}
+
+// Megabytes above the workshop with no course at the peak; negative when the probe failed.
+double measurePeakMemory()
+{
+    QProcess probe;
+    probe.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kMemoryProbe), Files().largeDir, Files().courseDir});
+    if (!probe.waitForFinished(120000) || probe.exitCode() != 0)
+        return -1;
+    const QList<QByteArray> figures = probe.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() != 2)
+        return -1;
+    const double megabytes = double(figures[1].toLongLong() - figures[0].toLongLong()) / 1024.0;
+    std::printf("Peak memory: %lld kB resident with no course, %lld kB at the peak with every object made: %.1f MB above\n",
+                figures[0].toLongLong(), figures[1].toLongLong(), megabytes);
+    return megabytes;
+}
+
+bool prepareFiles(const QString& root)
+{
+    BenchFiles& files = Files();
+    files.root = root;
+    files.courseDir = root + QStringLiteral("/course");
+    files.largeDir = root + QStringLiteral("/large");
+    files.largeMasterDir = root + QStringLiteral("/large-master");
+    files.resetDir = root + QStringLiteral("/reset");
+    files.smallDir = root + QStringLiteral("/small");
+    files.syllabusFile = root + QStringLiteral("/large.syl");
+    Globals().courseDir = files.courseDir;
+
+    const bool made = BenchMakeCourseDir(files.courseDir) && !BenchMakeJournal(files.largeMasterDir, kLargeShape).isEmpty()
+                      && restoreJournal(files.largeMasterDir, files.largeDir)
+                      && !BenchMakeJournal(files.smallDir, kSmallShape).isEmpty()
+                      && BenchMakeSyllabusFile(files.syllabusFile, kSyllabusLines);
+    std::printf("Generated the course (%d tasks, %d questions each, %d platforms, %d datafiles) and journals in %s\n",
+                kLargeShape.tasks(), kLargeShape.questionsPerTask, kLargeShape.platforms, kLargeShape.datafiles,
+                qPrintable(root));
+    return made;
+}
+
+void setEnvironment(const QString& root)
+{
+    // The run keeps its settings, error log and window system to itself.
+    qputenv("CORVANTIS_REGISTRY", (root + QStringLiteral("/registry.db")).toUtf8());
+    qputenv("XDG_STATE_HOME", (root + QStringLiteral("/state")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8());
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool probe = argc == 4 && std::strcmp(argv[1], kMemoryProbe) == 0;
+    std::unique_ptr<QTemporaryDir> tempDir;
+    QString root;
+    if (!probe) {
+        // CORVANTIS_BENCH_DIR keeps the generated files for a look afterwards.
+        root = qEnvironmentVariable("CORVANTIS_BENCH_DIR");
+        if (root.isEmpty()) {
+            tempDir = std::make_unique<QTemporaryDir>();
+            root = tempDir->isValid() ? tempDir->path() : QString();
+        }
+        setEnvironment(root);
+    }
+
+    QApplication app(argc, argv);
     UtilsInitGlobals();
     NoPauseClock clock;
     UtilsSetClock(&clock);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    UtilsSetScreen(&TheScreen());
+
+    if (probe) {
+        Globals().courseDir = QString::fromLocal8Bit(argv[3]);
+        return runMemoryProbe(QString::fromLocal8Bit(argv[2]));
+    }
+    if (root.isEmpty() || !QDir().mkpath(root) || !prepareFiles(root)) {
+        std::fprintf(stderr, "Could not generate the course.\n");
+        return 1;
+    }
+
+    // Repetitions of different benchmarks take turns, unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+
+    const double peakMegabytes = measurePeakMemory();
+    BenchSummary summary;
+    benchmark::RunSpecifiedBenchmarks(&summary);
+    Workshop().CourseLoaded = false;
+    Workshop().CurrentCourse.reset();
+    summary.printTargets(peakMegabytes);
+    if (TheScreen().unexpected > 0)
+        std::printf("%d unexpected messages were shown during the run (see above).\n", TheScreen().unexpected);
+    benchmark::Shutdown();
     return 0;
 }

@@ -181,8 +181,23 @@ QDateTime DBGetDateTime(Recordset* rs, const QString& column)
 
 QString DBGetDate(Recordset* rs, const QString& column)
 {
-    const QDateTime when = DBGetDateTime(rs, column);
-    return when.isValid() ? when.toString(QStringLiteral("MM/dd/yy")) : QString();
+    QVariant value;
+    if (!readField(rs, column, value) || value.isNull())
+        return {};
+    // A date as the program stores it needs no time zone to show its day, and looking
+    // the zone up costs more than the rest of reading a row.
+    const QString text = value.toString();
+    if (text.size() == 19 && text[10] == QLatin1Char('T')) {
+        const QDate day = QDate::fromString(QStringView(text).left(10), Qt::ISODate);
+        if (day.isValid() && QTime::fromString(QStringView(text).mid(11), Qt::ISODate).isValid())
+            return day.toString(QStringLiteral("MM/dd/yy"));
+    }
+    const QDateTime when = parseStoredDate(text);
+    if (!when.isValid()) {
+        failGetter(Err::TypeMismatch, column);
+        return {};
+    }
+    return when.toString(QStringLiteral("MM/dd/yy"));
 }
 
 bool DBSetLong(Recordset* rs, const QString& column, qint32 value)

@@ -22,6 +22,28 @@ constexpr qint32 kIdLimit = 1048576;
 
 } // namespace
 
+Course::ReadBatch::ReadBatch(Database* db)
+{
+    // Without a transaction every statement takes and drops the file's lock and checks
+    // the file again; a batch of reads takes it once. A batch that cannot begin reads
+    // statement by statement, as before.
+    if (db) {
+        EngineError error;
+        if (db->beginTransaction(error))
+            m_db = db;
+    }
+}
+
+Course::ReadBatch::~ReadBatch()
+{
+    if (!m_db)
+        return;
+    // Nothing is written in a batch; ending it keeps whatever an enclosing unit wrote.
+    EngineError error;
+    if (!m_db->commit(error))
+        m_db->rollback();
+}
+
 Course::Course()
     : TreeObject(this)
 {
@@ -276,6 +298,17 @@ TreeObject* Course::GetObject(qint16 objType, qint32 id)
         UtilsDebugMessage(QStringLiteral("Should have found course in obj list above."));
         return this;
     }
+    ReadBatch batch(m_db.get());
+    return MakeObject(objType, id);
+}
+
+TreeObject* Course::MakeObject(qint16 objType, qint32 id)
+{
+    LevelInfo* level = Level(objType);
+    if (TreeObject* cached = level->cache.value(id))
+        return cached;
+    if (objType == OBJ_COURSE)
+        return GetObject(objType, id);
     Recordset* cursor = level->cursor.get();
     if (!cursor) {
         UtilsReportError(Err::ObjectNotSet);
@@ -289,7 +322,7 @@ TreeObject* Course::GetObject(qint16 objType, qint32 id)
         UtilsDebugMessage(QStringLiteral("Unable to locate object."));
         return nullptr;
     }
-    TreeObject* parent = GetObject(objType - 1, DBGetLong(cursor, QStringLiteral("ParentID")));
+    TreeObject* parent = MakeObject(objType - 1, DBGetLong(cursor, QStringLiteral("ParentID")));
     if (!parent)
         return nullptr;
     // Making the ancestors moved no cursor of this level, but make sure of the row.
@@ -355,6 +388,14 @@ const ChildList& Course::GetChildren(TreeObject* parent)
         UtilsReportError(Err::ObjectNotSet);
         return children;
     }
+    ReadBatch batch(m_db.get());
+    struct LinksDone {
+        QHash<qint32, LinksOfTask>& links;
+        ~LinksDone() { links.clear(); }
+    } linksDone{m_skillLinks};
+    // A skill's tasks each read their links: read them for all of them at once.
+    if (type == OBJ_SKILL)
+        ReadSkillLinks(parent);
     if (!cursor->setIndex(QStringLiteral("ParentID")) || !cursor->seek(QStringLiteral(">="), parent->ID)) {
         UtilsReportError(cursor->lastError().number);
         cursor->setIndex(QStringLiteral("IDIndex"));
@@ -375,6 +416,62 @@ const ChildList& Course::GetChildren(TreeObject* parent)
     return children;
 }
 
+void Course::ReadSkillLinks(const TreeObject* skill)
+{
+    m_skillLinks.clear();
+    // Every task of the skill gets an entry, those without links an empty one, so that
+    // none of them reads its links again. A task's links come in the order its own
+    // statement gives them: the order of the TaskID index.
+    for (const char* table : {"TaskPlatform", "TaskDatafile"}) {
+        const bool platforms = table[4] == 'P';
+        const QString column = platforms ? QStringLiteral("PlatformID") : QStringLiteral("DatafileID");
+        std::unique_ptr<Recordset> rs;
+        if (!DBOpenRecordset(m_db.get(),
+                             QStringLiteral("SELECT Task.ID AS LinkTaskID, L.%1 AS LinkID, L.ForLab AS LinkForLab, "
+                                            "L.ForAnswer AS LinkForAnswer FROM Task LEFT JOIN %2 AS L ON L.TaskID = Task.ID "
+                                            "WHERE Task.ParentID = ?1")
+                                 .arg(column, QString::fromLatin1(table)),
+                             rs, {}, {skill->ID})) {
+            m_skillLinks.clear();
+            return;
+        }
+        for (; !rs->eof(); rs->moveNext()) {
+            LinksOfTask& links = m_skillLinks[DBGetLong(rs.get(), QStringLiteral("LinkTaskID"))];
+            QVariant id;
+            rs->value(QStringLiteral("LinkID"), id);
+            if (id.isNull())
+                continue;
+            (platforms ? links.platforms : links.datafiles)
+                .append({DBGetLong(rs.get(), QStringLiteral("LinkID")), DBGetLong(rs.get(), QStringLiteral("LinkForLab")) != 0,
+                         DBGetLong(rs.get(), QStringLiteral("LinkForAnswer")) != 0});
+        }
+    }
+}
+
+bool Course::TakeTaskLinks(qint32 taskId, QList<TaskLink>& platforms, QList<TaskLink>& datafiles)
+{
+    const auto it = m_skillLinks.find(taskId);
+    if (it == m_skillLinks.end())
+        return false;
+    platforms = std::move(it->platforms);
+    datafiles = std::move(it->datafiles);
+    m_skillLinks.erase(it);
+    return true;
+}
+
+bool Course::ReadTaskLinks(Database* db, const QString& table, const QString& column, qint32 taskId, QList<TaskLink>& links)
+{
+    std::unique_ptr<Recordset> rs;
+    if (!DBOpenRecordset(db, QStringLiteral("SELECT %1, ForLab, ForAnswer FROM %2 WHERE TaskID = ?1").arg(column, table), rs, {},
+                         {taskId}))
+        return false;
+    // Any non-zero flag is true: other tools store true as 1.
+    for (; !rs->eof(); rs->moveNext())
+        links.append({DBGetLong(rs.get(), column), DBGetLong(rs.get(), QStringLiteral("ForLab")) != 0,
+                      DBGetLong(rs.get(), QStringLiteral("ForAnswer")) != 0});
+    return true;
+}
+
 TreeObject* Course::GetChild(TreeObject* parent, qint32 index, bool byPosition)
 {
     const ChildList& children = GetChildren(parent);
@@ -388,11 +485,8 @@ QList<Workbook*> Course::GetWorkbooks(TreeObject* object)
 {
     QList<Workbook*> workbooks;
     std::unique_ptr<Recordset> rs;
-    if (!DBOpenRecordset(m_db.get(),
-                         QStringLiteral("SELECT * FROM Workbook WHERE ParentType = %1 AND ParentID = %2")
-                             .arg(object->ObjType())
-                             .arg(object->ID),
-                         rs))
+    if (!DBOpenRecordset(m_db.get(), QStringLiteral("SELECT * FROM Workbook WHERE ParentType = ?1 AND ParentID = ?2"), rs, {},
+                         {object->ObjType(), object->ID}))
         return workbooks;
     for (; !rs->eof(); rs->moveNext()) {
         const qint32 id = DBGetLong(rs.get(), QStringLiteral("ID"));

@@ -3,6 +3,7 @@
 #include "course/CourseObject.h"
 #include "course/Labfile.h"
 #include "course/ObjectCollection.h"
+#include "course/Task.h"
 #include "course/Workbook.h"
 #include "labs/Datafile.h"
 #include "labs/Platform.h"
@@ -66,6 +67,15 @@ public:
     bool GetLabfile(Task* task, Datafile* datafile, Labfile*& labfile) const;
     // "Task id 12"
     QString ObjToStr(qint16 objType, qint32 id) const;
+
+    // The task's platform and datafile links when the children being read include it
+    // (they are read for all of a skill's tasks at once); false when they must be read
+    // on their own.
+    bool TakeTaskLinks(qint32 taskId, QList<TaskLink>& platforms, QList<TaskLink>& datafiles);
+    // The links of one task (`taskId`) from `table` ("TaskPlatform" or "TaskDatafile"),
+    // whose `column` names the platform or datafile, in the table's order.
+    static bool ReadTaskLinks(Database* db, const QString& table, const QString& column, qint32 taskId,
+                              QList<TaskLink>& links);
 
     // Cached objects only: nullptr for one that has not been made.
     TreeObject* CachedGoal(qint32 id) const;
@@ -183,6 +193,29 @@ protected:
     int DoneRequest() const override;
 
 private:
+    // Reads that belong together (a parent's children, an object with its ancestors)
+    // run in one read transaction of the journal.
+    class ReadBatch {
+    public:
+        explicit ReadBatch(Database* db);
+        ~ReadBatch();
+        ReadBatch(const ReadBatch&) = delete;
+        ReadBatch& operator=(const ReadBatch&) = delete;
+
+    private:
+        Database* m_db = nullptr;
+    };
+
+    // GetObject below the cache check, inside the caller's batch.
+    TreeObject* MakeObject(qint16 objType, qint32 id);
+    // Reads the links of every task of `skill` for its tasks' Init to take.
+    void ReadSkillLinks(const TreeObject* skill);
+    struct LinksOfTask {
+        QList<TaskLink> platforms;
+        QList<TaskLink> datafiles;
+    };
+    QHash<qint32, LinksOfTask> m_skillLinks;
+
     struct LevelInfo {
         QString table;
         std::unique_ptr<Recordset> cursor;

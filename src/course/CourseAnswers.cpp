@@ -70,8 +70,7 @@ bool Course::TestOutOfTask(Task* task)
     // The copied answers and the completion belong together: either both or neither.
     return RunAsUnit([&] {
         std::unique_ptr<Recordset> rs;
-        if (!DBOpenRecordset(m_db.get(), QStringLiteral("SELECT * FROM PreAnswers WHERE TaskID = ") + QString::number(task->ID),
-                             rs))
+        if (!DBOpenRecordset(m_db.get(), QStringLiteral("SELECT * FROM PreAnswers WHERE TaskID = ?1"), rs, {}, {task->ID}))
             return false;
         for (; !rs->eof(); rs->moveNext()) {
             Recordset* pre = rs.get();
@@ -116,10 +115,9 @@ bool Course::ResetObject(CourseObject* object, bool bDone, bool bAnswers, bool b
     const qint16 type = object->ObjType();
     if (type == OBJ_TASK) {
         auto* task = static_cast<Task*>(object);
-        const QString id = QString::number(task->ID);
         if (bAnswers
-            && (!DBExecute(m_db.get(), QStringLiteral("DELETE FROM Answers WHERE TaskID = ") + id)
-                || !DBExecute(m_db.get(), QStringLiteral("DELETE FROM PreAnswers WHERE TaskID = ") + id)))
+            && (!DBExecute(m_db.get(), QStringLiteral("DELETE FROM Answers WHERE TaskID = ?1"), {task->ID})
+                || !DBExecute(m_db.get(), QStringLiteral("DELETE FROM PreAnswers WHERE TaskID = ?1"), {task->ID})))
             return false;
         if ((bDone || bAnswers) && !UpdateTask(task, false, false, bDone, bAnswers, false))
             return false;

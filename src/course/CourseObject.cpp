@@ -6,10 +6,15 @@
 
 void ChildList::insertOrdered(TreeObject* child)
 {
-    int position = 0;
-    while (position < m_items.size() && m_items[position]->Num <= child->Num)
-        ++position;
-    m_items.insert(position, child);
+    // Children mostly come in order: then the new one goes last without a walk.
+    if (m_items.isEmpty() || m_items.last()->Num <= child->Num) {
+        m_items.append(child);
+    } else {
+        int position = 0;
+        while (position < m_items.size() && m_items[position]->Num <= child->Num)
+            ++position;
+        m_items.insert(position, child);
+    }
     m_byId.insert(child->ID, child);
 }
 

@@ -8,6 +8,8 @@
 #include "course/Task.h"
 #include "students/StartupPercent.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -40,6 +42,8 @@ struct Course::ProgressUnit {
 
     PendingRequestState pending;
     std::vector<ObjectState> objects;
+    // The objects of `objects`, so that remembering stays cheap in a reset of thousands.
+    QSet<const TreeObject*> remembered;
     std::vector<std::pair<Labfile*, qint16>> labfiles;
     std::vector<std::function<void()>> afterCommit;
 
@@ -98,12 +102,9 @@ bool Course::RunAsUnit(const std::function<bool()>& work)
 
 void Course::RememberProgress(TreeObject* object)
 {
-    if (!m_unit)
+    if (!m_unit || m_unit->remembered.contains(object))
         return;
-    for (const ProgressUnit::ObjectState& state : m_unit->objects) {
-        if (state.object == object)
-            return;
-    }
+    m_unit->remembered.insert(object);
     const bool skipped = object->ObjType() == OBJ_TASK && static_cast<Task*>(object)->Skipped;
     m_unit->objects.push_back({object, object->Done(), object->DoneDate, object->Score, object->TasksDone(), skipped});
 }
@@ -212,8 +213,8 @@ bool Course::TallyAnswers(Task* task, AnswerTally& tally, bool bPreTest)
     if (!DBOpenRecordset(m_db.get(),
                          QStringLiteral("SELECT SUM(Answered) as NumAnswered, SUM(Correct) as NumCorrect, SUM(Sure) as NumSure, "
                                         "SUM(Skipped) as NumSkipped FROM ")
-                             + table + QStringLiteral(" WHERE TaskID = ") + QString::number(task->ID),
-                         sums))
+                             + table + QStringLiteral(" WHERE TaskID = ?1"),
+                         sums, {}, {task->ID}))
         return false;
     // The answer columns are flags, stored as -1: their sums are minus the counts.
     tally.answered = qint16(std::abs(DBGetLong(sums.get(), QStringLiteral("NumAnswered"))));
@@ -236,9 +237,9 @@ bool Course::UpdateParent(TreeObject* parent)
         "SUM(PreSure) AS NumPreSure, SUM(PreSkipped) AS NumPreSkipped");
     if (type != OBJ_SKILL)
         sql += QStringLiteral(", SUM(TasksDone) AS NumTasksDone");
-    sql += QStringLiteral(" FROM ") + levelTable(type + 1) + QStringLiteral(" WHERE ParentID = ") + QString::number(parent->ID);
+    sql += QStringLiteral(" FROM ") + levelTable(type + 1) + QStringLiteral(" WHERE ParentID = ?1");
     std::unique_ptr<Recordset> sums;
-    if (!DBOpenRecordset(m_db.get(), sql, sums))
+    if (!DBOpenRecordset(m_db.get(), sql, sums, {}, {parent->ID}))
         return false;
 
     Recordset* row = Level(type)->cursor.get();
@@ -310,9 +311,8 @@ bool Course::GetResults(const CourseObject* object, ObjectResults& results)
     }
     std::unique_ptr<Recordset> rs;
     if (!DBOpenRecordset(m_db.get(),
-                         QStringLiteral("SELECT * FROM ") + levelTable(type) + QStringLiteral(" WHERE ID = ")
-                             + QString::number(object->ID),
-                         rs))
+                         QStringLiteral("SELECT * FROM ") + levelTable(type) + QStringLiteral(" WHERE ID = ?1"), rs, {},
+                         {object->ID}))
         return false;
     if (rs->eof()) {
         UtilsReportError(Err::NoCurrentRecord, ObjToStr(type, object->ID));

@@ -69,7 +69,8 @@ bool addPreSkills(Course& course, TreeObject* skill, QList<TreeObject*>& result,
     searched.insert(skill->ID);
 
     std::unique_ptr<Recordset> rows;
-    if (!DBOpenRecordset(course.DB(), QStringLiteral("SELECT PreSkillID FROM PreSkills WHERE SkillID = %1").arg(skill->ID), rows))
+    if (!DBOpenRecordset(course.DB(), QStringLiteral("SELECT PreSkillID FROM PreSkills WHERE SkillID = ?1"), rows, {},
+                         {skill->ID}))
         return false;
     for (; !rows->eof(); rows->moveNext()) {
         // A row naming a skill the course lacks was reported by the store; the others

@@ -29,32 +29,39 @@ bool Task::Init(TreeObject* parent, Recordset* row)
     NumChildren = 0;
     if (DBFailureCount() != failuresBefore)
         return false;
-    return LoadLinks(QStringLiteral("ForLab"), Platforms, Datafiles)
-           && LoadLinks(QStringLiteral("ForAnswer"), AnswerPlatforms, AnswerDatafiles);
+    return LoadLinks();
 }
 
-bool Task::LoadLinks(const QString& column, QList<Platform*>& platforms, QList<Datafile*>& datafiles)
+bool Task::LoadLinks()
 {
-    Database* db = m_course->DB();
-    std::unique_ptr<Recordset> rs;
-    // Any non-zero flag is true: other tools store true as 1.
-    if (!DBOpenRecordset(db, QStringLiteral("SELECT * FROM TaskPlatform WHERE TaskID = %1 AND %2 <> 0").arg(ID).arg(column), rs))
+    QList<TaskLink> platformLinks;
+    QList<TaskLink> datafileLinks;
+    if (!m_course->TakeTaskLinks(ID, platformLinks, datafileLinks)
+        && !(Course::ReadTaskLinks(m_course->DB(), QStringLiteral("TaskPlatform"), QStringLiteral("PlatformID"), ID, platformLinks)
+             && Course::ReadTaskLinks(m_course->DB(), QStringLiteral("TaskDatafile"), QStringLiteral("DatafileID"), ID,
+                                      datafileLinks)))
         return false;
-    for (; !rs->eof(); rs->moveNext()) {
-        const qint32 platformId = DBGetLong(rs.get(), QStringLiteral("PlatformID"));
-        if (Platform* platform = m_course->Platforms.value(platformId))
-            platforms.append(platform);
-        else
-            UtilsDebugMessage(QStringLiteral("Unknown platform ID %1").arg(platformId));
+    for (const TaskLink& link : platformLinks) {
+        Platform* platform = m_course->Platforms.value(link.id);
+        for (auto [used, into] : {std::pair{link.forLab, &Platforms}, std::pair{link.forAnswer, &AnswerPlatforms}}) {
+            if (!used)
+                continue;
+            if (platform)
+                into->append(platform);
+            else
+                UtilsDebugMessage(QStringLiteral("Unknown platform ID %1").arg(link.id));
+        }
     }
-    if (!DBOpenRecordset(db, QStringLiteral("SELECT * FROM TaskDatafile WHERE TaskID = %1 AND %2 <> 0").arg(ID).arg(column), rs))
-        return false;
-    for (; !rs->eof(); rs->moveNext()) {
-        const qint32 datafileId = DBGetLong(rs.get(), QStringLiteral("DatafileID"));
-        if (Datafile* datafile = m_course->Datafiles.value(datafileId))
-            datafiles.append(datafile);
-        else
-            UtilsDebugMessage(QStringLiteral("Unknown datafile ID %1").arg(datafileId));
+    for (const TaskLink& link : datafileLinks) {
+        Datafile* datafile = m_course->Datafiles.value(link.id);
+        for (auto [used, into] : {std::pair{link.forLab, &Datafiles}, std::pair{link.forAnswer, &AnswerDatafiles}}) {
+            if (!used)
+                continue;
+            if (datafile)
+                into->append(datafile);
+            else
+                UtilsDebugMessage(QStringLiteral("Unknown datafile ID %1").arg(link.id));
+        }
     }
     return true;
 }

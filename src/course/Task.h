@@ -6,6 +6,14 @@ class Datafile;
 class Platform;
 class Recordset;
 
+// One row of TaskPlatform or TaskDatafile: the platform's or datafile's ID and what
+// the task uses it for.
+struct TaskLink {
+    qint32 id = 0;
+    bool forLab = false;
+    bool forAnswer = false;
+};
+
 // The leaf of the course tree: one lesson with its learning file, its lab's platforms
 // and datafiles, and those that show its solution.
 class Task final : public TreeObject {
@@ -46,5 +54,6 @@ protected:
     int DoneRequest() const override;
 
 private:
-    bool LoadLinks(const QString& column, QList<Platform*>& platforms, QList<Datafile*>& datafiles);
+    // The lab's and the solution's platforms and datafiles.
+    bool LoadLinks();
 };

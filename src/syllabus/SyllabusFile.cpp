@@ -18,6 +18,7 @@
 #include "core/ErrorTexts.h"
 #include "core/Globals.h"
 #include "core/Screen.h"
+#include "core/db/Database.h"
 #include "course/Course.h"
 
 #include <QFile>
@@ -266,6 +267,10 @@ bool Syllabus::Import(const QString& fileName)
     QSet<QPair<qint16, qint32>> absent;
     int missing = 0;
     int read = 0;
+    // The look-ups only read the journal: one read transaction holds its lock for all.
+    std::optional<Transaction> lookups;
+    if (Database* db = m_course->DB())
+        lookups.emplace(*db);
     for (const auto& [type, id] : contents.objects) {
         TreeObject* object = nullptr;
         // There is one course: a course line stands for it whatever its ID, as the
@@ -282,6 +287,8 @@ bool Syllabus::Import(const QString& fileName)
         }
         ++read;
     }
+    if (lookups)
+        lookups->commit();
 
     if (missing > 0
         && !askYes(QStringLiteral("Unable to find %1 of %2 objects in the imported syllabus.").arg(missing).arg(read) + lineBreak

@@ -78,6 +78,47 @@ TEST_F(DatabaseTest, TableCursorFollowsItsIndexAndSeeks)
     EXPECT_EQ(rest, QList<int>({40, 30, 25, 50}));
 }
 
+// Inside a transaction a walk reads rows ahead; whatever is written meanwhile, through
+// any cursor or statement, must still be seen by the next move.
+TEST_F(DatabaseTest, AWalkInATransactionSeesWritesMadeDuringIt)
+{
+    Transaction transaction(*db);
+    ASSERT_TRUE(transaction.active());
+    std::unique_ptr<Recordset> rs;
+    std::unique_ptr<Recordset> other;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), other, QStringLiteral("IDIndex")));
+    EXPECT_EQ(walk(*rs), QList<int>({10, 20, 25, 30, 40, 50}));
+
+    ASSERT_TRUE(rs->moveFirst());
+    ASSERT_TRUE(rs->moveNext()); // at 20, with the rows after it read ahead
+    ASSERT_TRUE(DBExecute(db.get(), QStringLiteral("INSERT INTO Task (ID, ParentID, Name) VALUES (27, 2, 'New')")));
+    ASSERT_TRUE(DBExecute(db.get(), QStringLiteral("DELETE FROM Task WHERE ID = 40")));
+    ASSERT_TRUE(other->seek(QStringLiteral("="), 30));
+    ASSERT_TRUE(other->edit());
+    ASSERT_TRUE(DBSetText(other.get(), QStringLiteral("Name"), QStringLiteral("Renamed")));
+    ASSERT_TRUE(other->update());
+    QList<int> rest;
+    QStringList names;
+    while (rs->moveNext() && !rs->eof()) {
+        rest.append(DBGetLong(rs.get(), QStringLiteral("ID")));
+        names.append(DBGetText(rs.get(), QStringLiteral("Name")));
+    }
+    EXPECT_EQ(rest, QList<int>({25, 27, 30, 50}));
+    EXPECT_EQ(names.value(2), QStringLiteral("Renamed"));
+
+    // An edit through the walking cursor itself.
+    ASSERT_TRUE(rs->moveFirst());
+    ASSERT_TRUE(rs->moveNext());
+    ASSERT_TRUE(rs->edit());
+    ASSERT_TRUE(DBSetLong(rs.get(), QStringLiteral("ID"), 26));
+    ASSERT_TRUE(rs->update());
+    ASSERT_TRUE(rs->moveNext());
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("ID")), 27);
+    EXPECT_EQ(walk(*rs), QList<int>({10, 25, 26, 27, 30, 50}));
+    EXPECT_TRUE(transaction.commit());
+}
+
 TEST_F(DatabaseTest, UnknownIndexAndSeekWithoutIndexFail)
 {
     std::unique_ptr<Recordset> rs;

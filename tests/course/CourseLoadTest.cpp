@@ -318,14 +318,15 @@ TEST_F(CourseLoadTest, AJournalThatFailsMidReadStopsTheLoad)
     }
     EXPECT_TRUE(reachedTheEnd);
 
-    // Reading a goal's children: a failed step ends the read, and the next read,
-    // on a working disk, finds them all.
+    // Reading a goal's children: a failed read ends it, and the next read, on a working
+    // disk, finds them all. The children are read in one batch that reads the journal
+    // once and then finds its pages cached, so the first read is the one that fails.
     disk.failAfter(1000000, 0);
     Course course;
     ASSERT_TRUE(course.Init(studentDir, {}));
     TreeObject* goal = course.GetObject(OBJ_GOAL, 1);
     ASSERT_TRUE(goal);
-    disk.failAfter(2, 50);
+    disk.failAfter(0, 50);
     course.GetChildren(goal);
     EXPECT_GT(disk.failedReads(), 0);
     EXPECT_LT(disk.failedReads(), 5);

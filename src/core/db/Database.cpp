@@ -17,7 +17,6 @@ ColumnKind kindOfDeclaredType(const QString& declared, int& size)
     const QString type = declared.toUpper();
     size = 0;
     static const QRegularExpression sizePattern(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
-    const auto match = sizePattern.match(type);
     if (type.contains(QLatin1String("BOOL")) || type.contains(QLatin1String("BIT"))
         || type.contains(QLatin1String("YESNO")) || type.contains(QLatin1String("FLAG"))
         || type.contains(QLatin1String("LOGICAL")))
@@ -26,6 +25,7 @@ ColumnKind kindOfDeclaredType(const QString& declared, int& size)
         return ColumnKind::Date;
     if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT"))
         || type.contains(QLatin1String("CLOB")) || type.contains(QLatin1String("MEMO"))) {
+        const auto match = sizePattern.match(type);
         if (match.hasMatch())
             size = match.captured(1).toInt();
         return ColumnKind::Text;
@@ -42,6 +42,10 @@ ColumnKind kindOfDeclaredType(const QString& declared, int& size)
 
 int TableInfo::indexOf(const QString& column) const
 {
+    // Callers nearly always spell a column as it was declared.
+    const auto exact = positions.constFind(column);
+    if (exact != positions.constEnd())
+        return *exact;
     for (int i = 0; i < columns.size(); ++i) {
         if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
             return i;
@@ -219,6 +223,16 @@ sqlite3_stmt* Database::cachedStatement(const QString& sql, EngineError& error)
     return statement;
 }
 
+sqlite3_stmt* Database::cachedQuery(const QString& source, EngineError& error)
+{
+    if (sqlite3_stmt* statement = m_queries.value(source))
+        return statement;
+    sqlite3_stmt* statement = cachedStatement(translateSql(source), error);
+    if (statement)
+        m_queries.insert(source, statement);
+    return statement;
+}
+
 std::shared_ptr<const TableInfo> Database::table(const QString& name, EngineError& error)
 {
     const QString key = name.toLower();
@@ -244,6 +258,8 @@ std::shared_ptr<const TableInfo> Database::table(const QString& name, EngineErro
         error = {Err::NoSuchTable, name};
         return nullptr;
     }
+    for (int i = 0; i < info.columns.size(); ++i)
+        info.positions.insert(info.columns[i].name, i);
 
     // The real name as stored, and the first column of each index, for index names
     // that are not column names.
@@ -284,26 +300,50 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString& source, Engine
     }
 
     // A statement's result is read whole: the rows stay as they were when it was
-    // opened, whatever the program then writes.
+    // opened, whatever the program then writes. That also frees a kept statement for
+    // the next caller before this one reads a row.
     sqlite3_stmt* statement = nullptr;
-    const QByteArray utf8 = translateSql(trimmed).toUtf8();
-    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &statement, nullptr);
-    if (rc != SQLITE_OK) {
-        error = errorFromEngine(rc);
-        sqlite3_finalize(statement);
-        return nullptr;
+    int rc = SQLITE_OK;
+    const bool kept = !params.isEmpty();
+    if (kept) {
+        statement = cachedQuery(trimmed, error);
+        if (!statement)
+            return nullptr;
+    } else {
+        const QByteArray utf8 = translateSql(trimmed).toUtf8();
+        rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &statement, nullptr);
+        if (rc != SQLITE_OK) {
+            error = errorFromEngine(rc);
+            sqlite3_finalize(statement);
+            return nullptr;
+        }
     }
+    auto release = [kept](sqlite3_stmt* used) {
+        if (kept) {
+            sqlite3_reset(used);
+            sqlite3_clear_bindings(used);
+        } else {
+            sqlite3_finalize(used);
+        }
+    };
     for (int i = 0; i < params.size(); ++i)
         bindValue(statement, i + 1, params[i]);
-    QStringList names;
-    QVector<ColumnKind> kinds;
+    // The names and kinds of a kept statement's columns are worked out once.
+    QueryShape shape = kept ? m_shapes.value(statement) : QueryShape();
     const int columns = sqlite3_column_count(statement);
-    for (int c = 0; c < columns; ++c) {
-        names.append(QString::fromUtf8(sqlite3_column_name(statement, c)));
-        int size = 0;
-        const char* declared = sqlite3_column_decltype(statement, c);
-        kinds.append(declared ? kindOfDeclaredType(QString::fromUtf8(declared), size) : ColumnKind::Number);
+    if (shape.names.size() != columns) {
+        shape = {};
+        for (int c = 0; c < columns; ++c) {
+            shape.names.append(QString::fromUtf8(sqlite3_column_name(statement, c)));
+            int size = 0;
+            const char* declared = sqlite3_column_decltype(statement, c);
+            shape.kinds.append(declared ? kindOfDeclaredType(QString::fromUtf8(declared), size) : ColumnKind::Number);
+        }
+        if (kept)
+            m_shapes.insert(statement, shape);
     }
+    QStringList names = shape.names;
+    QVector<ColumnKind> kinds = shape.kinds;
     QVector<QVector<QVariant>> rows;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         QVector<QVariant> row(columns);
@@ -313,10 +353,10 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString& source, Engine
     }
     if (rc != SQLITE_DONE) {
         error = errorFromEngine(rc);
-        sqlite3_finalize(statement);
+        release(statement);
         return nullptr;
     }
-    sqlite3_finalize(statement);
+    release(statement);
     std::unique_ptr<Recordset> rs(new Recordset(this, std::move(names), std::move(kinds), std::move(rows)));
     m_recordsets.insert(rs.get());
     return rs;
@@ -328,6 +368,24 @@ bool Database::execute(const QString& sql, EngineError& error, const QVariantLis
     if (m_readOnly) {
         error = {Err::ReadOnlyDatabase, sql};
         return false;
+    }
+    if (!params.isEmpty()) {
+        // A statement with bound values is one statement, run often: keep it prepared.
+        sqlite3_stmt* kept = cachedQuery(sql, error);
+        if (!kept)
+            return false;
+        for (int i = 0; i < params.size() && i < sqlite3_bind_parameter_count(kept); ++i)
+            bindValue(kept, i + 1, params[i]);
+        int rc;
+        while ((rc = sqlite3_step(kept)) == SQLITE_ROW) {
+        }
+        sqlite3_reset(kept);
+        sqlite3_clear_bindings(kept);
+        if (rc != SQLITE_DONE) {
+            error = errorFromEngine(rc);
+            return false;
+        }
+        return true;
     }
     sqlite3_stmt* statement = nullptr;
     const QByteArray utf8 = translateSql(sql).toUtf8();
@@ -354,8 +412,10 @@ bool Database::execute(const QString& sql, EngineError& error, const QVariantLis
         }
     }
     const QString head = sql.trimmed().left(6).toUpper();
-    if (head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("DROP")) || head.startsWith(QLatin1String("ALTER")))
+    if (head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("DROP")) || head.startsWith(QLatin1String("ALTER"))) {
         m_tables.clear();
+        m_shapes.clear();
+    }
     return true;
 }
 
@@ -368,7 +428,8 @@ bool Database::beginTransaction(EngineError& error)
         error = errorFromEngine(rc);
         return false;
     }
-    ++m_transactionDepth;
+    if (m_transactionDepth++ == 0)
+        ++m_transactionSerial;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -32,6 +33,7 @@ struct TableInfo {
     QString name;
     QVector<ColumnInfo> columns;
     QHash<QString, QString> indexColumns; // lower-case index name -> first column
+    QHash<QString, int> positions;        // column name as declared -> position
     // Position of a column, found without regard to letter case; -1 when unknown.
     int indexOf(const QString& column) const;
     // The column an index name stands for: a column of that name, the name less a
@@ -63,6 +65,10 @@ public:
     bool beginTransaction(EngineError& error);
     bool commit(EngineError& error);
     void rollback();
+    bool inTransaction() const { return m_transactionDepth > 0; }
+    // Counts the outermost transactions begun: a cursor tells by it that rows it read
+    // ahead were read in the transaction still running.
+    quint64 transactionSerial() const { return m_transactionSerial; }
 
     // The columns and indexes of a table, read once and cached; nullptr when there is
     // no such table.
@@ -73,6 +79,9 @@ public:
 
     // A prepared statement kept for the life of the database; callers reset it after use.
     sqlite3_stmt* cachedStatement(const QString& sql, EngineError& error);
+    // The same for a statement as the program writes it (translated first). Only
+    // statements whose values are bound are kept: their text does not vary.
+    sqlite3_stmt* cachedQuery(const QString& source, EngineError& error);
     sqlite3* handle() const { return m_db; }
     EngineError errorFromEngine(int code) const;
 
@@ -89,9 +98,16 @@ private:
     QString m_path;
     bool m_readOnly = false;
     int m_transactionDepth = 0;
+    quint64 m_transactionSerial = 0;
     // Keyed by lower-case name; shared so that open cursors survive a schema change.
     QHash<QString, std::shared_ptr<const TableInfo>> m_tables;
     QHash<QString, sqlite3_stmt*> m_statements;
+    QHash<QString, sqlite3_stmt*> m_queries; // by the program's text; owned through m_statements
+    struct QueryShape {
+        QStringList names;
+        QVector<ColumnKind> kinds;
+    };
+    QHash<sqlite3_stmt*, QueryShape> m_shapes;
     QSet<Recordset*> m_recordsets;
 };
 

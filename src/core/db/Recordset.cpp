@@ -8,6 +8,10 @@
 
 namespace {
 
+// Enough for the children of one parent in a few steps, few enough that rows read past
+// them cost little.
+constexpr int kRowsAhead = 16;
+
 // A value as it will be stored in a column of the given kind; false when it does not
 // convert.
 bool convertForColumn(ColumnKind kind, const QVariant& in, QVariant& out)
@@ -87,6 +91,17 @@ bool convertForColumn(ColumnKind kind, const QVariant& in, QVariant& out)
     return false;
 }
 
+// `name` as a quoted identifier, appended to `out`.
+void appendQuoted(QString& out, const QString& name)
+{
+    out += QLatin1Char('"');
+    if (name.contains(QLatin1Char('"')))
+        out += QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""));
+    else
+        out += name;
+    out += QLatin1Char('"');
+}
+
 } // namespace
 
 Recordset::Recordset(Database* db, std::shared_ptr<const TableInfo> table)
@@ -114,6 +129,7 @@ Recordset::~Recordset()
 
 void Recordset::close()
 {
+    m_ahead.clear();
     if (m_db)
         m_db->m_recordsets.remove(this);
     m_db = nullptr;
@@ -147,6 +163,11 @@ int Recordset::column(const QString& name)
 {
     if (m_isTable)
         return m_table->indexOf(name);
+    // Callers nearly always spell a column as the statement names it.
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (m_names[i] == name)
+            return i;
+    }
     for (int i = 0; i < m_names.size(); ++i) {
         if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
@@ -193,14 +214,67 @@ QString Recordset::orderColumnSql() const
                                    : Database::quoteIdentifier(m_indexColumn) + QStringLiteral(", rowid");
 }
 
-QString Recordset::selectSql(const QString& where, const QString& order) const
+QString Recordset::selectSql(const QString& where, const QString& order, int limit) const
 {
-    return QStringLiteral("SELECT rowid, * FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
-        .arg(Database::quoteIdentifier(m_table->name), where, order);
+    return QStringLiteral("SELECT rowid, * FROM %1 WHERE %2 ORDER BY %3 LIMIT %4")
+        .arg(Database::quoteIdentifier(m_table->name), where, order)
+        .arg(limit);
 }
 
-bool Recordset::positionWith(sqlite3_stmt* statement, bool forSeek)
+sqlite3_stmt* Recordset::positioning(sqlite3_stmt*& kept, const QString& where, const QString& order)
 {
+    if (!kept)
+        kept = m_db->cachedStatement(selectSql(where, order), m_error);
+    return kept;
+}
+
+void Recordset::forgetPositioning()
+{
+    m_firstStatement = m_nextStatement = m_nextAfterNullStatement = m_aheadStatement = nullptr;
+    for (sqlite3_stmt*& seek : m_seekStatements)
+        seek = nullptr;
+}
+
+bool Recordset::takeAhead()
+{
+    if (m_aheadNext >= m_ahead.size() || !m_db->inTransaction() || m_db->transactionSerial() != m_aheadSerial
+        || sqlite3_total_changes64(m_db->handle()) != m_aheadChanges) {
+        m_ahead.clear();
+        return false;
+    }
+    AheadRow& row = m_ahead[m_aheadNext++];
+    m_rowid = row.rowid;
+    m_current = std::move(row.values);
+    m_eof = m_bof = false;
+    m_noMatch = false;
+    return true;
+}
+
+bool Recordset::readAhead(sqlite3_stmt* statement)
+{
+    if (!positionWith(statement, false, true))
+        return false;
+    if (m_eof)
+        return true; // the statement is done and reset
+    // Rows after the first: a failure here only ends the reading ahead; the next move
+    // reads again and meets it.
+    const int columns = sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        AheadRow row{sqlite3_column_int64(statement, 0), QVector<QVariant>(columns - 1)};
+        for (int c = 1; c < columns; ++c)
+            row.values[c - 1] = columnValue(statement, c);
+        m_ahead.append(std::move(row));
+    }
+    sqlite3_reset(statement);
+    m_aheadNext = 0;
+    m_aheadSerial = m_db->transactionSerial();
+    m_aheadChanges = sqlite3_total_changes64(m_db->handle());
+    return true;
+}
+
+bool Recordset::positionWith(sqlite3_stmt* statement, bool forSeek, bool keepStepping)
+{
+    m_ahead.clear();
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW) {
         const int columns = sqlite3_column_count(statement);
@@ -210,7 +284,8 @@ bool Recordset::positionWith(sqlite3_stmt* statement, bool forSeek)
             m_current[c - 1] = columnValue(statement, c);
         m_eof = m_bof = false;
         m_noMatch = false;
-        sqlite3_reset(statement);
+        if (!keepStepping)
+            sqlite3_reset(statement);
         return true;
     }
     sqlite3_reset(statement);
@@ -244,7 +319,7 @@ bool Recordset::moveFirst()
         m_current = m_rows.isEmpty() ? QVector<QVariant>() : m_rows.first();
         return true;
     }
-    sqlite3_stmt* statement = m_db->cachedStatement(selectSql(QStringLiteral("1"), orderColumnSql()), m_error);
+    sqlite3_stmt* statement = positioning(m_firstStatement, QStringLiteral("1"), orderColumnSql());
     if (!statement)
         return false;
     if (!positionWith(statement, false))
@@ -267,23 +342,26 @@ bool Recordset::moveNext()
         m_current = m_eof ? QVector<QVariant>() : m_rows[m_position];
         return true;
     }
-    QString where;
-    QVariant key;
-    if (m_indexColumn.isEmpty()) {
-        where = QStringLiteral("rowid > ?2");
-    } else {
+    if (takeAhead())
+        return true;
+    const QVariant key = m_indexColumn.isEmpty() ? QVariant() : m_current.value(m_indexPosition);
+    const bool afterNull = !m_indexColumn.isEmpty() && key.isNull();
+    const bool ahead = m_db->inTransaction() && !afterNull;
+    sqlite3_stmt*& kept = ahead ? m_aheadStatement : afterNull ? m_nextAfterNullStatement : m_nextStatement;
+    if (!kept) {
         const QString column = Database::quoteIdentifier(m_indexColumn);
-        key = m_current.value(m_table->indexOf(m_indexColumn));
-        where = key.isNull() ? QStringLiteral("(%1 IS NULL AND rowid > ?2) OR (%1 IS NOT NULL AND ?1 IS NULL)").arg(column)
-                             : QStringLiteral("(%1, rowid) > (?1, ?2)").arg(column);
+        const QString where = m_indexColumn.isEmpty() ? QStringLiteral("rowid > ?2")
+                              : afterNull ? QStringLiteral("(%1 IS NULL AND rowid > ?2) OR (%1 IS NOT NULL AND ?1 IS NULL)").arg(column)
+                                          : QStringLiteral("(%1, rowid) > (?1, ?2)").arg(column);
+        kept = m_db->cachedStatement(selectSql(where, orderColumnSql(), ahead ? kRowsAhead : 1), m_error);
     }
-    sqlite3_stmt* statement = m_db->cachedStatement(selectSql(where, orderColumnSql()), m_error);
+    sqlite3_stmt* statement = kept;
     if (!statement)
         return false;
     if (sqlite3_bind_parameter_count(statement) >= 2)
         bindValue(statement, 1, key);
     sqlite3_bind_int64(statement, sqlite3_bind_parameter_count(statement), m_rowid);
-    return positionWith(statement, false);
+    return ahead ? readAhead(statement) : positionWith(statement, false);
 }
 
 bool Recordset::setIndex(const QString& indexName)
@@ -295,8 +373,11 @@ bool Recordset::setIndex(const QString& indexName)
     const QString column = m_table->resolveIndex(indexName);
     if (column.isEmpty())
         return fail(Err::NotAnIndex, indexName);
+    if (column != m_indexColumn)
+        forgetPositioning();
     m_indexName = indexName;
     m_indexColumn = column;
+    m_indexPosition = m_table->indexOf(column);
     return moveFirst();
 }
 
@@ -311,9 +392,12 @@ bool Recordset::seek(const QString& comparison, const QVariant& key)
     const QString op = comparison.trimmed();
     if (op != QLatin1String("=") && op != QLatin1String(">=") && op != QLatin1String(">"))
         return fail(Err::InvalidCall, comparison);
-    const QString column = Database::quoteIdentifier(m_indexColumn);
-    sqlite3_stmt* statement
-        = m_db->cachedStatement(selectSql(column + QLatin1Char(' ') + op + QStringLiteral(" ?1"), orderColumnSql()), m_error);
+    const int which = op == QLatin1String("=") ? 0 : op == QLatin1String(">=") ? 1 : 2;
+    sqlite3_stmt* statement = m_seekStatements[which];
+    if (!statement) {
+        const QString column = Database::quoteIdentifier(m_indexColumn);
+        statement = positioning(m_seekStatements[which], column + QLatin1Char(' ') + op + QStringLiteral(" ?1"), orderColumnSql());
+    }
     if (!statement)
         return false;
     bindValue(statement, 1, key);
@@ -397,33 +481,41 @@ bool Recordset::update()
         return false;
     if (m_editMode == EditMode::None)
         return fail(Err::UpdateWithoutEdit);
-    QStringList columns;
+    // The statement text is built with plain appends: a row written per task in a
+    // large reset must not cost more in text than in the engine.
     QVariantList values;
+    QString names;
+    QString placeholders;
     for (int i = 0; i < m_dirty.size(); ++i) {
-        if (m_dirty[i]) {
-            columns.append(Database::quoteIdentifier(m_table->columns[i].name));
-            values.append(m_staged[i]);
+        if (!m_dirty[i])
+            continue;
+        values.append(m_staged[i]);
+        if (!names.isEmpty()) {
+            names += QLatin1String(", ");
+            placeholders += QLatin1String(", ");
         }
+        appendQuoted(names, m_table->columns[i].name);
+        const QString position = QLatin1Char('?') + QString::number(values.size());
+        if (m_editMode == EditMode::Edit)
+            names += QLatin1String(" = ") + position;
+        else
+            placeholders += position;
     }
-    const QString table = Database::quoteIdentifier(m_table->name);
     QString sql;
     if (m_editMode == EditMode::Edit) {
-        if (columns.isEmpty()) {
+        if (values.isEmpty()) {
             cancelUpdate();
             return true;
         }
-        QStringList assignments;
-        for (int i = 0; i < columns.size(); ++i)
-            assignments.append(QStringLiteral("%1 = ?%2").arg(columns[i]).arg(i + 1));
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(table, assignments.join(QStringLiteral(", "))).arg(columns.size() + 1);
         values.append(m_rowid);
-    } else if (columns.isEmpty()) {
-        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+        sql = QLatin1String("UPDATE ");
+        appendQuoted(sql, m_table->name);
+        sql += QLatin1String(" SET ") + names + QLatin1String(" WHERE rowid = ?") + QString::number(values.size());
     } else {
-        QStringList placeholders;
-        for (int i = 0; i < columns.size(); ++i)
-            placeholders.append(QStringLiteral("?%1").arg(i + 1));
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+        sql = QLatin1String("INSERT INTO ");
+        appendQuoted(sql, m_table->name);
+        sql += values.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                                : QLatin1String(" (") + names + QLatin1String(") VALUES (") + placeholders + QLatin1Char(')');
     }
     sqlite3_stmt* statement = m_db->cachedStatement(sql, m_error);
     if (!statement)
@@ -445,7 +537,7 @@ bool Recordset::update()
 
 bool Recordset::reloadCurrent()
 {
-    sqlite3_stmt* statement = m_db->cachedStatement(selectSql(QStringLiteral("rowid = ?1"), QStringLiteral("rowid")), m_error);
+    sqlite3_stmt* statement = positioning(m_reloadStatement, QStringLiteral("rowid = ?1"), QStringLiteral("rowid"));
     if (!statement)
         return false;
     sqlite3_bind_int64(statement, 1, m_rowid);

@@ -64,10 +64,19 @@ private:
     bool usable();
     int column(const QString& name);
     // Runs a positioning statement of the table cursor; no row means end of table.
-    bool positionWith(sqlite3_stmt* statement, bool forSeek);
+    // `keepStepping` leaves the statement on its first row for more to be read.
+    bool positionWith(sqlite3_stmt* statement, bool forSeek, bool keepStepping = false);
     bool reloadCurrent();
     QString orderColumnSql() const;
-    QString selectSql(const QString& where, const QString& order) const;
+    QString selectSql(const QString& where, const QString& order, int limit = 1) const;
+    // Inside a transaction a walk reads a few rows ahead at each step; they serve the
+    // next moves while the transaction runs and the database has not changed.
+    bool takeAhead();
+    bool readAhead(sqlite3_stmt* statement);
+    // A positioning statement of the table cursor, prepared once per order: walking a
+    // table is one step per row, not one statement text built and looked up per row.
+    sqlite3_stmt* positioning(sqlite3_stmt*& kept, const QString& where, const QString& order);
+    void forgetPositioning();
     void detach() { m_db = nullptr; }
 
     Database* m_db = nullptr;
@@ -78,9 +87,24 @@ private:
     std::shared_ptr<const TableInfo> m_table;
     QString m_indexName;
     QString m_indexColumn; // empty: table order
+    int m_indexPosition = -1;
     qint64 m_rowid = 0;
     qint64 m_lastModified = 0;
     bool m_noMatch = false;
+    sqlite3_stmt* m_firstStatement = nullptr;
+    sqlite3_stmt* m_nextStatement = nullptr;
+    sqlite3_stmt* m_nextAfterNullStatement = nullptr;
+    sqlite3_stmt* m_seekStatements[3] = {}; // "=", ">=", ">"
+    sqlite3_stmt* m_reloadStatement = nullptr;
+    sqlite3_stmt* m_aheadStatement = nullptr;
+    struct AheadRow {
+        qint64 rowid;
+        QVector<QVariant> values;
+    };
+    QVector<AheadRow> m_ahead;
+    int m_aheadNext = 0;
+    quint64 m_aheadSerial = 0;
+    qint64 m_aheadChanges = 0;
 
     // Statement cursor
     QStringList m_names;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+// The console report, and the median real time of every benchmark (in seconds, keyed
+// by "name/args") kept for the table of targets printed after the run.
+class BenchSummary final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+
+    // The median in seconds; a negative value when the benchmark did not run.
+    double median(const std::string& name) const;
+
+    // Prints one line per target: the figure, the reference where the target is a
+    // ratio, and PASS or MISS. Returns whether every target was met.
+    bool printTargets(double peakMegabytes) const;
+
+private:
+    std::map<std::string, double> m_medians;
+};
