@@ -2,7 +2,8 @@
 # A new student's road through the built workshop, driven with simulated input on the
 # X display the caller provides (run-under-xvfb.sh): compile and register the sample
 # course, create a student through the dialogs, log in again after a restart, take the
-# first task's pretest, lab and post-test, and read what the journal kept.
+# first task's pretest, lab (done wrong first: its checks keep it open) and post-test,
+# and read what the journal kept.
 # Usage: workshop_e2e.sh BIN_DIR SOURCE_DIR
 set -u
 BIN=$1
@@ -47,10 +48,26 @@ LAB=$STUDENT_DIR/Task001/note.txt
 wait_window 'note.txt - Mousepad' 30 >/dev/null || exit 1
 cmp -s "$LAB" "$SRC/courses/office-basics/labs/add-a-line/note.txt" || fail "the lab's datafile was not copied to $LAB"
 keys_to 'note.txt - Mousepad' ctrl+End
-type_to 'note.txt - Mousepad' $'The key is under the blue flowerpot.\n' || exit 1
+# Wrong first: the lab's checks list what is not right, and the lab stays open.
+type_to 'note.txt - Mousepad' $'The key is under the doormat.\n' || exit 1
+click_bar_button 2                                   # Mark As Done
+wait_window 'Check Your Work' 20 >/dev/null || exit 1
+shot lab-checks
+xdotool search --onlyvisible --name 'note.txt - Mousepad' >/dev/null 2>&1 ||
+  fail "Mousepad was closed although the lab's checks failed"
+expect_eq "first check run (passed/checks)" "$(q "select Passed || '/' || Checks from LabCheckRun where TaskID = 100")" "0/2"
+keys_to 'Check Your Work' Return                     # Back to the Lab, the default
+wait_gone 'Check Your Work' 10
+expect_eq "task 100 done after failed checks" "$(q "select Done from Task where ID = 100")" "0"
+# Put right: line 5, the wrong one, selected from its start to its end and typed over.
+keys_to 'note.txt - Mousepad' ctrl+Home Down Down Down Down shift+End
+type_to 'note.txt - Mousepad' 'The key is under the blue flowerpot.' || exit 1
 shot lab
 click_bar_button 2                                   # Mark As Done
 wait_gone 'note.txt - Mousepad' 20
+expect_eq "check runs (passed/checks)" \
+  "$(q "select group_concat(r, ' ') from (select Passed || '/' || Checks as r from LabCheckRun where TaskID = 100 order by rowid)")" \
+  "0/2 -1/2"
 # Mousepad may end the file with a newline of its own: trailing newlines do not count.
 [ "$(cat "$LAB")" = "$(cat "$SRC/courses/office-basics/answers/add-a-line/note.txt")" ] ||
   fail "the lab was not saved as typed: $(od -c "$LAB" | tail -n 3)"
