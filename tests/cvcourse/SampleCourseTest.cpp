@@ -70,8 +70,9 @@ TEST_F(SampleCourse, ItsPlatformsAreFoundAndItsSyllabiAndPrerequisitesLoad)
     for (Platform* platform : course().Platforms) {
         EXPECT_FALSE(platform->ClassMain.isEmpty()) << platform->Name.toStdString();
         EXPECT_FALSE(platform->SaveKeys.isEmpty() || platform->QuitKeys.isEmpty()) << platform->Name.toStdString();
-        if (platform->Name.startsWith(QLatin1String("LibreOffice")))
+        if (platform->Name.startsWith(QLatin1String("LibreOffice"))) {
             EXPECT_TRUE(QFileInfo(courseDir() + QStringLiteral("/bin/") + platform->File).isExecutable()) << platform->File.toStdString();
+        }
     }
 
     Syllabus tour(&course());
