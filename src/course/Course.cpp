@@ -87,6 +87,11 @@ bool Course::Init(const QString& studentDir, const QByteArray& sePassword)
     const Step steps[] = {
         {"Opening Course...", 10, [&] {
              m_journalOpen = DBOpenDatabase(FileName, m_db);
+             // Progress that cannot be stored would be lost without a word.
+             if (m_journalOpen && m_db->isReadOnly()) {
+                 UtilsReportError(Err::ReadOnlyDatabase, FileName);
+                 return false;
+             }
              return m_journalOpen && UpgradeJournal();
          }},
         {"Loading Course...", 20, [&] { return LoadCourse(); }},

@@ -97,7 +97,9 @@ std::unique_ptr<Database> Database::openWithFlags(const QString& path, int flags
     }
     // Another workshop process may hold the file for a moment: wait rather than fail.
     sqlite3_busy_timeout(db, 5000);
-    std::unique_ptr<Database> database(new Database(db, path, readOnly));
+    // A file on read-only media opens for reading even when writing was asked for: say
+    // so, rather than let every later write fail.
+    std::unique_ptr<Database> database(new Database(db, path, readOnly || sqlite3_db_readonly(db, "main") == 1));
     // Reading the schema is what tells a database from any other file.
     const int check = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (check != SQLITE_OK) {
@@ -144,8 +146,10 @@ EngineError Database::errorFromEngine(int code) const
     case SQLITE_CANTOPEN:
         error.number = Err::CannotOpenFile;
         break;
-    case SQLITE_IOERR:
     case SQLITE_FULL:
+        error.number = Err::DiskFull;
+        break;
+    case SQLITE_IOERR:
         error.number = Err::DiskOrNetwork;
         break;
     case SQLITE_MISMATCH:

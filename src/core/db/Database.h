@@ -75,6 +75,7 @@ public:
     std::shared_ptr<const TableInfo> table(const QString& name, EngineError& error);
 
     QString path() const { return m_path; }
+    // Opened for reading only: asked so, or the file or its medium cannot be written.
     bool isReadOnly() const { return m_readOnly; }
 
     // A prepared statement kept for the life of the database; callers reset it after use.
