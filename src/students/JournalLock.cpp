@@ -25,8 +25,10 @@ struct HeldLock {
 // process's own lock, so each directory is opened once and shared.
 QHash<QString, HeldLock>& heldLocks()
 {
-    static QHash<QString, HeldLock> locks;
-    return locks;
+    // Never destroyed: the workshop's state, itself static, lets its student go (and
+    // with it the student's lock) after function statics are gone at exit.
+    static auto* locks = new QHash<QString, HeldLock>;
+    return *locks;
 }
 
 QString keyOf(const QString& studentDir)
