@@ -46,6 +46,12 @@ bool isText(const QVariant& value)
     return value.typeId() == QMetaType::QString;
 }
 
+// Whole numbers come from the engine as 64-bit integers: read them without a conversion.
+const qlonglong* wholeNumber(const QVariant& value)
+{
+    return value.typeId() == QMetaType::LongLong ? static_cast<const qlonglong*>(value.constData()) : nullptr;
+}
+
 bool writeField(Recordset* rs, const QString& column, const QVariant& value, const QString& valueText)
 {
     if (!rs) {
@@ -67,6 +73,19 @@ QDateTime parseStoredDate(const QString& text)
     if (!when.isValid())
         when = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
     return when;
+}
+
+// "MM/dd/yy", written out by hand: formatting through the locale costs more than
+// reading the rest of a row.
+QString shortDate(const QDate& day)
+{
+    const int parts[] = {day.month(), day.day(), day.year() % 100};
+    QString text(8, QLatin1Char('/'));
+    for (int i = 0; i < 3; ++i) {
+        text[i * 3] = QLatin1Char(char('0' + parts[i] / 10));
+        text[i * 3 + 1] = QLatin1Char(char('0' + parts[i] % 10));
+    }
+    return text;
 }
 
 } // namespace
@@ -123,6 +142,13 @@ qint32 DBGetLong(Recordset* rs, const QString& column)
     QVariant value;
     if (!readField(rs, column, value) || value.isNull())
         return 0;
+    if (const qlonglong* whole = wholeNumber(value)) {
+        if (*whole > std::numeric_limits<qint32>::max() || *whole < std::numeric_limits<qint32>::min()) {
+            failGetter(Err::Overflow, column);
+            return 0;
+        }
+        return qint32(*whole);
+    }
     bool ok = false;
     const double number = isText(value) ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
     if (!ok) {
@@ -151,6 +177,8 @@ bool DBGetBool(Recordset* rs, const QString& column)
     QVariant value;
     if (!readField(rs, column, value) || value.isNull())
         return false;
+    if (const qlonglong* whole = wholeNumber(value))
+        return *whole != 0;
     if (isText(value)) {
         const QString text = value.toString().trimmed();
         if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
@@ -189,8 +217,8 @@ QString DBGetDate(Recordset* rs, const QString& column)
     const QString text = value.toString();
     if (text.size() == 19 && text[10] == QLatin1Char('T')) {
         const QDate day = QDate::fromString(QStringView(text).left(10), Qt::ISODate);
-        if (day.isValid() && QTime::fromString(QStringView(text).mid(11), Qt::ISODate).isValid())
-            return day.toString(QStringLiteral("MM/dd/yy"));
+        if (day.isValid() && day.year() >= 0 && QTime::fromString(QStringView(text).mid(11), Qt::ISODate).isValid())
+            return shortDate(day);
     }
     const QDateTime when = parseStoredDate(text);
     if (!when.isValid()) {

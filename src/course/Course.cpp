@@ -8,10 +8,15 @@
 #include "core/Paths.h"
 #include "core/Registry.h"
 #include "core/Screen.h"
+#include "core/db/RowReader.h"
 #include "course/BranchObject.h"
 #include "course/CourseSchema.h"
 #include "course/PendingRequest.h"
 #include "course/Task.h"
+
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -269,10 +274,11 @@ void Course::FreeCourse()
     Workbooks.clear();
     for (Workbook* workbook : AllWorkbooks)
         workbook->ClearParent();
-    Labfiles.clear();
+    ClearLabfiles();
     for (LevelInfo& level : m_levels) {
         level.cache.clear();
         level.cursor.reset();
+        level.childCursor.reset();
     }
     m_answers.reset();
     m_preAnswers.reset();
@@ -355,7 +361,9 @@ TreeObject* Course::LoadChild(TreeObject* parent, Recordset* row)
     bool made = false;
     if (childType == OBJ_TASK) {
         auto task = std::make_unique<class Task>(this);
-        made = task->Init(parent, row);
+        made = task->Init(parent, row, !m_tasksAwaitingLinks);
+        if (made && m_tasksAwaitingLinks)
+            m_tasksAwaitingLinks->append(task.get());
         child = std::move(task);
     } else {
         std::unique_ptr<BranchObject> branch;
@@ -388,92 +396,111 @@ const ChildList& Course::GetChildren(TreeObject* parent)
         UtilsDebugMessage(QStringLiteral("Object type has no children: %1").arg(type));
         return children;
     }
-    Recordset* cursor = Level(type + 1)->cursor.get();
-    if (!cursor) {
+    LevelInfo* level = Level(type + 1);
+    if (!level->cursor) {
         UtilsReportError(Err::ObjectNotSet);
         return children;
     }
     ReadBatch batch(m_db.get());
-    struct LinksDone {
-        QHash<qint32, LinksOfTask>& links;
-        ~LinksDone() { links.clear(); }
-    } linksDone{m_skillLinks};
-    // A skill's tasks each read their links: read them for all of them at once.
-    if (type == OBJ_SKILL)
-        ReadSkillLinks(parent);
-    if (!cursor->setIndex(QStringLiteral("ParentID")) || !cursor->seek(QStringLiteral(">="), parent->ID)) {
+    // A cursor of its own stays in parent order: the level's cursor keeps its ID order
+    // for look-ups, and neither is turned back and forth at every read of children.
+    if (!level->childCursor
+        && !DBOpenRecordset(m_db.get(), level->table, level->childCursor, QStringLiteral("ParentID")))
+        return children;
+    Recordset* cursor = level->childCursor.get();
+    // The first child comes with the seek; the rest, and the row that ends them, in one read.
+    cursor->setRowsAhead(std::min<int>(parent->NumChildren, 1024));
+    if (!cursor->seek(QStringLiteral(">="), parent->ID)) {
         UtilsReportError(cursor->lastError().number);
-        cursor->setIndex(QStringLiteral("IDIndex"));
         return children;
     }
+    // A skill's tasks read their links together once they are all made.
+    QList<class Task*> tasksMade;
+    m_tasksAwaitingLinks = type == OBJ_SKILL ? &tasksMade : nullptr;
+    bool complete = true;
     if (!cursor->noMatch()) {
         while (!cursor->eof() && DBGetLong(cursor, QStringLiteral("ParentID")) == parent->ID) {
             LoadChild(parent, cursor);
             // A failed step ends the children read so far; they are read again next time.
             if (!DBMoveNext(cursor)) {
-                cursor->setIndex(QStringLiteral("IDIndex"));
-                return children;
+                complete = false;
+                break;
             }
         }
     }
-    cursor->setIndex(QStringLiteral("IDIndex"));
-    parent->pbChildrenLoaded = true;
+    m_tasksAwaitingLinks = nullptr;
+    if (!tasksMade.isEmpty() && !ReadLinksOfTasks(tasksMade)) {
+        // Tasks without their platforms and datafiles would start labs without them.
+        ForgetTasks(parent, tasksMade);
+        complete = false;
+    }
+    parent->pbChildrenLoaded = complete;
     return children;
 }
 
-void Course::ReadSkillLinks(const TreeObject* skill)
+bool Course::ReadLinksOfTasks(const QList<class Task*>& tasks)
 {
-    m_skillLinks.clear();
-    // Every task of the skill gets an entry, those without links an empty one, so that
-    // none of them reads its links again. A task's links come in the order its own
-    // statement gives them: the order of the TaskID index.
-    for (const char* table : {"TaskPlatform", "TaskDatafile"}) {
-        const bool platforms = table[4] == 'P';
-        const QString column = platforms ? QStringLiteral("PlatformID") : QStringLiteral("DatafileID");
-        std::unique_ptr<Recordset> rs;
-        if (!DBOpenRecordset(m_db.get(),
-                             QStringLiteral("SELECT Task.ID AS LinkTaskID, L.%1 AS LinkID, L.ForLab AS LinkForLab, "
-                                            "L.ForAnswer AS LinkForAnswer FROM Task LEFT JOIN %2 AS L ON L.TaskID = Task.ID "
-                                            "WHERE Task.ParentID = ?1")
-                                 .arg(column, QString::fromLatin1(table)),
-                             rs, {}, {skill->ID})) {
-            m_skillLinks.clear();
-            return;
+    qint32 first = tasks.first()->ID;
+    qint32 last = first;
+    for (const class Task* task : tasks) {
+        first = std::min(first, task->ID);
+        last = std::max(last, task->ID);
+    }
+    // A skill's tasks nearly always have neighbouring IDs: then one range of each link
+    // table holds all their links. Scattered IDs are read task by task instead.
+    if (qint64(last) - first >= 4 * qint64(tasks.size()) + 64) {
+        for (class Task* task : tasks) {
+            if (!task->ReadLinks())
+                return false;
         }
-        for (; !rs->eof(); rs->moveNext()) {
-            LinksOfTask& links = m_skillLinks[DBGetLong(rs.get(), QStringLiteral("LinkTaskID"))];
-            QVariant id;
-            rs->value(QStringLiteral("LinkID"), id);
-            if (id.isNull())
-                continue;
-            (platforms ? links.platforms : links.datafiles)
-                .append({DBGetLong(rs.get(), QStringLiteral("LinkID")), DBGetLong(rs.get(), QStringLiteral("LinkForLab")) != 0,
-                         DBGetLong(rs.get(), QStringLiteral("LinkForAnswer")) != 0});
+        return true;
+    }
+    QVector<class Task*> byOffset(last - first + 1, nullptr);
+    for (class Task* task : tasks)
+        byOffset[task->ID - first] = task;
+    for (const bool platforms : {true, false}) {
+        // In the TaskID index's order, as a task's own statement gives its links.
+        RowReader rows(m_db.get(),
+                       platforms ? QStringLiteral("SELECT TaskID, PlatformID, ForLab, ForAnswer FROM TaskPlatform "
+                                                  "WHERE TaskID BETWEEN ?1 AND ?2 ORDER BY TaskID")
+                                 : QStringLiteral("SELECT TaskID, DatafileID, ForLab, ForAnswer FROM TaskDatafile "
+                                                  "WHERE TaskID BETWEEN ?1 AND ?2 ORDER BY TaskID"),
+                       {first, last});
+        while (rows.next()) {
+            class Task* task = byOffset.value(rows.integer(0) - first);
+            // Any non-zero flag is true: other tools store true as 1.
+            if (task)
+                task->AddLink(platforms, {qint32(rows.integer(1)), rows.integer(2) != 0, rows.integer(3) != 0});
+        }
+        if (rows.failed()) {
+            UtilsReportError(rows.error().number);
+            return false;
         }
     }
+    return true;
 }
 
-bool Course::TakeTaskLinks(qint32 taskId, QList<TaskLink>& platforms, QList<TaskLink>& datafiles)
+void Course::ForgetTasks(TreeObject* parent, const QList<class Task*>& tasks)
 {
-    const auto it = m_skillLinks.find(taskId);
-    if (it == m_skillLinks.end())
-        return false;
-    platforms = std::move(it->platforms);
-    datafiles = std::move(it->datafiles);
-    m_skillLinks.erase(it);
-    return true;
+    const QSet<const TreeObject*> forgotten(tasks.cbegin(), tasks.cend());
+    LevelInfo* level = Level(OBJ_TASK);
+    for (class Task* task : tasks) {
+        parent->pcChildren.remove(task);
+        level->cache.remove(task->ID);
+    }
+    std::erase_if(m_made, [&](const std::unique_ptr<TreeObject>& made) { return forgotten.contains(made.get()); });
 }
 
 bool Course::ReadTaskLinks(Database* db, const QString& table, const QString& column, qint32 taskId, QList<TaskLink>& links)
 {
-    std::unique_ptr<Recordset> rs;
-    if (!DBOpenRecordset(db, QStringLiteral("SELECT %1, ForLab, ForAnswer FROM %2 WHERE TaskID = ?1").arg(column, table), rs, {},
-                         {taskId}))
-        return false;
+    RowReader rows(db, QStringLiteral("SELECT %1, ForLab, ForAnswer FROM %2 WHERE TaskID = ?1").arg(column, table), {taskId});
     // Any non-zero flag is true: other tools store true as 1.
-    for (; !rs->eof(); rs->moveNext())
-        links.append({DBGetLong(rs.get(), column), DBGetLong(rs.get(), QStringLiteral("ForLab")) != 0,
-                      DBGetLong(rs.get(), QStringLiteral("ForAnswer")) != 0});
+    while (rows.next())
+        links.append({qint32(rows.integer(0)), rows.integer(1) != 0, rows.integer(2) != 0});
+    if (rows.failed()) {
+        UtilsReportError(rows.error().number);
+        return false;
+    }
     return true;
 }
 
@@ -519,19 +546,20 @@ bool Course::AddLabfile(Datafile* datafile, class Task* task, Labfile*& labfile)
     made->Init(key, datafile, task);
     labfile = made.get();
     Labfiles.add(key, std::move(made));
+    m_labfileOf.insert({task, datafile}, labfile);
     return true;
 }
 
 bool Course::GetLabfile(class Task* task, Datafile* datafile, Labfile*& labfile) const
 {
-    labfile = nullptr;
-    for (Labfile* made : Labfiles) {
-        if (made->task == task && made->datafile == datafile) {
-            labfile = made;
-            return true;
-        }
-    }
-    return false;
+    labfile = m_labfileOf.value({task, datafile});
+    return labfile != nullptr;
+}
+
+void Course::ClearLabfiles()
+{
+    m_labfileOf.clear();
+    Labfiles.clear();
 }
 
 QString Course::ObjToStr(qint16 objType, qint32 id) const

@@ -9,6 +9,9 @@
 #include "labs/Platform.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QPair>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -51,6 +54,7 @@ public:
 
     ObjectCollection<Platform> Platforms;
     ObjectCollection<Datafile> Datafiles;
+    // Made through AddLabfile and let go through ClearLabfiles only: they keep its index.
     ObjectCollection<Labfile> Labfiles;
     ObjectCollection<Workbook> AllWorkbooks;
     QStringList CleanupFiles;
@@ -65,13 +69,10 @@ public:
     QList<Workbook*> GetWorkbooks(TreeObject* object);
     bool AddLabfile(Datafile* datafile, Task* task, Labfile*& labfile);
     bool GetLabfile(Task* task, Datafile* datafile, Labfile*& labfile) const;
+    void ClearLabfiles();
     // "Task id 12"
     QString ObjToStr(qint16 objType, qint32 id) const;
 
-    // The task's platform and datafile links when the children being read include it
-    // (they are read for all of a skill's tasks at once); false when they must be read
-    // on their own.
-    bool TakeTaskLinks(qint32 taskId, QList<TaskLink>& platforms, QList<TaskLink>& datafiles);
     // The links of one task (`taskId`) from `table` ("TaskPlatform" or "TaskDatafile"),
     // whose `column` names the platform or datafile, in the table's order.
     static bool ReadTaskLinks(Database* db, const QString& table, const QString& column, qint32 taskId,
@@ -158,7 +159,8 @@ private:
     struct ProgressUnit;
     // Recomputes a skill's, goal's or the course's row from its children's rows.
     bool UpdateParent(TreeObject* parent);
-    bool ResetObject(CourseObject* object, bool bDone, bool bAnswers, bool bFiles);
+    // `labDirs`: the task directories in the student's directory.
+    bool ResetObject(CourseObject* object, bool bDone, bool bAnswers, bool bFiles, const QSet<QString>& labDirs);
     // Runs `work` in one transaction (joining the one already running). When it fails,
     // the journal is rolled back and every object it remembered is put back as it was.
     bool RunAsUnit(const std::function<bool()>& work);
@@ -208,17 +210,19 @@ private:
 
     // GetObject below the cache check, inside the caller's batch.
     TreeObject* MakeObject(qint16 objType, qint32 id);
-    // Reads the links of every task of `skill` for its tasks' Init to take.
-    void ReadSkillLinks(const TreeObject* skill);
-    struct LinksOfTask {
-        QList<TaskLink> platforms;
-        QList<TaskLink> datafiles;
-    };
-    QHash<qint32, LinksOfTask> m_skillLinks;
+    // Gives each of `tasks` (made without them) its platform and datafile links.
+    bool ReadLinksOfTasks(const QList<class Task*>& tasks);
+    // Takes tasks made by a read of children that failed out of the tree again.
+    void ForgetTasks(TreeObject* parent, const QList<class Task*>& tasks);
+    // Each labfile by its task and datafile: a reset looks one up per datafile of each task.
+    QHash<QPair<const Task*, const Datafile*>, Labfile*> m_labfileOf;
+    // While a skill's children are read: the tasks made so far, waiting for their links.
+    QList<class Task*>* m_tasksAwaitingLinks = nullptr;
 
     struct LevelInfo {
         QString table;
-        std::unique_ptr<Recordset> cursor;
+        std::unique_ptr<Recordset> cursor;      // in ID order
+        std::unique_ptr<Recordset> childCursor; // in ParentID order, opened when first needed
         QHash<qint32, TreeObject*> cache;
     };
 

@@ -7,6 +7,9 @@
 #include "course/Task.h"
 #include "students/Student.h"
 
+#include <QDir>
+#include <QSet>
+
 Recordset* Course::AnswerCursor(bool bPreTest)
 {
     // Cursors of a journal closed since are of no use; open them again on this one.
@@ -87,9 +90,16 @@ bool Course::TestOutOfTask(Task* task)
 
 bool Course::Reset(const QList<CourseObject*>& list, const QList<Labfile*>& labfiles, bool bDone, bool bAnswers, bool bFiles)
 {
+    // The task directories the student has, read once: one look on disk per task would
+    // cost more than the rest of a large reset.
+    QSet<QString> labDirs;
+    if (bFiles) {
+        const QStringList names = QDir(Student::Path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        labDirs = QSet<QString>(names.cbegin(), names.cend());
+    }
     for (CourseObject* object : list) {
         const bool reset = RunAsUnit([&] {
-            if (!ResetObject(object, bDone, bAnswers, bFiles))
+            if (!ResetObject(object, bDone, bAnswers, bFiles, labDirs))
                 return false;
             const qint16 type = object->ObjType();
             if ((bDone || bAnswers) && type >= OBJ_COURSE && type <= OBJ_TASK) {
@@ -110,7 +120,7 @@ bool Course::Reset(const QList<CourseObject*>& list, const QList<Labfile*>& labf
     return true;
 }
 
-bool Course::ResetObject(CourseObject* object, bool bDone, bool bAnswers, bool bFiles)
+bool Course::ResetObject(CourseObject* object, bool bDone, bool bAnswers, bool bFiles, const QSet<QString>& labDirs)
 {
     const qint16 type = object->ObjType();
     if (type == OBJ_TASK) {
@@ -122,13 +132,15 @@ bool Course::ResetObject(CourseObject* object, bool bDone, bool bAnswers, bool b
         if ((bDone || bAnswers) && !UpdateTask(task, false, false, bDone, bAnswers, false))
             return false;
         if (bFiles) {
+            // Without the task's lab directory the student has no copy to put back.
+            const bool hasCopies = labDirs.contains(TaskDir(task->ID));
             for (Datafile* datafile : task->Datafiles) {
                 Labfile* labfile = nullptr;
-                bool restore = true;
+                bool restore = hasCopies;
                 if (GetLabfile(task, datafile, labfile)) {
                     // Cleared so that the ticked labfiles restored after the items skip it.
                     RememberLabfile(labfile);
-                    restore = labfile->ToDo != 0;
+                    restore = restore && labfile->ToDo != 0;
                     labfile->ToDo = 0;
                 }
                 if (restore)
@@ -142,7 +154,7 @@ bool Course::ResetObject(CourseObject* object, bool bDone, bool bAnswers, bool b
     auto* parent = static_cast<TreeObject*>(object);
     const QList<TreeObject*> children = parent->Children().items();
     for (TreeObject* child : children) {
-        if (!ResetObject(child, bDone, bAnswers, bFiles))
+        if (!ResetObject(child, bDone, bAnswers, bFiles, labDirs))
             return false;
     }
     return !(bDone || bAnswers) || UpdateParent(parent);

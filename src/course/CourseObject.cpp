@@ -18,6 +18,12 @@ void ChildList::insertOrdered(TreeObject* child)
     m_byId.insert(child->ID, child);
 }
 
+void ChildList::remove(TreeObject* child)
+{
+    m_items.removeOne(child);
+    m_byId.remove(child->ID);
+}
+
 void ChildList::clear()
 {
     m_items.clear();

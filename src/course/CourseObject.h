@@ -49,6 +49,7 @@ public:
     bool contains(qint32 id) const { return m_byId.contains(id); }
     // Before the first child with a greater `Num`; equal numbers keep the order made.
     void insertOrdered(TreeObject* child);
+    void remove(TreeObject* child);
     void clear();
     QList<TreeObject*>::const_iterator begin() const { return m_items.cbegin(); }
     QList<TreeObject*>::const_iterator end() const { return m_items.cend(); }

@@ -4,6 +4,7 @@
 #include "core/DBUtils.h"
 #include "core/ErrorLog.h"
 #include "core/ErrorTexts.h"
+#include "core/db/RowReader.h"
 #include "course/PendingRequest.h"
 #include "course/Task.h"
 #include "students/StartupPercent.h"
@@ -208,19 +209,19 @@ bool Course::TallyAnswers(Task* task, AnswerTally& tally, bool bPreTest)
 {
     tally = {};
     tally.questions = task->NumQuestions;
-    const QString table = bPreTest ? QStringLiteral("PreAnswers") : QStringLiteral("Answers");
-    std::unique_ptr<Recordset> sums;
-    if (!DBOpenRecordset(m_db.get(),
-                         QStringLiteral("SELECT SUM(Answered) as NumAnswered, SUM(Correct) as NumCorrect, SUM(Sure) as NumSure, "
-                                        "SUM(Skipped) as NumSkipped FROM ")
-                             + table + QStringLiteral(" WHERE TaskID = ?1"),
-                         sums, {}, {task->ID}))
+    RowReader sums(m_db.get(),
+                   bPreTest ? QStringLiteral("SELECT SUM(Answered), SUM(Correct), SUM(Sure), SUM(Skipped) FROM PreAnswers WHERE TaskID = ?1")
+                            : QStringLiteral("SELECT SUM(Answered), SUM(Correct), SUM(Sure), SUM(Skipped) FROM Answers WHERE TaskID = ?1"),
+                   {task->ID});
+    if (!sums.next()) {
+        UtilsReportError(sums.failed() ? sums.error().number : Err::NoCurrentRecord);
         return false;
+    }
     // The answer columns are flags, stored as -1: their sums are minus the counts.
-    tally.answered = qint16(std::abs(DBGetLong(sums.get(), QStringLiteral("NumAnswered"))));
-    tally.correct = qint16(std::abs(DBGetLong(sums.get(), QStringLiteral("NumCorrect"))));
-    tally.sure = qint16(std::abs(DBGetLong(sums.get(), QStringLiteral("NumSure"))));
-    tally.skipped = qint16(std::abs(DBGetLong(sums.get(), QStringLiteral("NumSkipped"))));
+    tally.answered = qint16(std::abs(sums.integer(0)));
+    tally.correct = qint16(std::abs(sums.integer(1)));
+    tally.sure = qint16(std::abs(sums.integer(2)));
+    tally.skipped = qint16(std::abs(sums.integer(3)));
     return true;
 }
 

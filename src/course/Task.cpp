@@ -17,7 +17,7 @@ int Task::DoneRequest() const
     return REQUEST_TASK_DONE;
 }
 
-bool Task::Init(TreeObject* parent, Recordset* row)
+bool Task::Init(TreeObject* parent, Recordset* row, bool readLinks)
 {
     const int failuresBefore = DBFailureCount();
     m_parent = parent;
@@ -29,39 +29,45 @@ bool Task::Init(TreeObject* parent, Recordset* row)
     NumChildren = 0;
     if (DBFailureCount() != failuresBefore)
         return false;
-    return LoadLinks();
+    return !readLinks || ReadLinks();
 }
 
-bool Task::LoadLinks()
+bool Task::ReadLinks()
 {
     QList<TaskLink> platformLinks;
     QList<TaskLink> datafileLinks;
-    if (!m_course->TakeTaskLinks(ID, platformLinks, datafileLinks)
-        && !(Course::ReadTaskLinks(m_course->DB(), QStringLiteral("TaskPlatform"), QStringLiteral("PlatformID"), ID, platformLinks)
-             && Course::ReadTaskLinks(m_course->DB(), QStringLiteral("TaskDatafile"), QStringLiteral("DatafileID"), ID,
-                                      datafileLinks)))
+    if (!Course::ReadTaskLinks(m_course->DB(), QStringLiteral("TaskPlatform"), QStringLiteral("PlatformID"), ID, platformLinks)
+        || !Course::ReadTaskLinks(m_course->DB(), QStringLiteral("TaskDatafile"), QStringLiteral("DatafileID"), ID,
+                                  datafileLinks))
         return false;
-    for (const TaskLink& link : platformLinks) {
-        Platform* platform = m_course->Platforms.value(link.id);
-        for (auto [used, into] : {std::pair{link.forLab, &Platforms}, std::pair{link.forAnswer, &AnswerPlatforms}}) {
-            if (!used)
-                continue;
-            if (platform)
-                into->append(platform);
-            else
-                UtilsDebugMessage(QStringLiteral("Unknown platform ID %1").arg(link.id));
-        }
-    }
-    for (const TaskLink& link : datafileLinks) {
-        Datafile* datafile = m_course->Datafiles.value(link.id);
-        for (auto [used, into] : {std::pair{link.forLab, &Datafiles}, std::pair{link.forAnswer, &AnswerDatafiles}}) {
-            if (!used)
-                continue;
-            if (datafile)
-                into->append(datafile);
-            else
-                UtilsDebugMessage(QStringLiteral("Unknown datafile ID %1").arg(link.id));
-        }
-    }
+    for (const TaskLink& link : platformLinks)
+        AddLink(true, link);
+    for (const TaskLink& link : datafileLinks)
+        AddLink(false, link);
     return true;
+}
+
+void Task::AddLink(bool platform, const TaskLink& link)
+{
+    if (platform) {
+        Platform* found = m_course->Platforms.value(link.id);
+        if (!found) {
+            UtilsDebugMessage(QStringLiteral("Unknown platform ID %1").arg(link.id));
+            return;
+        }
+        if (link.forLab)
+            Platforms.append(found);
+        if (link.forAnswer)
+            AnswerPlatforms.append(found);
+        return;
+    }
+    Datafile* found = m_course->Datafiles.value(link.id);
+    if (!found) {
+        UtilsDebugMessage(QStringLiteral("Unknown datafile ID %1").arg(link.id));
+        return;
+    }
+    if (link.forLab)
+        Datafiles.append(found);
+    if (link.forAnswer)
+        AnswerDatafiles.append(found);
 }

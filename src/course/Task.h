@@ -27,8 +27,13 @@ public:
     // The learning file: the lab files directory joined with TaskFile; "" without one.
     QString File() const;
 
-    // Reads the cursor's current row and the task's lab and solution links.
-    bool Init(TreeObject* parent, Recordset* row);
+    // Reads the cursor's current row and, with `readLinks`, the task's lab and solution
+    // links (else ReadLinks or AddLink give them).
+    bool Init(TreeObject* parent, Recordset* row, bool readLinks = true);
+    // The lab's and the solution's platforms and datafiles, from the link tables.
+    bool ReadLinks();
+    // One row of TaskPlatform (`platform`) or TaskDatafile.
+    void AddLink(bool platform, const TaskLink& link);
 
     // Starts the lab's platforms on its datafiles in the student's task directory.
     bool ShowLab();
@@ -53,7 +58,4 @@ public:
 protected:
     int DoneRequest() const override;
 
-private:
-    // The lab's and the solution's platforms and datafiles.
-    bool LoadLinks();
 };

@@ -119,6 +119,66 @@ TEST_F(DatabaseTest, AWalkInATransactionSeesWritesMadeDuringIt)
     EXPECT_TRUE(transaction.commit());
 }
 
+// However many rows a walk reads at a time, it meets every row once, in order.
+TEST_F(DatabaseTest, AWalkMeetsEveryRowWhateverItReadsAhead)
+{
+    struct Order {
+        const char* index;
+        QList<int> ids;
+    };
+    const Order orders[] = {{"IDIndex", {10, 20, 25, 30, 40, 50}}, {"ParentID", {10, 20, 40, 30, 25, 50}}, {"", {40, 10, 30, 20, 50, 25}}};
+    Transaction transaction(*db);
+    ASSERT_TRUE(transaction.active());
+    for (const Order& order : orders) {
+        for (const int ahead : {1, 2, 5, 6, 100}) {
+            SCOPED_TRACE(std::string(order.index) + " " + std::to_string(ahead));
+            std::unique_ptr<Recordset> rs;
+            ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QString::fromLatin1(order.index)));
+            rs->setRowsAhead(ahead);
+            EXPECT_EQ(walk(*rs), order.ids);
+        }
+    }
+}
+
+// One cursor writing different columns of rows in turn: each write stores its own
+// columns only, and the row then reads as stored.
+TEST_F(DatabaseTest, WritesThroughOneCursorStoreTheirOwnColumns)
+{
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
+    struct Write {
+        int id;
+        const char* column;
+        QVariant value;
+        QVariant stored;
+    };
+    const Write writes[] = {{20, "Score", 75, 75},
+                            {30, "Name", QStringLiteral("Renamed"), QStringLiteral("Renamed")},
+                            {20, "Done", QStringLiteral("True"), -1},
+                            {40, "Score", QStringLiteral(" 12 "), 12}};
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.column);
+        ASSERT_TRUE(rs->seek(QStringLiteral("="), w.id));
+        ASSERT_TRUE(rs->edit());
+        ASSERT_TRUE(rs->setValue(QString::fromLatin1(w.column), w.value));
+        ASSERT_TRUE(rs->update());
+        QVariant value;
+        ASSERT_TRUE(rs->value(QString::fromLatin1(w.column), value));
+        EXPECT_EQ(value.toString(), w.stored.toString());
+    }
+    std::unique_ptr<Recordset> check;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("SELECT ID, Name, Score, Done FROM Task ORDER BY ID"), check));
+    QStringList rows;
+    for (; !check->eof(); check->moveNext())
+        rows.append(QStringLiteral("%1 %2 %3 %4")
+                        .arg(DBGetLong(check.get(), QStringLiteral("ID")))
+                        .arg(DBGetText(check.get(), QStringLiteral("Name")))
+                        .arg(DBGetLong(check.get(), QStringLiteral("Score")))
+                        .arg(DBGetBool(check.get(), QStringLiteral("Done"))));
+    EXPECT_EQ(rows, QStringList({QStringLiteral("10 Task 10 0 0"), QStringLiteral("20 Task 20 75 1"), QStringLiteral("25 Task 25 0 0"),
+                                 QStringLiteral("30 Renamed 0 0"), QStringLiteral("40 Task 40 12 0"), QStringLiteral("50 Task 50 0 0")}));
+}
+
 TEST_F(DatabaseTest, UnknownIndexAndSeekWithoutIndexFail)
 {
     std::unique_ptr<Recordset> rs;

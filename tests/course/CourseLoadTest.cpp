@@ -92,24 +92,47 @@ TEST_F(CourseLoadTest, LoadsStepByStepAndRegistersTheCourse)
 
 TEST_F(CourseLoadTest, TaskLinksUseTheCoursesOwnObjects)
 {
-    // Flags other tools stored as 1 are true like the -1 this program writes.
+    // Flags other tools stored as 1 are true like the -1 this program writes. Task 103
+    // belongs to another skill but its ID lies among skill 10's; skill 12's tasks are
+    // far apart.
     builder->sql(QStringLiteral("INSERT INTO TaskPlatform (TaskID, PlatformID, ForLab, ForAnswer) VALUES (101, 2, 1, 0)"))
-        .sql(QStringLiteral("INSERT INTO TaskDatafile (TaskID, DatafileID, ForLab, ForAnswer) VALUES (101, 6, 0, 1)"));
+        .sql(QStringLiteral("INSERT INTO TaskDatafile (TaskID, DatafileID, ForLab, ForAnswer) VALUES (101, 6, 0, 1)"))
+        .task(105, 10, QStringLiteral("Extra"), 4)
+        .task(103, 11, QStringLiteral("Inside"), 8)
+        .link(QStringLiteral("TaskPlatform"), 103, 2, true, true)
+        .skill(12, 1, QStringLiteral("Far apart"))
+        .task(120, 12, QStringLiteral("Near"), 1)
+        .task(90000, 12, QStringLiteral("Far"), 2)
+        .link(QStringLiteral("TaskDatafile"), 90000, 6, true, false);
     const QString studentDir = journal();
-    Course course;
-    ASSERT_TRUE(course.Init(studentDir, {}));
-    Globals().debugMode = true;
-    screen.expectMessage(QStringLiteral("Unknown platform ID 9"), MsgBox::Ok, QStringLiteral("Debug Message"));
-    auto* task = static_cast<Task*>(course.GetObject(OBJ_TASK, 100));
-    ASSERT_TRUE(task);
-    EXPECT_EQ(task->Platforms, QList<Platform*>({course.Platforms.value(1)}));
-    EXPECT_EQ(task->AnswerPlatforms, QList<Platform*>({course.Platforms.value(2)}));
-    EXPECT_EQ(task->Datafiles, QList<Datafile*>({course.Datafiles.value(5)}));
-    EXPECT_EQ(task->AnswerDatafiles, QList<Datafile*>({course.Datafiles.value(5)}));
-    auto* other = static_cast<Task*>(course.GetObject(OBJ_TASK, 101));
-    ASSERT_TRUE(other);
-    EXPECT_EQ(other->Platforms, QList<Platform*>({course.Platforms.value(2)}));
-    EXPECT_EQ(other->AnswerDatafiles, QList<Datafile*>({course.Datafiles.value(6)}));
+    // Made one by one, or with all of their skill's tasks.
+    for (const bool withTheirSkill : {false, true}) {
+        SCOPED_TRACE(withTheirSkill);
+        Course course;
+        ASSERT_TRUE(course.Init(studentDir, {}));
+        Globals().debugMode = true;
+        screen.expectMessage(QStringLiteral("Unknown platform ID 9"), MsgBox::Ok, QStringLiteral("Debug Message"));
+        if (withTheirSkill) {
+            for (const qint32 skillId : {10, 11, 12}) {
+                TreeObject* skill = course.GetObject(OBJ_SKILL, skillId);
+                ASSERT_TRUE(skill);
+                course.GetChildren(skill);
+                EXPECT_TRUE(skill->pbChildrenLoaded);
+            }
+        }
+        auto task = [&](qint32 id) { return static_cast<Task*>(course.GetObject(OBJ_TASK, id)); };
+        ASSERT_TRUE(task(100) && task(101) && task(103) && task(105) && task(90000));
+        EXPECT_EQ(task(100)->Platforms, QList<Platform*>({course.Platforms.value(1)}));
+        EXPECT_EQ(task(100)->AnswerPlatforms, QList<Platform*>({course.Platforms.value(2)}));
+        EXPECT_EQ(task(100)->Datafiles, QList<Datafile*>({course.Datafiles.value(5)}));
+        EXPECT_EQ(task(100)->AnswerDatafiles, QList<Datafile*>({course.Datafiles.value(5)}));
+        EXPECT_EQ(task(101)->Platforms, QList<Platform*>({course.Platforms.value(2)}));
+        EXPECT_EQ(task(101)->AnswerDatafiles, QList<Datafile*>({course.Datafiles.value(6)}));
+        EXPECT_EQ(task(103)->Platforms, QList<Platform*>({course.Platforms.value(2)}));
+        EXPECT_TRUE(task(105)->Platforms.isEmpty() && task(105)->Datafiles.isEmpty());
+        EXPECT_EQ(task(90000)->Datafiles, QList<Datafile*>({course.Datafiles.value(6)}));
+        Globals().debugMode = false;
+    }
 }
 
 TEST_F(CourseLoadTest, ABadPlatformRowFailsTheLoadButABadDatafileIsSkipped)
@@ -334,6 +357,26 @@ TEST_F(CourseLoadTest, AJournalThatFailsMidReadStopsTheLoad)
     disk.failAfter(1000000, 0);
     EXPECT_EQ(course.GetChildren(goal).size(), 2);
     EXPECT_TRUE(goal->pbChildrenLoaded);
+
+    // Reading a skill's tasks, wherever it fails (the tasks' rows or their links): no
+    // task stays in the tree without its links, and the next read finds them all.
+    for (int goodReads = 0; goodReads < 8; ++goodReads) {
+        SCOPED_TRACE(goodReads);
+        disk.failAfter(1000000, 0);
+        Course fresh;
+        ASSERT_TRUE(fresh.Init(studentDir, {}));
+        TreeObject* skill = fresh.GetObject(OBJ_SKILL, 10);
+        ASSERT_TRUE(skill);
+        disk.failPagesAfter(goodReads, 50);
+        fresh.GetChildren(skill);
+        disk.failAfter(1000000, 0);
+        if (const TreeObject* numbers = skill->pcChildren.find(100)) {
+            EXPECT_EQ(static_cast<const Task*>(numbers)->Platforms, QList<Platform*>({fresh.Platforms.value(1)}));
+        }
+        EXPECT_EQ(fresh.GetChildren(skill).size(), 3);
+        EXPECT_TRUE(skill->pbChildrenLoaded);
+        EXPECT_EQ(static_cast<Task*>(fresh.GetObject(OBJ_TASK, 100))->Platforms, QList<Platform*>({fresh.Platforms.value(1)}));
+    }
 }
 
 } // namespace

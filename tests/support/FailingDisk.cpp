@@ -12,6 +12,7 @@ struct DiskState {
     int badReads = 0;
     int failed = 0;
     bool armed = false;
+    bool pages = false; // page reads fail rather than the locks
     sqlite3_vfs* real = nullptr;
     sqlite3_vfs shim{};
 };
@@ -39,8 +40,28 @@ int shimClose(sqlite3_file* f)
     f->pMethods = nullptr;
     return rc;
 }
+// Counts a read of the watched file; true when this one is to fail.
+bool failNow(sqlite3_file* f, bool pageRead)
+{
+    DiskState& d = disk();
+    if (!reinterpret_cast<ShimFile*>(f)->watched || !d.armed || d.pages != pageRead)
+        return false;
+    if (d.goodReads > 0) {
+        --d.goodReads;
+        return false;
+    }
+    if (d.badReads > 0) {
+        --d.badReads;
+        ++d.failed;
+        return true;
+    }
+    return false;
+}
+
 int shimRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset)
 {
+    if (failNow(f, true))
+        return SQLITE_IOERR_READ;
     return real(f)->pMethods->xRead(real(f), buffer, amount, offset);
 }
 int shimWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset)
@@ -61,16 +82,8 @@ int shimFileSize(sqlite3_file* f, sqlite3_int64* size)
 }
 int shimLock(sqlite3_file* f, int level)
 {
-    DiskState& d = disk();
-    if (level == SQLITE_LOCK_SHARED && reinterpret_cast<ShimFile*>(f)->watched && d.armed) {
-        if (d.goodReads > 0) {
-            --d.goodReads;
-        } else if (d.badReads > 0) {
-            --d.badReads;
-            ++d.failed;
-            return SQLITE_IOERR_LOCK;
-        }
-    }
+    if (level == SQLITE_LOCK_SHARED && failNow(f, false))
+        return SQLITE_IOERR_LOCK;
     return real(f)->pMethods->xLock(real(f), level);
 }
 int shimUnlock(sqlite3_file* f, int level)
@@ -142,6 +155,13 @@ void FailingDisk::failAfter(int goodReads, int badReads)
     d.badReads = badReads;
     d.failed = 0;
     d.armed = true;
+    d.pages = false;
+}
+
+void FailingDisk::failPagesAfter(int goodReads, int badReads)
+{
+    failAfter(goodReads, badReads);
+    disk().pages = true;
 }
 
 int FailingDisk::failedReads() const

@@ -17,6 +17,9 @@ public:
     // After `goodReads` more reads succeed, the next `badReads` fail; then the disk
     // works again.
     void failAfter(int goodReads, int badReads);
-    // The reads that failed since failAfter: how often the program tried again.
+    // The same for the reads of the file's pages, taken once a lock is held: a read
+    // that fails part of the way through.
+    void failPagesAfter(int goodReads, int badReads);
+    // The reads that failed since failAfter or failPagesAfter: how often the program tried again.
     int failedReads() const;
 };

@@ -97,6 +97,10 @@ std::unique_ptr<Database> Database::openWithFlags(const QString& path, int flags
     }
     // Another workshop process may hold the file for a moment: wait rather than fail.
     sqlite3_busy_timeout(db, 5000);
+    // A large course's journal is several times the engine's default page cache: walking
+    // its tree or resetting it would read pages again and write them out mid-transaction.
+    // The cache grows only as pages are read, so a small file costs no more.
+    sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     // A file on read-only media opens for reading even when writing was asked for: say
     // so, rather than let every later write fail.
     std::unique_ptr<Database> database(new Database(db, path, readOnly || sqlite3_db_readonly(db, "main") == 1));

@@ -4,13 +4,11 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace {
-
-// Enough for the children of one parent in a few steps, few enough that rows read past
-// them cost little.
-constexpr int kRowsAhead = 16;
 
 // A value as it will be stored in a column of the given kind; false when it does not
 // convert.
@@ -134,6 +132,7 @@ void Recordset::close()
         m_db->m_recordsets.remove(this);
     m_db = nullptr;
     m_current.clear();
+    m_stale = false;
     m_rows.clear();
     m_eof = m_bof = true;
     m_editMode = EditMode::None;
@@ -214,17 +213,21 @@ QString Recordset::orderColumnSql() const
                                    : Database::quoteIdentifier(m_indexColumn) + QStringLiteral(", rowid");
 }
 
-QString Recordset::selectSql(const QString& where, const QString& order, int limit) const
+QString Recordset::selectSql(const QString& where, const QString& order, const QString& limit) const
 {
     return QStringLiteral("SELECT rowid, * FROM %1 WHERE %2 ORDER BY %3 LIMIT %4")
-        .arg(Database::quoteIdentifier(m_table->name), where, order)
-        .arg(limit);
+        .arg(Database::quoteIdentifier(m_table->name), where, order, limit);
+}
+
+void Recordset::setRowsAhead(int rows)
+{
+    m_rowsAhead = std::max(1, rows);
 }
 
 sqlite3_stmt* Recordset::positioning(sqlite3_stmt*& kept, const QString& where, const QString& order)
 {
     if (!kept)
-        kept = m_db->cachedStatement(selectSql(where, order), m_error);
+        kept = m_db->cachedStatement(selectSql(where, order, QStringLiteral("1")), m_error);
     return kept;
 }
 
@@ -242,6 +245,7 @@ bool Recordset::takeAhead()
         m_ahead.clear();
         return false;
     }
+    m_stale = false;
     AheadRow& row = m_ahead[m_aheadNext++];
     m_rowid = row.rowid;
     m_current = std::move(row.values);
@@ -275,6 +279,7 @@ bool Recordset::readAhead(sqlite3_stmt* statement)
 bool Recordset::positionWith(sqlite3_stmt* statement, bool forSeek, bool keepStepping)
 {
     m_ahead.clear();
+    m_stale = false;
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW) {
         const int columns = sqlite3_column_count(statement);
@@ -342,6 +347,8 @@ bool Recordset::moveNext()
         m_current = m_eof ? QVector<QVariant>() : m_rows[m_position];
         return true;
     }
+    if (!freshen())
+        return false;
     if (takeAhead())
         return true;
     const QVariant key = m_indexColumn.isEmpty() ? QVariant() : m_current.value(m_indexPosition);
@@ -350,17 +357,18 @@ bool Recordset::moveNext()
     sqlite3_stmt*& kept = ahead ? m_aheadStatement : afterNull ? m_nextAfterNullStatement : m_nextStatement;
     if (!kept) {
         const QString column = Database::quoteIdentifier(m_indexColumn);
-        const QString where = m_indexColumn.isEmpty() ? QStringLiteral("rowid > ?2")
+        // ?1 is the current key, ?2 the current rowid, ?3 the rows to read.
+        const QString where = m_indexColumn.isEmpty() ? QStringLiteral("?1 IS NULL AND rowid > ?2")
                               : afterNull ? QStringLiteral("(%1 IS NULL AND rowid > ?2) OR (%1 IS NOT NULL AND ?1 IS NULL)").arg(column)
                                           : QStringLiteral("(%1, rowid) > (?1, ?2)").arg(column);
-        kept = m_db->cachedStatement(selectSql(where, orderColumnSql(), ahead ? kRowsAhead : 1), m_error);
+        kept = m_db->cachedStatement(selectSql(where, orderColumnSql(), QStringLiteral("?3")), m_error);
     }
     sqlite3_stmt* statement = kept;
     if (!statement)
         return false;
-    if (sqlite3_bind_parameter_count(statement) >= 2)
-        bindValue(statement, 1, key);
-    sqlite3_bind_int64(statement, sqlite3_bind_parameter_count(statement), m_rowid);
+    bindValue(statement, 1, key);
+    sqlite3_bind_int64(statement, 2, m_rowid);
+    sqlite3_bind_int(statement, 3, ahead ? m_rowsAhead : 1);
     return ahead ? readAhead(statement) : positionWith(statement, false);
 }
 
@@ -416,6 +424,8 @@ bool Recordset::value(const QString& name, QVariant& out)
     }
     if (!m_db)
         return fail(Err::ObjectNotSet);
+    if (!freshen())
+        return false;
     if (m_eof || m_bof || i >= m_current.size())
         return fail(Err::NoCurrentRecord);
     out = m_current[i];
@@ -428,6 +438,8 @@ bool Recordset::edit()
         return false;
     if (!m_isTable || m_db->isReadOnly())
         return fail(Err::ReadOnlyDatabase);
+    if (!freshen())
+        return false;
     if (m_eof || m_bof)
         return fail(Err::NoCurrentRecord);
     m_staged = m_current;
@@ -481,58 +493,90 @@ bool Recordset::update()
         return false;
     if (m_editMode == EditMode::None)
         return fail(Err::UpdateWithoutEdit);
-    // The statement text is built with plain appends: a row written per task in a
-    // large reset must not cost more in text than in the engine.
-    QVariantList values;
-    QString names;
-    QString placeholders;
+    const bool adding = m_editMode == EditMode::AddNew;
+    // The statement is kept by the columns it writes: a row written per task in a large
+    // reset must not build and look up its text each time.
+    QByteArray shape(m_dirty.size() + 1, '0');
+    shape[0] = adding ? 'A' : 'E';
+    int written = 0;
     for (int i = 0; i < m_dirty.size(); ++i) {
-        if (!m_dirty[i])
-            continue;
-        values.append(m_staged[i]);
-        if (!names.isEmpty()) {
-            names += QLatin1String(", ");
-            placeholders += QLatin1String(", ");
+        if (m_dirty[i]) {
+            shape[i + 1] = '1';
+            ++written;
         }
-        appendQuoted(names, m_table->columns[i].name);
-        const QString position = QLatin1Char('?') + QString::number(values.size());
-        if (m_editMode == EditMode::Edit)
-            names += QLatin1String(" = ") + position;
-        else
-            placeholders += position;
     }
-    QString sql;
-    if (m_editMode == EditMode::Edit) {
-        if (values.isEmpty()) {
-            cancelUpdate();
-            return true;
-        }
-        values.append(m_rowid);
-        sql = QLatin1String("UPDATE ");
-        appendQuoted(sql, m_table->name);
-        sql += QLatin1String(" SET ") + names + QLatin1String(" WHERE rowid = ?") + QString::number(values.size());
-    } else {
-        sql = QLatin1String("INSERT INTO ");
-        appendQuoted(sql, m_table->name);
-        sql += values.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
-                                : QLatin1String(" (") + names + QLatin1String(") VALUES (") + placeholders + QLatin1Char(')');
+    if (!adding && written == 0) {
+        cancelUpdate();
+        return true;
     }
-    sqlite3_stmt* statement = m_db->cachedStatement(sql, m_error);
-    if (!statement)
-        return false;
-    for (int i = 0; i < values.size(); ++i)
-        bindValue(statement, i + 1, values[i]);
+    sqlite3_stmt* statement = m_writeStatements.value(shape);
+    if (!statement) {
+        statement = m_db->cachedStatement(writeSql(adding), m_error);
+        if (!statement)
+            return false;
+        m_writeStatements.insert(shape, statement);
+    }
+    int position = 0;
+    for (int i = 0; i < m_dirty.size(); ++i) {
+        if (m_dirty[i])
+            bindValue(statement, ++position, m_staged[i]);
+    }
+    if (!adding)
+        sqlite3_bind_int64(statement, ++position, m_rowid);
     const int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     if (rc != SQLITE_DONE)
         return fail(m_db->errorFromEngine(rc));
-    const bool added = m_editMode == EditMode::AddNew;
-    m_lastModified = added ? sqlite3_last_insert_rowid(m_db->handle()) : m_rowid;
+    m_lastModified = adding ? sqlite3_last_insert_rowid(m_db->handle()) : m_rowid;
     cancelUpdate();
-    // After an edit the row is read back as stored; after adding, the cursor stays
+    // After an edit the row is read back as stored, but only when it is next read: a
+    // row written and left (most of them) costs no read. After adding, the cursor stays
     // where it was, and moveToLastModified() reaches the new row.
-    return added || reloadCurrent();
+    if (!adding)
+        m_stale = true;
+    return true;
+}
+
+QString Recordset::writeSql(bool adding) const
+{
+    QString names;
+    QString placeholders;
+    int position = 0;
+    for (int i = 0; i < m_dirty.size(); ++i) {
+        if (!m_dirty[i])
+            continue;
+        if (position > 0) {
+            names += QLatin1String(", ");
+            placeholders += QLatin1String(", ");
+        }
+        appendQuoted(names, m_table->columns[i].name);
+        const QString placeholder = QLatin1Char('?') + QString::number(++position);
+        if (adding)
+            placeholders += placeholder;
+        else
+            names += QLatin1String(" = ") + placeholder;
+    }
+    QString sql;
+    if (!adding) {
+        sql = QLatin1String("UPDATE ");
+        appendQuoted(sql, m_table->name);
+        sql += QLatin1String(" SET ") + names + QLatin1String(" WHERE rowid = ?") + QString::number(position + 1);
+    } else {
+        sql = QLatin1String("INSERT INTO ");
+        appendQuoted(sql, m_table->name);
+        sql += position == 0 ? QStringLiteral(" DEFAULT VALUES")
+                             : QLatin1String(" (") + names + QLatin1String(") VALUES (") + placeholders + QLatin1Char(')');
+    }
+    return sql;
+}
+
+bool Recordset::freshen()
+{
+    if (!m_stale)
+        return true;
+    m_stale = false;
+    return reloadCurrent();
 }
 
 bool Recordset::reloadCurrent()

@@ -24,6 +24,10 @@ public:
     bool seek(const QString& comparison, const QVariant& key);
     bool noMatch() const { return m_noMatch; }
 
+    // How many rows a walk inside a transaction reads at a time (16 unless set): a
+    // caller that knows how many rows it is about to walk reads them in one go.
+    void setRowsAhead(int rows);
+
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool moveFirst();
@@ -67,8 +71,11 @@ private:
     // `keepStepping` leaves the statement on its first row for more to be read.
     bool positionWith(sqlite3_stmt* statement, bool forSeek, bool keepStepping = false);
     bool reloadCurrent();
+    // Reads the current row again when an edit left it as staged rather than as stored.
+    bool freshen();
+    QString writeSql(bool adding) const;
     QString orderColumnSql() const;
-    QString selectSql(const QString& where, const QString& order, int limit = 1) const;
+    QString selectSql(const QString& where, const QString& order, const QString& limit) const;
     // Inside a transaction a walk reads a few rows ahead at each step; they serve the
     // next moves while the transaction runs and the database has not changed.
     bool takeAhead();
@@ -90,6 +97,7 @@ private:
     int m_indexPosition = -1;
     qint64 m_rowid = 0;
     qint64 m_lastModified = 0;
+    bool m_stale = false; // the current row was written and not read back yet
     bool m_noMatch = false;
     sqlite3_stmt* m_firstStatement = nullptr;
     sqlite3_stmt* m_nextStatement = nullptr;
@@ -103,6 +111,9 @@ private:
     };
     QVector<AheadRow> m_ahead;
     int m_aheadNext = 0;
+    // Enough for the children of one parent in a few steps, few enough that rows read
+    // past them cost little.
+    int m_rowsAhead = 16;
     quint64 m_aheadSerial = 0;
     qint64 m_aheadChanges = 0;
 
@@ -119,4 +130,6 @@ private:
     EditMode m_editMode = EditMode::None;
     QVector<QVariant> m_staged;
     QVector<bool> m_dirty;
+    // Write statements by their kind and the columns they set (see update()).
+    QHash<QByteArray, sqlite3_stmt*> m_writeStatements;
 };

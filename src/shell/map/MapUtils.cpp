@@ -286,5 +286,5 @@ void MapOpenWorkbook(CourseObject* object)
 void MapClearLabfiles()
 {
     if (Course* course = loadedCourse())
-        course->Labfiles.clear();
+        course->ClearLabfiles();
 }
