@@ -3,6 +3,8 @@
 #include "core/Globals.h"
 #include "core/Paths.h"
 #include "core/Screen.h"
+#include "core/db/Database.h"
+#include "core/db/Recordset.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +38,24 @@ QString keyOf(const QString& studentDir)
     const QFileInfo info(studentDir);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// Who the journal in `studentDir` belongs to, read without disturbing the workshop that
+// has it open; `fallback` when it cannot be read.
+QString journalOwner(const QString& studentDir, const QString& fallback)
+{
+    const QString journal = UtilsFindFile(studentDir, QStringLiteral("Journal.mdb"));
+    if (!UtilsFileExists(journal))
+        return fallback;
+    EngineError error;
+    const std::unique_ptr<Database> db = Database::open(journal, true, error);
+    if (!db)
+        return fallback;
+    const std::unique_ptr<Recordset> rs = db->openRecordset(QStringLiteral("SELECT StudentID FROM Student"), error);
+    QVariant owner;
+    if (!rs || rs->eof() || !rs->value(QStringLiteral("StudentID"), owner) || owner.toString().isEmpty())
+        return fallback;
+    return owner.toString();
 }
 
 } // namespace
@@ -87,7 +107,7 @@ std::unique_ptr<JournalLock> JournalLock::TakeOrAsk(const QString& studentDir, c
         if (auto lock = Take(studentDir))
             return lock;
         const QString journal = UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb"));
-        if (UtilsAsk(QStringLiteral("Student ") + studentId + QStringLiteral(" is logged in to another Corvantis Workshop: ")
+        if (UtilsAsk(QStringLiteral("Student ") + journalOwner(studentDir, studentId) + QStringLiteral(" is logged in to another Corvantis Workshop: ")
                          + journal + Globals().lineBreak
                          + QStringLiteral("Close the other workshop or log the student out there, then choose Retry."),
                      MsgBox::RetryCancel | MsgBox::DefaultButton2)

@@ -18,8 +18,9 @@ public:
     // nullptr when another process holds it. A directory where the lock file cannot be
     // made (read-only media) is not locked: nothing can be written there either.
     static std::unique_ptr<JournalLock> Take(const QString& studentDir);
-    // Take, asking the student to retry while another workshop holds the directory of
-    // `studentId`'s journal; nullptr when the student cancels.
+    // Take, asking the student to retry while another workshop holds the directory;
+    // nullptr when the student cancels. The question names the student whose journal
+    // is there, or `studentId` when there is none to read.
     static std::unique_ptr<JournalLock> TakeOrAsk(const QString& studentDir, const QString& studentId);
 
     static QString FileName() { return QStringLiteral("Journal.lock"); }
