@@ -363,6 +363,12 @@ bool RosterDelete(int number)
         dir = registry.StudentPath();
         name = registry.StudentName();
     }
+    // A student logged in to another workshop keeps the entry and the files that
+    // workshop has open. Held to the end, so that no workshop logs the student in
+    // while the files go; this workshop's own student shares it.
+    std::unique_ptr<JournalLock> lock;
+    if (!dir.isEmpty() && UtilsFileExists(UtilsFindFile(dir, kJournal)) && !(lock = JournalLock::TakeOrAsk(dir, studentId)))
+        return false;
 
     if (!isLoggedIn(studentId)) {
         if (UtilsAsk(QStringLiteral("Are you sure you want to remove ") + name + QStringLiteral(" from the student roster?"),
