@@ -367,7 +367,8 @@ bool RosterDelete(int number)
     // workshop has open. Held to the end, so that no workshop logs the student in
     // while the files go; this workshop's own student shares it.
     std::unique_ptr<JournalLock> lock;
-    if (!dir.isEmpty() && UtilsFileExists(UtilsFindFile(dir, kJournal)) && !(lock = JournalLock::TakeOrAsk(dir, studentId)))
+    const bool hasJournal = !dir.isEmpty() && UtilsFileExists(UtilsFindFile(dir, kJournal));
+    if (hasJournal && !(lock = JournalLock::TakeOrAsk(dir, studentId)))
         return false;
 
     if (!isLoggedIn(studentId)) {
