@@ -3,6 +3,10 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <utility>
+
+#include <sys/types.h>
 
 // Keeps other workshop processes away from a student directory while this one works on
 // its journal. The lock is the kernel's (flock on "Journal.lock" beside the journal):
@@ -26,6 +30,7 @@ public:
     static QString FileName() { return QStringLiteral("Journal.lock"); }
 
 private:
-    explicit JournalLock(QString key);
-    QString m_key;
+    // The lock file's device and inode; none when the directory could not be locked.
+    explicit JournalLock(std::optional<std::pair<dev_t, ino_t>> file);
+    std::optional<std::pair<dev_t, ino_t>> m_file;
 };

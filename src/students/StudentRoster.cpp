@@ -324,7 +324,7 @@ bool RosterEdit(int number)
     QString newDir = dir;
     if (!DialogsEditStudent(studentId, newName, firstName, newDir))
         return false;
-    if (loggedIn && newDir != dir && !Workshop().CurrentStudent->Init(studentId, QByteArray(), newDir, false))
+    if (loggedIn && !Workshop().CurrentStudent->MoveTo(newDir))
         return false;
 
     if (!openTable(loggedIn ? newDir : dir))

@@ -5,6 +5,7 @@
 #include "students/JournalLock.h"
 #include "students/StudentForms.h"
 #include "students/StudentRoster.h"
+#include "course/Task.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -266,6 +267,40 @@ TEST_F(StudentRosterTest, EditingAStudentWhoIsNotLoggedInChangesTheJournalNamesA
     EXPECT_EQ(registry.StudentName(), QStringLiteral("Ann Beecham"));
     EXPECT_EQ(registry.StudentPath(), moved);
     EXPECT_FALSE(QFileInfo::exists(moved)) << "no files are moved";
+}
+
+// The student moves their directory while logged in and tells the workshop where it is
+// now (in the roster here, in the preferences likewise): the next login, after another
+// student's, opens that journal with its progress.
+TEST_F(StudentRosterTest, AStudentWhoMovesTheirDirectoryIsFoundThereAtTheNextLogin)
+{
+    const QString abDir = rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
+    rosterStudent(QStringLiteral("cd"), QStringLiteral("Cy Dee"));
+    {
+        EngineError error;
+        auto db = Database::open(UtilsJoinPath(abDir, QStringLiteral("Journal.mdb")), false, error);
+        ASSERT_TRUE(db && db->execute(QStringLiteral("UPDATE Task SET Done = -1 WHERE ID = 100"), error));
+    }
+    bool retry = false;
+    ASSERT_TRUE(StartupLogin(QStringLiteral("ab"), {}, retry));
+    const QString moved = dir.file(QStringLiteral("moved/ab"));
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("moved"))));
+    ASSERT_TRUE(QDir().rename(abDir, moved));
+
+    screen.expect(kEditStudentDialog, {}, ok({{QStringLiteral("fullName"), QStringLiteral("Ann Bee")},
+                                              {QStringLiteral("firstName"), QStringLiteral("Ann")},
+                                              {QStringLiteral("directory"), moved}}));
+    ASSERT_TRUE(RosterEdit(1));
+    EXPECT_EQ(Student::Path(), moved);
+    ASSERT_TRUE(StartupLogin(QStringLiteral("cd"), {}, retry));
+    ASSERT_TRUE(StartupLogin(QStringLiteral("ab"), {}, retry));
+
+    screen.verify(); // no new-student dialog: the journal was found
+    EXPECT_EQ(Student::Path(), moved);
+    EXPECT_EQ(Workshop().CurrentCourse->DB()->path(), UtilsJoinPath(moved, QStringLiteral("Journal.mdb")));
+    const auto* done = static_cast<const Task*>(Workshop().CurrentCourse->GetObject(OBJ_TASK, 100));
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->Done()) << "the progress made before the move";
 }
 
 TEST_F(StudentRosterTest, TheRosterListsFullNamesWithTheirEntryNumbers)
