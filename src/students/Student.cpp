@@ -118,7 +118,7 @@ bool Student::OpenCourse(const QString& studentDir, const QByteArray& sePassword
 bool Student::MoveTo(const QString& studentDir)
 {
     const QString oldDir = Path();
-    // Directory names differ by their letter case here: only the same text is the same.
+    // Letter case tells directories apart here: /x/Ann and /x/ann are two of them.
     if (QDir::cleanPath(studentDir) == QDir::cleanPath(oldDir))
         return true;
     if (!Init(ID, {}, studentDir, false)) {
