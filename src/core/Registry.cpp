@@ -87,7 +87,13 @@ struct Registry::State {
         key = SettingsStore::kTop;
     }
 
+    QString idOf(int kind) const;
+    bool pathOf(int kind, QString& path) const;
+    void keepOpen(int kind, const QString& id, SettingsStore::Key opened);
     bool openKey(int kind, bool create, bool& created);
+    // Creates the key with its values, all or nothing; an existing key is opened and
+    // left as it is (`created` false).
+    bool createWithValues(int kind, const QList<std::pair<QString, QString>>& values, bool& created);
     bool getValue(int kind, const QString& name, QString& value);
     QString getValue(int kind, const QString& name, const QString& defaultValue);
     bool setValue(int kind, const QString& name, const QString& text);
@@ -97,28 +103,30 @@ struct Registry::State {
     bool deleteSubkey(int kind, const QString& name);
 };
 
-bool Registry::State::openKey(int kind, bool create, bool& created)
+// The IDs a key of `kind` depends on: an open key is reused only for the same ones.
+QString Registry::State::idOf(int kind) const
 {
-    created = false;
-    QString id;
     if (kind == REG_COURSE || kind == REG_STUDENTS)
-        id = courseId;
-    else if (kind == REG_STUDENT)
-        id = courseId + SettingsStore::kSeparator + studentId;
-    if (keyOpen && openKind == kind && openId == id)
-        return true;
+        return courseId;
+    if (kind == REG_STUDENT)
+        return courseId + SettingsStore::kSeparator + studentId;
+    return QString();
+}
 
-    closeKey();
-    QString path;
+// The key's path; false after a debug message when an ID it needs is missing or the
+// kind is unknown. Kind REG_NONE has no path.
+bool Registry::State::pathOf(int kind, QString& path) const
+{
+    path.clear();
     switch (kind) {
     case REG_NONE:
         return true;
     case REG_TUTOR:
         path = keyPath(QStringLiteral("Tutor 1.0"));
-        break;
+        return true;
     case REG_ROOT:
         path = kRoot;
-        break;
+        return true;
     case REG_COURSE:
     case REG_STUDENTS:
         if (courseId.isEmpty()) {
@@ -126,7 +134,7 @@ bool Registry::State::openKey(int kind, bool create, bool& created)
             return false;
         }
         path = kind == REG_COURSE ? keyPath(courseId) : keyPath(QStringLiteral("Students\\") + courseId);
-        break;
+        return true;
     case REG_STUDENT:
         if (courseId.isEmpty()) {
             UtilsDebugMessage(QStringLiteral("Course ID has not been specified."));
@@ -137,15 +145,37 @@ bool Registry::State::openKey(int kind, bool create, bool& created)
             return false;
         }
         path = keyPath(QStringLiteral("Students\\") + courseId + SettingsStore::kSeparator + studentId);
-        break;
+        return true;
     case REG_PLATFORMS:
         path = keyPath(QStringLiteral("Platform Paths"));
-        break;
+        return true;
     default:
         UtilsDebugMessage(QStringLiteral("Unknown key: ") + QString::number(kind));
         return false;
     }
+}
 
+void Registry::State::keepOpen(int kind, const QString& id, SettingsStore::Key opened)
+{
+    keyOpen = true;
+    openKind = kind;
+    openId = id;
+    key = opened;
+}
+
+bool Registry::State::openKey(int kind, bool create, bool& created)
+{
+    created = false;
+    const QString id = idOf(kind);
+    if (keyOpen && openKind == kind && openId == id)
+        return true;
+
+    closeKey();
+    QString path;
+    if (!pathOf(kind, path))
+        return false;
+    if (kind == REG_NONE)
+        return true;
     SettingsStore::Key opened = SettingsStore::kTop;
     lastResult = create ? store.createKey(path, opened, created) : store.openKey(path, opened);
     if (lastResult == SettingsStore::NotFound && !create)
@@ -154,10 +184,27 @@ bool Registry::State::openKey(int kind, bool create, bool& created)
         reportResult(create ? "RegCreateKeyEx" : "RegOpenKeyEx", lastResult);
         return false;
     }
-    keyOpen = true;
-    openKind = kind;
-    openId = id;
-    key = opened;
+    keepOpen(kind, id, opened);
+    return true;
+}
+
+bool Registry::State::createWithValues(int kind, const QList<std::pair<QString, QString>>& values, bool& created)
+{
+    created = false;
+    closeKey();
+    QString path;
+    if (!pathOf(kind, path) || kind == REG_NONE)
+        return false;
+    QList<std::pair<QString, QByteArray>> stored;
+    for (const auto& [name, text] : values)
+        stored.append({name, storedText(text)});
+    SettingsStore::Key opened = SettingsStore::kTop;
+    lastResult = store.createKeyWithValues(path, stored, opened, created);
+    if (lastResult != SettingsStore::Success) {
+        reportResult("RegCreateKeyEx", lastResult);
+        return false;
+    }
+    keepOpen(kind, idOf(kind), opened);
     return true;
 }
 
@@ -543,35 +590,38 @@ bool Registry::AddCourse(const QString& courseId, const QString& courseName, con
                          const QString& labsPath, const QString& answersPath)
 {
     LetCourseID(courseId);
+    // One write: a course registered without its paths would be looked for elsewhere.
     bool created = false;
-    if (!m->openKey(REG_COURSE, true, created))
+    if (!m->createWithValues(REG_COURSE,
+                             {{QStringLiteral("Name"), courseName},
+                              {QStringLiteral("CoursePath"), coursePath},
+                              {QStringLiteral("LabPath"), labsPath},
+                              {QStringLiteral("AnswerPath"), answersPath},
+                              {QStringLiteral("MultiUser"), kFalse}},
+                             created))
         return false;
     if (!created) {
         LetCourseID(QString());
         return false;
     }
-    bool written = m->setValue(REG_COURSE, QStringLiteral("Name"), courseName);
-    written = m->setValue(REG_COURSE, QStringLiteral("CoursePath"), coursePath) && written;
-    written = m->setValue(REG_COURSE, QStringLiteral("LabPath"), labsPath) && written;
-    written = m->setValue(REG_COURSE, QStringLiteral("AnswerPath"), answersPath) && written;
-    written = m->setValue(REG_COURSE, QStringLiteral("MultiUser"), kFalse) && written;
-    return written;
+    return true;
 }
 
 bool Registry::AddStudent(const QString& studentId, const QString& studentName, const QString& studentPath)
 {
     LetStudentID(studentId);
+    // One write: an entry without its path would send the next login to make the
+    // student afresh.
     bool created = false;
-    if (!m->openKey(REG_STUDENT, true, created))
+    if (!m->createWithValues(REG_STUDENT, {{QStringLiteral("Name"), studentName}, {QStringLiteral("Path"), studentPath}},
+                             created))
         return false;
     if (!created) {
         UtilsMessage(StudentName() + QStringLiteral(" is already using the student ID: ") + studentId);
         LetStudentID(QString());
         return false;
     }
-    bool written = m->setValue(REG_STUDENT, QStringLiteral("Name"), studentName);
-    written = m->setValue(REG_STUDENT, QStringLiteral("Path"), studentPath) && written;
-    return written;
+    return true;
 }
 
 bool Registry::DelCourse(const QString& courseId)

@@ -271,22 +271,16 @@ int SettingsStore::openKey(const QString& keyPath, Key& key)
     return Success;
 }
 
-int SettingsStore::createKey(const QString& keyPath, Key& key, bool& created)
+int SettingsStore::makeKey(const QString& keyPath, Key& key, bool& created)
 {
     created = false;
-    if (const int rc = ensureOpen(true))
-        return rc;
-    StoreTransaction transaction(m_db, true);
-    if (transaction.begun() != SQLITE_OK)
-        return fromEngine(transaction.begun());
     Key current = kTop;
-    bool madeLast = false;
     for (const QString& name : components(keyPath)) {
         const int found = findChild(current, name, current);
-        madeLast = found == NotFound;
+        created = found == NotFound;
         if (found == Success)
             continue;
-        if (!madeLast)
+        if (!created)
             return found;
         Statement insert(m_db, "INSERT INTO SettingsKeys (parent, name, folded) VALUES (?1, ?2, ?3)");
         if (insert.prepared() != SQLITE_OK)
@@ -298,9 +292,53 @@ int SettingsStore::createKey(const QString& keyPath, Key& key, bool& created)
             return fromEngine(rc);
         current = sqlite3_last_insert_rowid(m_db);
     }
+    key = current;
+    return Success;
+}
+
+int SettingsStore::storeValue(Key key, const QString& name, const QByteArray& data)
+{
+    // A value written again under another spelling of its name keeps the first spelling.
+    Statement upsert(m_db, "INSERT INTO SettingsValues (keyId, name, folded, data) VALUES (?1, ?2, ?3, ?4)"
+                           " ON CONFLICT (keyId, folded) DO UPDATE SET data = excluded.data");
+    if (upsert.prepared() != SQLITE_OK)
+        return fromEngine(upsert.prepared());
+    upsert.bind(1, key);
+    upsert.bind(2, name);
+    upsert.bind(3, folded(name));
+    upsert.bindBlob(4, data);
+    if (const int rc = upsert.step(); rc != SQLITE_DONE)
+        return fromEngine(rc);
+    return Success;
+}
+
+int SettingsStore::createKey(const QString& keyPath, Key& key, bool& created)
+{
+    return createKeyWithValues(keyPath, {}, key, created);
+}
+
+int SettingsStore::createKeyWithValues(const QString& keyPath, const QList<std::pair<QString, QByteArray>>& values,
+                                       Key& key, bool& created)
+{
+    created = false;
+    if (const int rc = ensureOpen(true))
+        return rc;
+    StoreTransaction transaction(m_db, true);
+    if (transaction.begun() != SQLITE_OK)
+        return fromEngine(transaction.begun());
+    Key made = kTop;
+    bool madeLast = false;
+    if (const int rc = makeKey(keyPath, made, madeLast))
+        return rc;
+    if (madeLast) {
+        for (const auto& [name, data] : values) {
+            if (const int rc = storeValue(made, name, data))
+                return rc;
+        }
+    }
     if (const int rc = transaction.commit())
         return fromEngine(rc);
-    key = current;
+    key = made;
     created = madeLast;
     return Success;
 }
@@ -345,17 +383,8 @@ int SettingsStore::setValue(Key key, const QString& name, const QByteArray& data
         return fromEngine(transaction.begun());
     if (const int rc = keyExists(key))
         return rc;
-    // A value written again under another spelling of its name keeps the first spelling.
-    Statement upsert(m_db, "INSERT INTO SettingsValues (keyId, name, folded, data) VALUES (?1, ?2, ?3, ?4)"
-                           " ON CONFLICT (keyId, folded) DO UPDATE SET data = excluded.data");
-    if (upsert.prepared() != SQLITE_OK)
-        return fromEngine(upsert.prepared());
-    upsert.bind(1, key);
-    upsert.bind(2, name);
-    upsert.bind(3, folded(name));
-    upsert.bindBlob(4, data);
-    if (const int rc = upsert.step(); rc != SQLITE_DONE)
-        return fromEngine(rc);
+    if (const int rc = storeValue(key, name, data))
+        return rc;
     return fromEngine(transaction.commit());
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 struct sqlite3;
 
@@ -54,6 +57,11 @@ public:
     // Opens the key, creating every missing component; `created` tells whether the last
     // component was new.
     int createKey(const QString& keyPath, Key& key, bool& created);
+    // Creates the key together with `values` (name, data) in one transaction, so that
+    // another store sees either the key with all of them or no key at all. A key that
+    // exists already is opened and left as it is (`created` false).
+    int createKeyWithValues(const QString& keyPath, const QList<std::pair<QString, QByteArray>>& values, Key& key,
+                            bool& created);
 
     // The value's bytes as stored. A value larger than `bufferSize` bytes gives MoreData
     // and no data, as a reader with a buffer of that size would see it.
@@ -75,6 +83,9 @@ private:
     int ensureOpen(bool forWriting);
     int ensureSchema(bool forWriting);
     int findChild(Key parent, const QString& name, Key& child);
+    // Within a write transaction: the key, with every missing component made.
+    int makeKey(const QString& keyPath, Key& key, bool& created);
+    int storeValue(Key key, const QString& name, const QByteArray& data);
     int keyExists(Key key);
     int fromEngine(int rc) const;
 

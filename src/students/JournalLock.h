@@ -3,6 +3,10 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <utility>
+
+#include <sys/types.h>
 
 // Keeps other workshop processes away from a student directory while this one works on
 // its journal. The lock is the kernel's (flock on "Journal.lock" beside the journal):
@@ -18,13 +22,15 @@ public:
     // nullptr when another process holds it. A directory where the lock file cannot be
     // made (read-only media) is not locked: nothing can be written there either.
     static std::unique_ptr<JournalLock> Take(const QString& studentDir);
-    // Take, asking the student to retry while another workshop holds the directory of
-    // `studentId`'s journal; nullptr when the student cancels.
+    // Take, asking the student to retry while another workshop holds the directory;
+    // nullptr when the student cancels. The question names the student whose journal
+    // is there, or `studentId` when there is none to read.
     static std::unique_ptr<JournalLock> TakeOrAsk(const QString& studentDir, const QString& studentId);
 
     static QString FileName() { return QStringLiteral("Journal.lock"); }
 
 private:
-    explicit JournalLock(QString key);
-    QString m_key;
+    // The lock file's device and inode; none when the directory could not be locked.
+    explicit JournalLock(std::optional<std::pair<dev_t, ino_t>> file);
+    std::optional<std::pair<dev_t, ino_t>> m_file;
 };

@@ -6,14 +6,18 @@
 #include "core/Globals.h"
 #include "core/PasswordHash.h"
 #include "core/Paths.h"
+#include "core/Registry.h"
 #include "core/Scrambler.h"
 #include "core/Screen.h"
 #include "core/TextFields.h"
 #include "course/Course.h"
 #include "students/JournalLock.h"
 #include "students/ControlCenter.h"
+#include "students/Startup.h"
 #include "students/Workshop.h"
 #include "syllabus/Syllabus.h"
+
+#include <QDir>
 
 namespace {
 
@@ -109,6 +113,26 @@ bool Student::OpenCourse(const QString& studentDir, const QByteArray& sePassword
     else
         m_journalLock = std::move(lock);
     return loaded;
+}
+
+bool Student::MoveTo(const QString& studentDir)
+{
+    const QString oldDir = Path();
+    // Letter case tells directories apart here: /x/Ann and /x/ann are two of them.
+    if (QDir::cleanPath(studentDir) == QDir::cleanPath(oldDir))
+        return true;
+    if (!Init(ID, {}, studentDir, false)) {
+        Init(ID, {}, oldDir, false);
+        return false;
+    }
+    if (StartupIsGuest(ID))
+        return true;
+    Registry registry;
+    if (registry.SetStudentID(ID))
+        registry.SetStudentPath(studentDir);
+    else
+        UtilsDebugMessage(QStringLiteral("Registry entry for student not found: ") + ID);
+    return true;
 }
 
 bool Student::OpenOwnRecord(Recordset*& out, std::unique_ptr<Recordset>& holder)

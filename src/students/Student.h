@@ -25,6 +25,10 @@ public:
     bool Init(const QString& studentId, const QByteArray& sePassword, const QString& studentDir, bool isNew);
     // Frees the loaded course and loads the one in `studentDir`.
     bool OpenCourse(const QString& studentDir, const QByteArray& sePassword);
+    // Goes on with the journal in `studentDir` (asking for its password if it has one)
+    // and points the student's roster entry there, so the next login finds it. When it
+    // cannot be opened the student goes back to the old directory: false.
+    bool MoveTo(const QString& studentDir);
     // Checks that the journal is this student's and the password is right, then reads
     // the preferences. Called by the course load.
     bool LoadSettings(const QByteArray& sePassword);

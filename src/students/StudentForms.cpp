@@ -5,6 +5,7 @@
 #include "core/Registry.h"
 #include "core/Scrambler.h"
 #include "core/Screen.h"
+#include "students/JournalLock.h"
 #include "students/Startup.h"
 #include "students/Student.h"
 #include "students/StudentDialogs.h"
@@ -104,6 +105,10 @@ bool NewStudentOK(StudentFields& fields, bool& overwrite, QString& madeFrom, Stu
     focus = StudentFields::Directory;
     const QString missing = UtilsFirstMissingDirectory(fields.directory);
     if (!UtilsMakePath(fields.directory))
+        return false;
+    // A student logged in there from another workshop keeps the directory: asked here,
+    // before anything about the journal there, so another directory can be chosen.
+    if (!JournalLock::TakeOrAsk(fields.directory, id))
         return false;
     if (UtilsFileExists(UtilsFindFile(fields.directory, kJournal))) {
         const int answer = UtilsAsk(QStringLiteral("A student journal already exists in this directory.  Overwrite it?"),

@@ -11,6 +11,7 @@
 #include "core/Registry.h"
 #include "core/Screen.h"
 #include "course/Course.h"
+#include "students/JournalLock.h"
 #include "students/Startup.h"
 #include "students/Student.h"
 #include "students/StudentDialogs.h"
@@ -32,8 +33,9 @@ bool isLoggedIn(const QString& studentId)
 }
 
 // Takes back what a failed creation made: the journal it copied and the directories,
-// from `dir` up to `madeFrom`, as long as nothing else is in them.
-void takeBack(const QString& dir, const QString& madeFrom, bool journalCopied)
+// from `dir` up to `madeFrom`, as long as nothing else is in them. A lock file goes
+// with a directory made for the student only while this workshop holds its lock.
+void takeBack(const QString& dir, const QString& madeFrom, bool journalCopied, bool lockHeld)
 {
     if (journalCopied) {
         const QString journal = UtilsFindFile(dir, kJournal);
@@ -42,6 +44,10 @@ void takeBack(const QString& dir, const QString& madeFrom, bool journalCopied)
     }
     if (madeFrom.isEmpty())
         return;
+    if (lockHeld
+        && QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+        == QStringList{JournalLock::FileName()})
+        QFile::remove(UtilsJoinPath(dir, JournalLock::FileName()));
     const QString top = QDir::cleanPath(QFileInfo(madeFrom).absoluteFilePath());
     QString at = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
     while (at == top || at.startsWith(top + QLatin1Char('/'))) {
@@ -188,8 +194,9 @@ bool StartupCreateStudent(QString& studentId, QString& name, QString& dir, QByte
 
     DialogsProgressShow(QStringLiteral("Creating New Student"));
     bool journalCopied = false;
+    std::unique_ptr<JournalLock> lock;
     const auto fail = [&]() {
-        takeBack(dir, madeFrom, journalCopied);
+        takeBack(dir, madeFrom, journalCopied, lock != nullptr);
         DialogsProgressClose(QStringLiteral("Failed To Create New Student"), 1000);
         return false;
     };
@@ -197,6 +204,10 @@ bool StartupCreateStudent(QString& studentId, QString& name, QString& dir, QByte
     if (madeFrom.isEmpty())
         madeFrom = UtilsFirstMissingDirectory(dir);
     if (!UtilsMakePath(dir))
+        return fail();
+    // Another workshop with a student logged in there must not have its journal copied
+    // over or rewritten under it.
+    if (!(lock = JournalLock::TakeOrAsk(dir, studentId)))
         return fail();
 
     DialogsProgressStep(QStringLiteral("Creating Journal..."), 10);
@@ -313,7 +324,7 @@ bool RosterEdit(int number)
     QString newDir = dir;
     if (!DialogsEditStudent(studentId, newName, firstName, newDir))
         return false;
-    if (loggedIn && newDir != dir && !Workshop().CurrentStudent->Init(studentId, QByteArray(), newDir, false))
+    if (loggedIn && !Workshop().CurrentStudent->MoveTo(newDir))
         return false;
 
     if (!openTable(loggedIn ? newDir : dir))
@@ -352,6 +363,13 @@ bool RosterDelete(int number)
         dir = registry.StudentPath();
         name = registry.StudentName();
     }
+    // A student logged in to another workshop keeps the entry and the files that
+    // workshop has open. Held to the end, so that no workshop logs the student in
+    // while the files go; this workshop's own student shares it.
+    std::unique_ptr<JournalLock> lock;
+    const bool hasJournal = !dir.isEmpty() && UtilsFileExists(UtilsFindFile(dir, kJournal));
+    if (hasJournal && !(lock = JournalLock::TakeOrAsk(dir, studentId)))
+        return false;
 
     if (!isLoggedIn(studentId)) {
         if (UtilsAsk(QStringLiteral("Are you sure you want to remove ") + name + QStringLiteral(" from the student roster?"),

@@ -447,6 +447,61 @@ TEST_F(RegistryTest, AddCourseOnATakenIdChangesNothing)
     EXPECT_EQ(storedValue(underRoot(QStringLiteral("C1")), QStringLiteral("AnswerPath")), QStringLiteral("/answers"));
 }
 
+// The store file refuses to take the value `valueName` of any key, as a disk that fails
+// half-way through registering an entry would.
+class FailingValueWrites {
+public:
+    explicit FailingValueWrites(const QString& valueName) : m_trigger("Failing" + valueName.toUtf8())
+    {
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(SettingsStore::location()).constData(), &m_db), SQLITE_OK);
+        const QByteArray trigger = "CREATE TRIGGER " + m_trigger + " BEFORE INSERT ON SettingsValues WHEN NEW.folded = '"
+                                   + valueName.toCaseFolded().toUtf8() + "' BEGIN SELECT RAISE(ABORT, 'disk failed'); END";
+        EXPECT_EQ(sqlite3_exec(m_db, trigger.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(m_db);
+    }
+    ~FailingValueWrites()
+    {
+        sqlite3_exec(m_db, ("DROP TRIGGER " + m_trigger).constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+    FailingValueWrites(const FailingValueWrites&) = delete;
+    FailingValueWrites& operator=(const FailingValueWrites&) = delete;
+
+private:
+    QByteArray m_trigger;
+    sqlite3* m_db = nullptr;
+};
+
+TEST_F(RegistryTest, AnEntryWhoseValuesCannotAllBeWrittenIsNotAddedAtAll)
+{
+    addCourse(QStringLiteral("C1"));
+    debugOn();
+    ScriptedScreen screen;
+    {
+        FailingValueWrites failing(QStringLiteral("Path"));
+        screen.expectMessage(QStringLiteral("RegCreateKeyEx() returned error code 1016"), MsgBox::Ok, kDebugTitle);
+        Registry r;
+        r.LetCourseID(QStringLiteral("C1"));
+        EXPECT_FALSE(r.AddStudent(QStringLiteral("jd"), QStringLiteral("Jane Doe"), QStringLiteral("/s/jane")));
+        screen.verify();
+        EXPECT_FALSE(keyExists(underRoot(QStringLiteral("Students\\C1\\jd")))) << "no entry without its path";
+        EXPECT_EQ(r.GetStudentID(1), QString());
+
+        FailingValueWrites failingCourse(QStringLiteral("AnswerPath"));
+        screen.expectMessage(QStringLiteral("RegCreateKeyEx() returned error code 1016"), MsgBox::Ok, kDebugTitle);
+        EXPECT_FALSE(r.AddCourse(QStringLiteral("C2"), QStringLiteral("Two"), QStringLiteral("/c2"), QStringLiteral("/l"),
+                                 QStringLiteral("/a")));
+        screen.verify();
+        EXPECT_FALSE(keyExists(underRoot(QStringLiteral("C2"))));
+    }
+
+    // Once the disk works again the same ID is free: nothing half-made stands in its way.
+    Registry r;
+    r.LetCourseID(QStringLiteral("C1"));
+    ASSERT_TRUE(r.AddStudent(QStringLiteral("jd"), QStringLiteral("Jane Doe"), QStringLiteral("/s/jane")));
+    EXPECT_EQ(storedValue(underRoot(QStringLiteral("Students\\C1\\jd")), QStringLiteral("Name")), QStringLiteral("Jane Doe"));
+    EXPECT_EQ(storedValue(underRoot(QStringLiteral("Students\\C1\\jd")), QStringLiteral("Path")), QStringLiteral("/s/jane"));
+}
+
 TEST_F(RegistryTest, DeletingCoursesAndStudents)
 {
     addCourse(QStringLiteral("A"));

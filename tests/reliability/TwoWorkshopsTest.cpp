@@ -1,5 +1,6 @@
 #include "students/JournalLock.h"
 #include "students/StartupFixture.h"
+#include "students/StudentForms.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -34,6 +35,7 @@ protected:
 
     static QString inUse(const QString& studentDir)
     {
+        // Named after the journal's own student, whoever asks for the directory.
         return QStringLiteral("Student ab is logged in to another Corvantis Workshop: ") + studentDir
                + QStringLiteral("/Journal.mdb\r\nClose the other workshop or log the student out there, then choose Retry.");
     }
@@ -77,6 +79,49 @@ TEST_F(TwoWorkshopsTest, TheGuestsJournalIsNotMadeAfreshUnderAnotherWorkshop)
     bool retry = false;
     EXPECT_FALSE(StartupLogin(QStringLiteral("Guest"), {}, retry));
     EXPECT_EQ(readFile(UtilsJoinPath(guestDir, QStringLiteral("Journal.mdb"))), journal);
+}
+
+TEST_F(TwoWorkshopsTest, ANewStudentIsNotMadeInADirectoryAnotherWorkshopWorksIn)
+{
+    startedOn();
+    const QString studentDir = rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
+    const QByteArray journalBefore = readFile(UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb")));
+    otherWorkshopHolds(studentDir);
+
+    // The dialog asks first, before the question about replacing the journal there.
+    StudentFields fields{QStringLiteral("Cy Dee"), QStringLiteral("Cy"), QStringLiteral("cd"), studentDir};
+    bool overwrite = false;
+    QString madeFrom;
+    StudentFields::Field focus = StudentFields::FullName;
+    screen.expectMessage(inUse(studentDir), MsgBox::Cancel);
+    EXPECT_FALSE(NewStudentOK(fields, overwrite, madeFrom, focus));
+    EXPECT_EQ(focus, StudentFields::Directory);
+    screen.verify();
+
+    // Making the student asks again, should the directory have been taken since.
+    screen.expect(kNewStudentDialog, {},
+                  ok({{QStringLiteral("studentId"), QStringLiteral("cd")}, {QStringLiteral("fullName"), QStringLiteral("Cy Dee")},
+                      {QStringLiteral("firstName"), QStringLiteral("Cy")}, {QStringLiteral("directory"), studentDir},
+                      {QStringLiteral("overwrite"), true}}))
+        .expectMessage(inUse(studentDir), MsgBox::Retry)
+        .expectMessage(inUse(studentDir), MsgBox::Cancel);
+    bool retry = false;
+    EXPECT_FALSE(StartupLogin(QStringLiteral("cd"), {}, retry));
+    screen.verify();
+    EXPECT_EQ(readFile(UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb"))), journalBefore);
+    EXPECT_EQ(rosterIds(), QStringList{QStringLiteral("ab")});
+    EXPECT_FALSE(Workshop().StudentLoggedIn);
+
+    // Once the other workshop has let go, the student is made there.
+    other.kill();
+    other.waitForFinished();
+    screen.expect(kNewStudentDialog, {},
+                  ok({{QStringLiteral("studentId"), QStringLiteral("cd")}, {QStringLiteral("fullName"), QStringLiteral("Cy Dee")},
+                      {QStringLiteral("firstName"), QStringLiteral("Cy")}, {QStringLiteral("directory"), studentDir},
+                      {QStringLiteral("overwrite"), true}}));
+    ASSERT_TRUE(StartupLogin(QStringLiteral("cd"), {}, retry));
+    EXPECT_EQ(studentId(), QStringLiteral("cd"));
+    EXPECT_EQ(journalValue(studentDir, QStringLiteral("StudentID")), QStringLiteral("cd"));
 }
 
 TEST_F(TwoWorkshopsTest, LoggingAStudentInAgainInTheSameWorkshopKeepsTheLock)

@@ -111,6 +111,11 @@ TEST_F(DBPropertiesTest, StudentInfoReopensTheCourseFromTheNewDirectory)
 {
     login();
     const QString oldDir = Student::Path();
+    const auto rosterPath = [] {
+        Registry registry;
+        return registry.SetStudentID(QStringLiteral("ab")) ? registry.StudentPath() : QStringLiteral("<no entry>");
+    };
+    ASSERT_TRUE(Registry().AddStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"), oldDir));
     const QString newDir = dir.file(QStringLiteral("moved"));
     ASSERT_TRUE(QDir().mkpath(newDir));
     ASSERT_TRUE(QFile::copy(QDir(oldDir).filePath(QStringLiteral("Journal.mdb")), QDir(newDir).filePath(QStringLiteral("Journal.mdb"))));
@@ -127,6 +132,7 @@ TEST_F(DBPropertiesTest, StudentInfoReopensTheCourseFromTheNewDirectory)
     screen.allow(kMessageBox);
     QTest::mouseClick(dialog->Button(QStringLiteral("Edit")), Qt::LeftButton);
     EXPECT_EQ(Student::Path(), oldDir);
+    EXPECT_EQ(rosterPath(), oldDir);
     ASSERT_TRUE(Workshop().CourseLoaded && Workshop().CurrentCourse) << "the course is still there";
     EXPECT_FALSE(dialog->StudentDir()->isVisible());
 
@@ -140,6 +146,7 @@ TEST_F(DBPropertiesTest, StudentInfoReopensTheCourseFromTheNewDirectory)
     }
     EXPECT_EQ(shownDirectories, (QStringList{oldDir, oldDir}));
     EXPECT_EQ(Student::Path(), newDir);
+    EXPECT_EQ(rosterPath(), newDir) << "the next login finds the journal where the student now works";
     EXPECT_EQ(Workshop().CurrentCourse->DB()->path(), QDir(newDir).filePath(QStringLiteral("Journal.mdb")));
     EXPECT_EQ(Workshop().CurrentStudent->FullName, QStringLiteral("Ann Brown"));
     EXPECT_TRUE(dialog->StudentDir()->isVisible());

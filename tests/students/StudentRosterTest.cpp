@@ -2,8 +2,14 @@
 
 #include "core/PasswordHash.h"
 #include "core/Scrambler.h"
+#include "students/JournalLock.h"
 #include "students/StudentForms.h"
 #include "students/StudentRoster.h"
+#include "course/Task.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +28,29 @@ Reply newStudent(const QString& id, const QString& name, const QString& dir, con
                {QStringLiteral("directory"), dir},
                {QStringLiteral("madeFrom"), madeFrom}});
 }
+
+// The student directory's lock as another workshop holds it: an open file of its own.
+class LockedElsewhere {
+public:
+    explicit LockedElsewhere(const QString& studentDir)
+        : m_fd(::open(QFile::encodeName(UtilsJoinPath(studentDir, JournalLock::FileName())).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    {
+        EXPECT_EQ(::flock(m_fd, LOCK_EX | LOCK_NB), 0);
+    }
+    ~LockedElsewhere() { release(); }
+    LockedElsewhere(const LockedElsewhere&) = delete;
+    LockedElsewhere& operator=(const LockedElsewhere&) = delete;
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
 
 class StudentRosterTest : public StartupFixture {
 protected:
@@ -174,6 +203,32 @@ TEST_F(StudentRosterTest, ARosterEntryPointingElsewhereNeverLosesFiles)
     EXPECT_TRUE(rosterIds().isEmpty());
 }
 
+TEST_F(StudentRosterTest, AStudentLoggedInToAnotherWorkshopKeepsTheEntryAndTheFiles)
+{
+    const QString abDir = rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
+    LockedElsewhere otherWorkshop(abDir);
+    const QString inUse = QStringLiteral("Student ab is logged in to another Corvantis Workshop: ") + abDir
+                          + QStringLiteral("/Journal.mdb\r\nClose the other workshop or log the student out there, then choose Retry.");
+    screen.expectMessage(inUse, MsgBox::Retry).expectMessage(inUse, MsgBox::Cancel);
+
+    EXPECT_FALSE(RosterDelete(1));
+    screen.verify();
+    EXPECT_EQ(rosterIds(), QStringList{QStringLiteral("ab")});
+    EXPECT_TRUE(QFileInfo::exists(UtilsJoinPath(abDir, QStringLiteral("Journal.mdb"))));
+
+    // Logged out there, the student can go; the files are removed under this workshop's lock.
+    otherWorkshop.release();
+    screen.expectMessage(QStringLiteral("Are you sure you want to remove Ann Bee from the student roster?"), MsgBox::Yes)
+        .expect(kRequestDialog, QStringLiteral("What would you like done with the journal and lab files for Ann Bee?"),
+                Reply{9, {}})
+        .expectMessage(QStringLiteral("Are you sure you want to permanently delete ") + abDir
+                           + QStringLiteral(" and everything in it?"),
+                       MsgBox::Yes);
+    EXPECT_TRUE(RosterDelete(1));
+    EXPECT_TRUE(rosterIds().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(abDir));
+}
+
 TEST_F(StudentRosterTest, DeletingTheLoggedInStudentLogsTheGuestInFirst)
 {
     rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
@@ -212,6 +267,40 @@ TEST_F(StudentRosterTest, EditingAStudentWhoIsNotLoggedInChangesTheJournalNamesA
     EXPECT_EQ(registry.StudentName(), QStringLiteral("Ann Beecham"));
     EXPECT_EQ(registry.StudentPath(), moved);
     EXPECT_FALSE(QFileInfo::exists(moved)) << "no files are moved";
+}
+
+// The student moves their directory while logged in and tells the workshop where it is
+// now (in the roster here, in the preferences likewise): the next login, after another
+// student's, opens that journal with its progress.
+TEST_F(StudentRosterTest, AStudentWhoMovesTheirDirectoryIsFoundThereAtTheNextLogin)
+{
+    const QString abDir = rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
+    rosterStudent(QStringLiteral("cd"), QStringLiteral("Cy Dee"));
+    {
+        EngineError error;
+        auto db = Database::open(UtilsJoinPath(abDir, QStringLiteral("Journal.mdb")), false, error);
+        ASSERT_TRUE(db && db->execute(QStringLiteral("UPDATE Task SET Done = -1 WHERE ID = 100"), error));
+    }
+    bool retry = false;
+    ASSERT_TRUE(StartupLogin(QStringLiteral("ab"), {}, retry));
+    const QString moved = dir.file(QStringLiteral("moved/ab"));
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("moved"))));
+    ASSERT_TRUE(QDir().rename(abDir, moved));
+
+    screen.expect(kEditStudentDialog, {}, ok({{QStringLiteral("fullName"), QStringLiteral("Ann Bee")},
+                                              {QStringLiteral("firstName"), QStringLiteral("Ann")},
+                                              {QStringLiteral("directory"), moved}}));
+    ASSERT_TRUE(RosterEdit(1));
+    EXPECT_EQ(Student::Path(), moved);
+    ASSERT_TRUE(StartupLogin(QStringLiteral("cd"), {}, retry));
+    ASSERT_TRUE(StartupLogin(QStringLiteral("ab"), {}, retry));
+
+    screen.verify(); // no new-student dialog: the journal was found
+    EXPECT_EQ(Student::Path(), moved);
+    EXPECT_EQ(Workshop().CurrentCourse->DB()->path(), UtilsJoinPath(moved, QStringLiteral("Journal.mdb")));
+    const auto* done = static_cast<const Task*>(Workshop().CurrentCourse->GetObject(OBJ_TASK, 100));
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->Done()) << "the progress made before the move";
 }
 
 TEST_F(StudentRosterTest, TheRosterListsFullNamesWithTheirEntryNumbers)

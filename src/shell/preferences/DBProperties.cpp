@@ -231,20 +231,13 @@ void DBProperties::studentInfo()
     Student* student = Workshop().CurrentStudent.get();
     if (!student)
         return;
-    const QString oldDirectory = Student::Path();
     QString fullName = student->FullName;
     QString firstName = student->FirstName;
-    QString directory = oldDirectory;
+    QString directory = Student::Path();
     if (!DialogsEditStudent(student->ID, fullName, firstName, directory))
         return;
-    if (directory.compare(oldDirectory, Qt::CaseInsensitive) != 0) {
-        if (!student->Init(student->ID, {}, directory, false)) {
-            // The journal could not be opened there: the student goes on with the old one.
-            student->Init(student->ID, {}, oldDirectory, false);
-            return;
-        }
-        student = Workshop().CurrentStudent.get();
-    }
+    if (!student->MoveTo(directory))
+        return;
     student->FullName = fullName;
     student->FirstName = firstName;
     student->SaveSettings(Student::Preferences);
