@@ -240,13 +240,22 @@ WindowHandle Platform::currentWindow(qint64 process, WindowHandle& window)
     return UtilsDesktop().exists(window) ? window : 0;
 }
 
+bool Platform::saveInstance(qint64 process, WindowHandle& window)
+{
+    const WindowHandle target = currentWindow(process, window);
+    // Closed by the student already: whatever was saved is on disk, nothing is left open.
+    if (target == 0 && !hasWindows(process))
+        return true;
+    return UtilsSendKeys(process, target, Name, SaveKeys, false, {});
+}
+
 bool Platform::Save()
 {
     bool saved = true;
     if (mainProcess != 0)
-        saved = UtilsSendKeys(mainProcess, currentWindow(mainProcess, hMain), Name, SaveKeys, false, {}) && saved;
+        saved = saveInstance(mainProcess, hMain) && saved;
     if (answerProcess != 0)
-        saved = UtilsSendKeys(answerProcess, currentWindow(answerProcess, hAnswerMain), Name, SaveKeys, false, {}) && saved;
+        saved = saveInstance(answerProcess, hAnswerMain) && saved;
     return saved;
 }
 
