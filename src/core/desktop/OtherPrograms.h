@@ -27,8 +27,8 @@ WindowHandle UtilsFindMainWindow(qint64 processId, const std::function<bool(Wind
 
 // Starts `program` with `arguments` in `workingDirectory` (empty: the current one) and
 // waits for its main window (UtilsFindMainWindow) of the class and title, each when not
-// empty. False when the start
-// failed; otherwise true, with `mainWindow` 0 when the user stopped waiting for it.
+// empty. False when the start failed; otherwise true, with `mainWindow` 0 when the user
+// stopped waiting for it.
 // The window style is the caller's wish that the program's window shows without
 // taking the focus; the window system cannot be told so for another program.
 bool UtilsLaunch(const QString& program, const QStringList& arguments, int windowStyle, const QString& windowClass,
