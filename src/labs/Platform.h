@@ -24,7 +24,8 @@ public:
     // False when the platform could not be made to run at all.
     bool Launch(const QList<Datafile*>& cDatafiles, qint32 lTaskID, const QString& sLabPath, bool bTask);
     // Sends the save keys to each running instance; false when they could not be sent
-    // to one of them (the failure has been reported).
+    // to one of them (the failure has been reported). An instance the student has
+    // closed needs no saving.
     bool Save();
     // Ends both instances: quit keys, else a close request, else the student is told.
     // An instance that could not be asked to end stays in use with its process, so that
@@ -67,5 +68,6 @@ private:
     // among the process's windows (programs replace a start window with the
     // document's); 0 when it has none.
     WindowHandle currentWindow(qint64 process, WindowHandle& window);
+    bool saveInstance(qint64 process, WindowHandle& window);
     bool shutDownInstance(qint64 process, WindowHandle& window);
 };

@@ -48,15 +48,20 @@ struct LaunchSighting {
     QStringList files;
 };
 
-// A window the platform's main window may be: of class `ClassMain`, else one whose
-// title starts with a text that holds `AppTitle`; never a splash screen or dialog.
-bool qualifies(const Platform& platform, WindowHandle window)
+// A window of the platform: of class `ClassMain`, else one whose title starts with a
+// text that holds `AppTitle`.
+bool isPlatformWindow(const Platform& platform, WindowHandle window)
 {
     DesktopWindows& desktop = UtilsDesktop();
-    const bool named = !platform.ClassMain.isEmpty()
+    return !platform.ClassMain.isEmpty()
         ? desktop.windowClass(window).contains(platform.ClassMain, Qt::CaseInsensitive)
         : desktop.windowTitle(window).left(kTitleChars).contains(platform.AppTitle, Qt::CaseInsensitive);
-    return named && !desktop.isAuxiliary(window);
+}
+
+// A window the platform's main window may be: never a splash screen or dialog.
+bool qualifies(const Platform& platform, WindowHandle window)
+{
+    return isPlatformWindow(platform, window) && !UtilsDesktop().isAuxiliary(window);
 }
 
 bool titleHoldsOneOf(const QString& title, const QStringList& files)
@@ -68,28 +73,28 @@ bool titleHoldsOneOf(const QString& title, const QStringList& files)
     return false;
 }
 
-// One look over the desktop for the main window of the started process or of a process
-// it started (a program started through a wrapper script shows its windows under a
-// descendant): the first that qualifies. After a launch, when none does, programs that
-// do not say which process they are, or that hand their work to a copy already
-// running, are found all the same: a qualifying window that appeared since the start,
-// else, once the started process has ended, one whose title holds a file it was
-// started on (a copy the student had open took the file).
+// One look over the desktop for the main window of the started process (or of one it
+// started) of the platform. After a launch, when it has none, programs that do not say
+// which process they are, or that hand their work to a copy already running, are found
+// all the same: a qualifying window that appeared since the start, else, once the
+// started process has ended, one whose title holds a file it was started on (a copy the
+// student had open took the file).
 WindowHandle lookForMainWindow(const Platform& platform, qint64 processId, const LaunchSighting* launch)
 {
     if (processId == 0 || (platform.ClassMain.isEmpty() && platform.AppTitle.isEmpty()))
         return 0;
     DesktopWindows& desktop = UtilsDesktop();
-    const QList<qint64> family = UtilsLauncher().processFamily(processId);
+    const QList<WindowHandle> windows = desktop.topLevelWindows();
+    const auto ofPlatform = [&platform](WindowHandle window) { return isPlatformWindow(platform, window); };
+    if (const WindowHandle own = UtilsFindMainWindow(processId, ofPlatform, windows))
+        return own;
+    if (!launch)
+        return 0;
     std::optional<bool> handedOver;
     WindowHandle appeared = 0;
     WindowHandle showsFile = 0;
-    for (WindowHandle window : desktop.topLevelWindows()) {
+    for (WindowHandle window : windows) {
         if (!qualifies(platform, window))
-            continue;
-        if (family.contains(desktop.processId(window)))
-            return window;
-        if (!launch)
             continue;
         if (appeared == 0 && !launch->before.contains(window))
             appeared = window;
@@ -240,13 +245,22 @@ WindowHandle Platform::currentWindow(qint64 process, WindowHandle& window)
     return UtilsDesktop().exists(window) ? window : 0;
 }
 
+bool Platform::saveInstance(qint64 process, WindowHandle& window)
+{
+    const WindowHandle target = currentWindow(process, window);
+    // Closed by the student already: whatever was saved is on disk, nothing is left open.
+    if (target == 0 && !hasWindows(process))
+        return true;
+    return UtilsSendKeys(process, target, Name, SaveKeys, false, {});
+}
+
 bool Platform::Save()
 {
     bool saved = true;
     if (mainProcess != 0)
-        saved = UtilsSendKeys(mainProcess, currentWindow(mainProcess, hMain), Name, SaveKeys, false, {}) && saved;
+        saved = saveInstance(mainProcess, hMain) && saved;
     if (answerProcess != 0)
-        saved = UtilsSendKeys(answerProcess, currentWindow(answerProcess, hAnswerMain), Name, SaveKeys, false, {}) && saved;
+        saved = saveInstance(answerProcess, hAnswerMain) && saved;
     return saved;
 }
 

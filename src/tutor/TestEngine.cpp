@@ -189,7 +189,12 @@ bool Tutor::AnswerQuestion(qint32 questionId, qint16 response, qint16 type, qint
             const bool skip = response == RESPONSE_SKIP || response == RESPONSE_SKIP_ALL;
             const bool sure = response == RESPONSE_SURE && right;
             const qint32 taskId = CurrentTask()->ID;
-            if (!course()->RecordAnswer(taskId, questionId, answer, text, pretest, right, sure, skip))
+            // The window hands back both a number and a text, but only one of them is the
+            // student's: the choice, or the typed answer. The other holds what the window
+            // was given (the question's name, the right number) and is not an answer.
+            const bool typed = type == QUESTION_SHORT_ANSWER;
+            if (!course()->RecordAnswer(taskId, questionId, typed ? qint16(0) : answer, typed ? text : QString(), pretest,
+                                        right, sure, skip))
                 return false;
             if (response == RESPONSE_SKIP_ALL) {
                 for (m_questions->moveNext(); !m_questions->eof(); m_questions->moveNext()) {

@@ -32,6 +32,15 @@ ControlCenter* bar()
     return Workshop().appBar;
 }
 
+// The save keys could not reach the program: most often a dialog of its own is open, or
+// the student moved to another window while the keys were being sent.
+QString unsavedWorkMessage(const QString& program)
+{
+    return QStringLiteral("Your work in %1 could not be saved.  Close any open dialog in %1, then choose Mark As Done "
+                          "again.")
+        .arg(program);
+}
+
 } // namespace
 
 Tutor::Tutor() = default;
@@ -191,26 +200,36 @@ bool Tutor::StartLab()
 
 bool Tutor::LabComplete()
 {
-    // Saved first: the checks read what the applications wrote.
-    SaveLab();
+    // Saved first: the checks read what the applications wrote. Work that could not be
+    // saved is neither checked nor closed: the student stays in the lab with it.
+    if (!SaveLab())
+        return true;
     if (!CheckLab())
         return true; // back to the lab: its applications stay open
     return EndLab(false) && StartPostTest();
 }
 
-void Tutor::SaveLab()
+bool Tutor::SaveLab()
 {
     Student* s = student();
     Task* task = CurrentTask();
     m_checks = LabCheckStore::Load(course()->DB(), task->ID);
     if (!s->AutoSave)
-        return;
+        return true;
     const LabChecker checker(s->TaskPath(task->ID));
     const QHash<QString, QDateTime> before = checker.Stamps(m_checks);
-    for (Platform* platform : task->Platforms)
-        platform->Save();
+    bool saved = true;
+    for (Platform* platform : task->Platforms) {
+        if (!platform->Save()) {
+            UtilsMessage(unsavedWorkMessage(platform->Name));
+            saved = false;
+        }
+    }
+    if (!saved)
+        return false;
     if (!m_checks.isEmpty())
         checker.WaitForSaves(before, kSaveWaitMs);
+    return true;
 }
 
 bool Tutor::CheckLab()

@@ -58,7 +58,8 @@ public:
 private:
     bool FindNextTask();
     // Sends the save keys (with auto-save) and waits for the files the task's checks read.
-    void SaveLab();
+    // False when a program could not be told to save; the student has been told.
+    bool SaveLab();
     // Runs the task's checks and records the run. False when the student goes back to
     // the lab after checks failed.
     bool CheckLab();

@@ -3,9 +3,28 @@
 #include "labs/LabCheckStore.h"
 #include "labs/LabChecker.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
+
+// The course's look lives in one stylesheet that every learning file and workbook links
+// to; the built course must still hold it where the link leads.
+void expectStyled(const QString& file)
+{
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << file.toStdString();
+    static const QRegularExpression link(QStringLiteral("<link rel=\"stylesheet\"[^>]*href=\"([^\"]+)\""));
+    int links = 0;
+    for (QRegularExpressionMatchIterator it = link.globalMatch(QString::fromUtf8(in.readAll())); it.hasNext(); ++links) {
+        const QString sheet = QFileInfo(file).dir().filePath(it.next().captured(1));
+        EXPECT_TRUE(QFileInfo(sheet).isFile()) << file.toStdString() << " links to " << sheet.toStdString();
+    }
+    EXPECT_EQ(links, 1) << file.toStdString();
+}
 
 TEST_F(SampleCourse, EveryObjectIsReachableWithItsCountsFilesAndPlatforms)
 {
@@ -17,6 +36,7 @@ TEST_F(SampleCourse, EveryObjectIsReachableWithItsCountsFilesAndPlatforms)
     EXPECT_TRUE(course().CleanupFiles.contains(QStringLiteral(".~lock.*#")));
     ASSERT_EQ(course().Workbooks.size(), 1);
     EXPECT_TRUE(QFileInfo(course().Workbooks.first()->File()).isFile());
+    expectStyled(course().Workbooks.first()->File());
 
     const Student& ann = *Workshop().CurrentStudent;
     EXPECT_TRUE(ann.PreTest && ann.PostTest && ann.Labs && ann.AutoLaunch && ann.AutoSave && ann.CleanupLabs);
@@ -32,6 +52,7 @@ TEST_F(SampleCourse, EveryObjectIsReachableWithItsCountsFilesAndPlatforms)
         EXPECT_EQ(goal->NumChildren, goal->Children().size()) << goal->Name.toStdString();
         ASSERT_EQ(goal->Workbooks.size(), 1) << goal->Name.toStdString();
         EXPECT_TRUE(QFileInfo(goal->Workbooks.first()->File()).isFile()) << goal->Name.toStdString();
+        expectStyled(goal->Workbooks.first()->File());
         int goalTasks = 0;
         for (TreeObject* skill : goal->Children()) {
             ++skills;
@@ -44,6 +65,7 @@ TEST_F(SampleCourse, EveryObjectIsReachableWithItsCountsFilesAndPlatforms)
                 taskDirs.insert(course().TaskDir(task->ID));
                 EXPECT_EQ(task->NumQuestions, 3) << name;
                 EXPECT_TRUE(QFileInfo(task->File()).isFile()) << name << ": " << task->File().toStdString();
+                expectStyled(task->File());
                 ASSERT_EQ(task->Platforms.size(), 1) << name;
                 ASSERT_EQ(task->Datafiles.size(), 1) << name;
                 ASSERT_EQ(task->AnswerDatafiles.size(), 1) << name;

@@ -254,6 +254,34 @@ TEST_F(OtherPrograms, LaunchWaitsForTheStartedProcesssWindowOfTheClass)
     EXPECT_EQ(launcher.starts[0].workingDirectory, QStringLiteral("/tmp/lab"));
 }
 
+// What the started program shows before its main window, a splash screen or a dialog
+// of its own, is never taken for it, though class, title and process all match.
+TEST_F(OtherPrograms, LaunchPassesOverTheProgramsSplashScreenAndDialogs)
+{
+    FakeDesktop::Window splash;
+    splash.instance = QStringLiteral("viewer");
+    splash.windowClass = QStringLiteral("Viewer");
+    splash.title = QStringLiteral("Help");
+    splash.processId = 4242;
+    splash.auxiliary = true;
+    const WindowHandle first = desktop.add(splash);
+    WindowHandle ours = 0;
+    desktop.onListing = [&](int listing) {
+        if (listing == 2) {
+            FakeDesktop::Window dialog = splash;
+            dialog.owner = first;
+            desktop.add(dialog);
+        }
+        if (listing == 3)
+            ours = desktop.addProgram(QStringLiteral("viewer"), QStringLiteral("Viewer"), QStringLiteral("Help"), 4242);
+    };
+    qint64 pid = 0;
+    WindowHandle main = 0;
+    EXPECT_TRUE(UtilsLaunch(QStringLiteral("/opt/viewer"), {}, 4, QStringLiteral("viewer"), QStringLiteral("help"), pid, main));
+    EXPECT_NE(ours, 0u);
+    EXPECT_EQ(main, ours);
+}
+
 TEST_F(OtherPrograms, LaunchAsksEveryTenSecondsAndGivesUpWithoutAWindow)
 {
     const QString question = QStringLiteral("Timed out launching /opt/viewer.  Continue waiting?");

@@ -188,9 +188,9 @@ answer_posttest() {
 q() { sqlite3 -separator ' ' "$JOURNAL" "$1"; }
 
 # The answers to task $2 kept in table $1: a sure answer counts as sure only when it is
-# right. The text is that of the short answer, question $3.
+# right. A choice is kept as its number, a short answer as its text (quoted).
 task_answers() {
-  q "select ID, Answered, Skipped, Correct, Sure, AnswerInt, iif(ID = $3, AnswerText, '-')
+  q "select ID, Answered, Skipped, Correct, Sure, AnswerInt, quote(AnswerText)
      from $1 where TaskID = $2 order by ID" | tr '\n' ';'
 }
 

@@ -73,9 +73,9 @@ expect_eq "check runs (passed/checks)" \
   fail "the lab was not saved as typed: $(od -c "$LAB" | tail -n 3)"
 answer_posttest File
 
-expect_eq "pretest answers (id answered skipped correct sure int text)" "$(task_answers PreAnswers 100 1003)" \
-  "1001 -1 0 -1 -1 1 -;1002 -1 0 0 0 3 -;1003 -1 0 -1 0 0 File;"
-expect_eq "post-test answers" "$(task_answers Answers 100 1003)" "1001 -1 0 -1 -1 1 -;1002 -1 0 -1 -1 2 -;1003 -1 0 -1 -1 0 File;"
+expect_eq "pretest answers (id answered skipped correct sure int text)" "$(task_answers PreAnswers 100)" \
+  "1001 -1 0 -1 -1 1 '';1002 -1 0 0 0 3 '';1003 -1 0 -1 0 0 'File';"
+expect_eq "post-test answers" "$(task_answers Answers 100)" "1001 -1 0 -1 -1 1 '';1002 -1 0 -1 -1 2 '';1003 -1 0 -1 -1 0 'File';"
 expect_eq "task 100 (done score answered correct sure skipped pre-answered pre-correct pre-sure pre-skipped)" \
   "$(q "select Done, DoneDate is not null, Score, Answered, Correct, Sure, Skipped, PreAnswered, PreCorrect, PreSure, PreSkipped from Task where ID = 100")" \
   "-1 1 100 3 3 3 0 3 2 1 0"

@@ -8,6 +8,8 @@
 #include "tutor/Tutor.h"
 #include "tutor/TutorDialogs.h"
 
+#include <functional>
+
 namespace {
 
 // The tutor's lab on task 110: the platform starts with the lab, and the lab's end
@@ -174,9 +176,31 @@ protected:
         StartupNextStep();
         StartupNextStep();
     }
+    // Mark As Done did not end the lab: it runs on, its program open, the Control Center
+    // above it, the task still to do.
+    void expectStillInTheLab()
+    {
+        EXPECT_TRUE(Workshop().TutorRunning);
+        ASSERT_NE(Workshop().CurrentTutor, nullptr);
+        EXPECT_EQ(Workshop().CurrentTutor->Mode, TUTOR_LAB);
+        EXPECT_TRUE(sheet->InUse);
+        EXPECT_TRUE(bar.labShown);
+        EXPECT_TRUE(bar.topMost);
+        EXPECT_FALSE(task->Done());
+    }
     void expectFinished()
     {
         screen.expect(kAssistantDialog, QStringLiteral("Congratulations!  You have completed your syllabus."), Reply{REPLY_CANCEL, {}});
+    }
+    // Mark As Done that ends the lab, saved then quit, and with it the syllabus.
+    void markAsDoneToTheEnd()
+    {
+        expectFinished();
+        markAsDone();
+        screen.verify();
+        EXPECT_EQ(sentKeys(), QList<QList<KeyStroke>>({keys(QStringLiteral("^s")), keys(QStringLiteral("%{F4}"))}));
+        EXPECT_FALSE(sheet->InUse);
+        EXPECT_TRUE(task->Done());
     }
 };
 
@@ -195,12 +219,7 @@ TEST_F(LabChecksTest, AFailedRequiredCheckKeepsTheLabOpenUntilTheWorkIsRight)
               QStringList({QStringLiteral("The budget needs its total.")}));
     EXPECT_FALSE(shown.inputs.value(QStringLiteral("mayMarkDone")).toBool());
     EXPECT_EQ(sentKeys(), QList<QList<KeyStroke>>({keys(QStringLiteral("^s"))})); // saved, not quit
-    EXPECT_TRUE(Workshop().TutorRunning);
-    EXPECT_EQ(Workshop().CurrentTutor->Mode, TUTOR_LAB);
-    EXPECT_TRUE(sheet->InUse);
-    EXPECT_TRUE(bar.labShown);
-    EXPECT_TRUE(bar.topMost);
-    EXPECT_FALSE(task->Done());
+    expectStillInTheLab();
     EXPECT_TRUE(bar.notices.isEmpty());
     LabCheckStore::Run run = LabCheckStore::LastRun(course().DB(), 110);
     EXPECT_TRUE(run.exists);
@@ -210,12 +229,7 @@ TEST_F(LabChecksTest, AFailedRequiredCheckKeepsTheLabOpenUntilTheWorkIsRight)
     // Put right and saved: Mark As Done ends the lab as it always did.
     dir.write(QStringLiteral("ab/Task007/budget.xls"), "Rent 500\nTotal 500\n");
     desktop.typed.clear();
-    expectFinished();
-    markAsDone();
-    screen.verify();
-    EXPECT_EQ(sentKeys(), QList<QList<KeyStroke>>({keys(QStringLiteral("^s")), keys(QStringLiteral("%{F4}"))}));
-    EXPECT_FALSE(sheet->InUse);
-    EXPECT_TRUE(task->Done());
+    markAsDoneToTheEnd();
     EXPECT_EQ(bar.notices, QStringList({QStringLiteral("Well done: your work passed this lab's check.")}));
     run = LabCheckStore::LastRun(course().DB(), 110);
     EXPECT_TRUE(run.passed);
@@ -238,6 +252,73 @@ TEST_F(LabChecksTest, AdvisoryChecksMayBePassedOver)
     EXPECT_FALSE(sheet->InUse);
     EXPECT_TRUE(task->Done());
     EXPECT_FALSE(LabCheckStore::LastRun(course().DB(), 110).passed);
+}
+
+// Mark As Done whose save keys cannot reach the program: the work may not be on disk, so
+// nothing is checked, closed or marked done; the student is told and stays in the lab.
+TEST_F(LabChecksTest, AFailedSaveKeepsTheLabOpenAndTheTaskToDo)
+{
+    const QString busy = QStringLiteral("Sheet is currently unable to respond to commands.  Please close any dialog boxes that are up.");
+    const QString unsaved =
+        QStringLiteral("Your work in Sheet could not be saved.  Close any open dialog in Sheet, then choose Mark As Done again.");
+    addCheck(true);
+    const WindowHandle elsewhere = desktop.addProgram(QStringLiteral("mail"), QStringLiteral("Mail"), QStringLiteral("Inbox"), 77);
+    struct Fault {
+        const char* name;
+        std::function<void()> apply;
+        std::function<void()> clear;
+        bool askedToCloseDialogs;
+    };
+    const QList<Fault> faults = {
+        // Closed right after the student cancels: later keys (the quit keys, should the
+        // lab wrongly end) find the program free.
+        {"a dialog of the program is open, and the student cancels",
+         [&] { desktop.window(sheet->hMain).busyChecks = 1; }, [] {}, true},
+        {"the focus leaves the program before the keys",
+         [&] { desktop.onActivate = [&](WindowHandle) { desktop.focus(elsewhere); }; },
+         [&] { desktop.onActivate = nullptr; }, false},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        ASSERT_TRUE(StartupStartTutor(syllabus.get()));
+        ASSERT_EQ(Workshop().CurrentTutor->Mode, TUTOR_LAB);
+        dir.write(QStringLiteral("ab/Task007/budget.xls"), "Rent 500\nTotal 500\n");
+        desktop.typed.clear();
+        fault.apply();
+        if (fault.askedToCloseDialogs)
+            screen.expectMessage(busy, MsgBox::Cancel);
+        screen.expectMessage(unsaved);
+        markAsDone();
+        screen.verify();
+        EXPECT_TRUE(desktop.typed.isEmpty()) << "neither saved nor quit";
+        expectStillInTheLab();
+        EXPECT_FALSE(LabCheckStore::LastRun(course().DB(), 110).exists) << "checks ran on a file that may be stale";
+
+        // With the dialog closed (the focus back), Mark As Done saves, checks and ends the lab.
+        fault.clear();
+        markAsDoneToTheEnd();
+        EXPECT_TRUE(LabCheckStore::LastRun(course().DB(), 110).passed);
+
+        task->InitDone(false, QString());
+        ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("UPDATE Task SET Done = 0 WHERE ID = 110")));
+        ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("DELETE FROM LabCheckRun")));
+    }
+}
+
+// A program the student closed (after saving in it) has nothing left to save: Mark As
+// Done ends the lab without a word about saving.
+TEST_F(LabChecksTest, AProgramClosedByTheStudentNeedsNoSave)
+{
+    ASSERT_TRUE(StartupStartTutor(syllabus.get()));
+    ASSERT_EQ(Workshop().CurrentTutor->Mode, TUTOR_LAB);
+    desktop.remove(sheet->hMain);
+    desktop.typed.clear();
+    expectFinished();
+    markAsDone();
+    screen.verify();
+    EXPECT_TRUE(desktop.typed.isEmpty());
+    EXPECT_FALSE(sheet->InUse);
+    EXPECT_TRUE(task->Done());
 }
 
 // A journal from before the checks gets their tables when it is opened, and until a

@@ -47,7 +47,7 @@ protected:
                                         "InitAnswer, AnswerText) VALUES (?1, 100, ?2, 1, 1, 'Q', ?3, '', '', '')"),
                          {1000 + q, q, QStringLiteral("Question %1?").arg(q)});
         builder->sql(QStringLiteral("INSERT INTO Question (ID, TaskID, Number, Type, AnswerInt, Name, Question, Annotation, "
-                                    "InitAnswer, AnswerText) VALUES (2001, 101, 1, 3, 0, 'Capital', 'Capital of France?', '', '', 'Paris')"));
+                                    "InitAnswer, AnswerText) VALUES (2001, 101, 1, 3, 4, 'Capital', 'Capital of France?', '', '', 'Paris')"));
         builder->sql(QStringLiteral("UPDATE Task SET Questions = 3 WHERE ID = 100"));
         builder->sql(QStringLiteral("UPDATE Task SET Questions = 1 WHERE ID = 101"));
         builder->build();
@@ -261,13 +261,42 @@ TEST_F(TutorSessionTest, ShortAnswersAreJudgedByContainment)
         EXPECT_EQ(Tutor::IsSACorrect(QString::fromLatin1(c.correct), QString::fromLatin1(c.typed)), c.right) << c.typed;
 
     preferences(false, false, true, false);
-    screen.expect(kShortAnswerDialog, QStringLiteral("Capital of France?"), answered(RESPONSE_SURE, 0, QStringLiteral("It is PARIS.")))
+    // The short-answer window hands back its text and leaves the number as it was given.
+    screen.expect(kShortAnswerDialog, QStringLiteral("Capital of France?"),
+                  Reply{1, {{QStringLiteral("response"), RESPONSE_SURE}, {QStringLiteral("text"), QStringLiteral("It is PARIS.")}}})
         .expect(kAssistantDialog, kSyllabusDone, Reply{REPLY_CANCEL, {}});
     ASSERT_TRUE(start({{OBJ_TASK, 101}}));
     tick();
     const QVariantMap answer = journalRow(QStringLiteral("SELECT * FROM Answers WHERE ID = 2001"));
     EXPECT_EQ(answer.value(QStringLiteral("Correct")).toInt(), -1);
     EXPECT_EQ(answer.value(QStringLiteral("AnswerText")).toString(), QStringLiteral("It is PARIS."));
+    EXPECT_EQ(answer.value(QStringLiteral("AnswerInt")).toInt(), 0) << "the question's own number is no answer";
+}
+
+// A choice is kept as its number alone: the text the window hands back with it is the
+// question's name, not something the student wrote.
+TEST_F(TutorSessionTest, AChoiceIsRecordedWithoutText)
+{
+    preferences(true, false, true, false);
+    screen.expect(kAssistantDialog, kPretestOffer + QStringLiteral("Numbers"), Reply{REPLY_OK, {}})
+        .expect(kTrueFalseDialog, QStringLiteral("Question 1?"), answered(RESPONSE_SURE, 1))
+        .expect(kTrueFalseDialog, QStringLiteral("Question 2?"), answered(RESPONSE_UNSURE, 2))
+        .expect(kTrueFalseDialog, QStringLiteral("Question 3?"), answered(RESPONSE_SKIP, -1))
+        .expect(kTrueFalseDialog, QStringLiteral("Question 1?"), answered(RESPONSE_UNSURE, 2))
+        .expect(kTrueFalseDialog, QStringLiteral("Question 2?"), answered(RESPONSE_SURE, 1))
+        .expect(kTrueFalseDialog, QStringLiteral("Question 3?"), answered(RESPONSE_SKIP_ALL, -1))
+        .expect(kAssistantDialog, kSyllabusDone, Reply{REPLY_CANCEL, {}});
+    ASSERT_TRUE(start({{OBJ_TASK, 100}}));
+    tick();
+    QStringList rows;
+    for (const char* table : {"PreAnswers", "Answers"}) {
+        for (const QVariantMap& row : rowsOf(course(), QStringLiteral("SELECT * FROM %1 WHERE TaskID = 100 ORDER BY ID")
+                                                           .arg(QLatin1String(table))))
+            rows.append(QStringLiteral("%1 %2 '%3'").arg(row.value(QStringLiteral("ID")).toInt())
+                            .arg(row.value(QStringLiteral("AnswerInt")).toInt())
+                            .arg(row.value(QStringLiteral("AnswerText")).toString()));
+    }
+    EXPECT_EQ(rows, QStringList({"1001 1 ''", "1002 2 ''", "1003 0 ''", "1001 2 ''", "1002 1 ''", "1003 0 ''"}));
 }
 
 TEST_F(TutorSessionTest, ResultsWindowFollowsThePostTest)

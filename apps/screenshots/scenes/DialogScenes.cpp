@@ -1,8 +1,10 @@
 #include "Scene.h"
 
+#include "core/DBUtils.h"
 #include "core/Dialogs.h"
 #include "core/Globals.h"
 #include "course/Course.h"
+#include "course/Task.h"
 #include "shell/dialogs/DBAsk.h"
 #include "shell/dialogs/DBAssistant.h"
 #include "shell/dialogs/DBGraphCorrect.h"
@@ -32,6 +34,50 @@
 
 namespace {
 
+// Answers to one test of a task as the tutor records them, one letter a question: S right
+// and sure, R right but unsure, W wrong, K skipped.
+bool answerTest(Course* course, qint32 taskId, bool pretest, const char* answers)
+{
+    qint32 questionId = taskId * 10;
+    for (const char* a = answers; *a; ++a) {
+        ++questionId;
+        const bool skip = *a == 'K';
+        const bool right = *a == 'S' || *a == 'R';
+        if (!course->RecordAnswer(taskId, questionId, skip ? 0 : 1, QString(), pretest, right, *a == 'S', skip))
+            return false;
+    }
+    return true;
+}
+
+// The progress of a student some way into the course, brought about as the tutor does:
+// answers recorded, tasks marked done (or only tallied), everything rolled up.
+bool makeProgress(Course* course)
+{
+    // A compiled course carries each parent's number of questions, the sum of its
+    // children's; the course builder leaves them at 0.
+    for (const char* statement : {"UPDATE Skill SET Questions = (SELECT COALESCE(SUM(Questions), 0) FROM Task WHERE Task.ParentID = Skill.ID)",
+                                  "UPDATE Goal SET Questions = (SELECT COALESCE(SUM(Questions), 0) FROM Skill WHERE Skill.ParentID = Goal.ID)",
+                                  "UPDATE Course SET Questions = (SELECT COALESCE(SUM(Questions), 0) FROM Goal)"}) {
+        if (!DBExecute(course->DB(), QString::fromLatin1(statement)))
+            return false;
+    }
+    struct TaskProgress {
+        qint32 id;
+        const char* pretest;
+        const char* postTest;
+        bool done;
+    };
+    for (const TaskProgress& t : {TaskProgress{100, "SRW", "SSS", true}, TaskProgress{101, "SSR", "SSR", true},
+                                  TaskProgress{102, "RWK", "", false}, TaskProgress{200, "SRW", "SSK", true}}) {
+        auto* task = static_cast<Task*>(course->GetObject(OBJ_TASK, t.id));
+        if (!task || !answerTest(course, t.id, true, t.pretest) || !answerTest(course, t.id, false, t.postTest))
+            return false;
+        if (!(t.done ? course->TaskDone(task, false) : course->UpdateTask(task, false, false, false, true, true)))
+            return false;
+    }
+    return true;
+}
+
 // A logged-in student on a course with progress at every level, made once per run.
 Course* courseWithProgress()
 {
@@ -53,12 +99,7 @@ Course* courseWithProgress()
         .skill(20, 2, QStringLiteral("Adding Columns with SUM"))
         .task(200, 20, QStringLiteral("Summing a Column"))
         .goal(3, QStringLiteral("Charts"));
-    const char* figures = "Questions = %1, PreAnswered = %2, PreCorrect = %3, PreSure = %4, PreSkipped = %5, "
-                          "Answered = %6, Correct = %7, Sure = %8, Skipped = %9, Score = %10";
-    course.sql(QStringLiteral("UPDATE Course SET %1, TasksDone = 2").arg(QString::fromLatin1(figures).arg(15).arg(12).arg(8).arg(5).arg(2).arg(14).arg(11).arg(9).arg(1).arg(78)));
-    course.sql(QStringLiteral("UPDATE Goal SET %1, TasksDone = 2 WHERE ID = 1").arg(QString::fromLatin1(figures).arg(12).arg(10).arg(7).arg(4).arg(2).arg(12).arg(10).arg(8).arg(1).arg(83)));
-    course.sql(QStringLiteral("UPDATE Skill SET %1, TasksDone = 2 WHERE ID = 10").arg(QString::fromLatin1(figures).arg(9).arg(8).arg(6).arg(4).arg(1).arg(9).arg(8).arg(7).arg(0).arg(88)));
-    course.sql(QStringLiteral("UPDATE Task SET %1, Done = -1 WHERE ID IN (100, 101)").arg(QString::fromLatin1(figures).arg(3).arg(3).arg(2).arg(1).arg(0).arg(3).arg(3).arg(3).arg(0).arg(100)));
+    course.sql(QStringLiteral("UPDATE Task SET Questions = 3"));
     // Task 100's lab has a check, which passed when it last ran.
     course.sql(QStringLiteral("INSERT INTO LabCheck (TaskID, Number, File, Kind, Locator, Expected, Message, Required) "
                               "VALUES (100, 1, 'a.txt', 'contains', '', 'a', 'A message', -1)"));
@@ -67,8 +108,9 @@ Course* courseWithProgress()
     const QString studentDir = QDir(SceneWorkDir()).filePath(QStringLiteral("dialog-student"));
     course.journalFor(QStringLiteral("ab"), studentDir);
     Workshop().CurrentStudent = std::make_unique<Student>();
-    if (!Workshop().CurrentStudent->Init(QStringLiteral("ab"), {}, studentDir, false)) {
-        std::fprintf(stderr, "dialog scenes: the course with progress could not be opened\n");
+    if (!Workshop().CurrentStudent->Init(QStringLiteral("ab"), {}, studentDir, false)
+        || !makeProgress(Workshop().CurrentCourse.get())) {
+        std::fprintf(stderr, "dialog scenes: the course with progress could not be made\n");
         Workshop().CurrentStudent.reset();
         return nullptr;
     }

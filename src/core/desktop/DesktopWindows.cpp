@@ -19,19 +19,20 @@ void UtilsSetDesktop(DesktopWindows* desktop)
     installedDesktop = desktop;
 }
 
-QList<WindowHandle> UtilsFindWindows(const QString& windowClass, const QString& title)
+bool UtilsWindowMatches(WindowHandle window, const QString& windowClass, const QString& title)
 {
     DesktopWindows& desktop = UtilsDesktop();
+    if (!windowClass.isEmpty() && !desktop.windowClass(window).contains(windowClass, Qt::CaseInsensitive))
+        return false;
+    return title.isEmpty() || desktop.windowTitle(window).compare(title, Qt::CaseInsensitive) == 0;
+}
+
+QList<WindowHandle> UtilsFindWindows(const QString& windowClass, const QString& title)
+{
     QList<WindowHandle> found;
-    for (WindowHandle window : desktop.topLevelWindows()) {
-        if (!windowClass.isEmpty()) {
-            const QStringList parts = desktop.windowClass(window);
-            if (!parts.contains(windowClass, Qt::CaseInsensitive))
-                continue;
-        }
-        if (!title.isEmpty() && desktop.windowTitle(window).compare(title, Qt::CaseInsensitive) != 0)
-            continue;
-        found.append(window);
+    for (WindowHandle window : UtilsDesktop().topLevelWindows()) {
+        if (UtilsWindowMatches(window, windowClass, title))
+            found.append(window);
     }
     return found;
 }

@@ -76,6 +76,8 @@ DesktopWindows& UtilsDesktop();
 // The caller keeps ownership.
 void UtilsSetDesktop(DesktopWindows* desktop);
 
-// The top-level windows whose class (either part) and title equal the given ones
-// without regard to case; an empty class or title matches any.
+// Whether the window's class (either part) and title equal the given ones without
+// regard to case; an empty class or title matches any.
+bool UtilsWindowMatches(WindowHandle window, const QString& windowClass, const QString& title);
+// The top-level windows that match the class and title (UtilsWindowMatches).
 QList<WindowHandle> UtilsFindWindows(const QString& windowClass, const QString& title);

@@ -111,6 +111,20 @@ bool UtilsCloseWindow(const QString& programName, WindowHandle window)
     }
 }
 
+WindowHandle UtilsFindMainWindow(qint64 processId, const std::function<bool(WindowHandle)>& matches,
+                                 const QList<WindowHandle>& windows)
+{
+    if (processId == 0)
+        return 0;
+    DesktopWindows& desktop = UtilsDesktop();
+    const QList<qint64> family = UtilsLauncher().processFamily(processId);
+    for (WindowHandle window : windows) {
+        if (family.contains(desktop.processId(window)) && matches(window) && !desktop.isAuxiliary(window))
+            return window;
+    }
+    return 0;
+}
+
 bool UtilsLaunch(const QString& program, const QStringList& arguments, int windowStyle, const QString& windowClass,
                  const QString& windowTitle, qint64& processId, WindowHandle& mainWindow,
                  const QString& workingDirectory)
@@ -127,15 +141,11 @@ bool UtilsLaunch(const QString& program, const QStringList& arguments, int windo
 
     std::int64_t deadline = 0;
     UtilsStartTimeout(deadline, kLaunchWaitMs);
+    const auto ofClassAndTitle = [&](WindowHandle window) { return UtilsWindowMatches(window, windowClass, windowTitle); };
     for (;;) {
-        const QList<qint64> family = UtilsLauncher().processFamily(processId);
-        DesktopWindows& desktop = UtilsDesktop();
-        for (WindowHandle window : UtilsFindWindows(windowClass, windowTitle)) {
-            if (family.contains(desktop.processId(window))) {
-                mainWindow = window;
-                return true;
-            }
-        }
+        mainWindow = UtilsFindMainWindow(processId, ofClassAndTitle, UtilsDesktop().topLevelWindows());
+        if (mainWindow != 0)
+            return true;
         if (UtilsTimedOut(deadline, kLaunchWaitMs, QStringLiteral("Timed out launching ") + program))
             return true;
         UtilsClock().sleep(kPollMs);

@@ -18,10 +18,17 @@ void UtilsSetAppBarWindow(std::function<WindowHandle()> appBarWindow);
 // open the user is asked to close it (Retry) or give up (Cancel: false).
 bool UtilsCloseWindow(const QString& programName, WindowHandle window);
 
+// The main window of the process or of a process it started (a program started
+// through a wrapper shows its windows under a descendant): the first of `windows` (the
+// desktop's top-level windows, listed by the caller) that `matches` and is not a splash
+// screen, dialog or other window standing beside a main one; 0 when there is none (yet).
+WindowHandle UtilsFindMainWindow(qint64 processId, const std::function<bool(WindowHandle)>& matches,
+                                 const QList<WindowHandle>& windows);
+
 // Starts `program` with `arguments` in `workingDirectory` (empty: the current one) and
-// waits for its main window: the first window of the class and title (each when not
-// empty) that belongs to the started process or one it started. False when the start
-// failed; otherwise true, with `mainWindow` 0 when the user stopped waiting for it.
+// waits for its main window (UtilsFindMainWindow) of the class and title, each when not
+// empty. False when the start failed; otherwise true, with `mainWindow` 0 when the user
+// stopped waiting for it.
 // The window style is the caller's wish that the program's window shows without
 // taking the focus; the window system cannot be told so for another program.
 bool UtilsLaunch(const QString& program, const QStringList& arguments, int windowStyle, const QString& windowClass,

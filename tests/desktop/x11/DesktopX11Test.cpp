@@ -225,6 +225,20 @@ TEST_F(DesktopX11, ASplashScreenIsNoMainWindowAndAWindowMayNotNameItsProcess)
     EXPECT_FALSE(desktop.isAuxiliary(anonymous));
 }
 
+// Asked for by its class alone, the program's splash screen matches too: the launch
+// waits past it for the main window.
+TEST_F(DesktopX11, LaunchByClassAloneWaitsPastTheSplashScreen)
+{
+    qint64 pid = 0;
+    WindowHandle main = 0;
+    ASSERT_TRUE(UtilsLaunch(program, {QStringLiteral("--splash"), QStringLiteral("late.txt")}, 4, QStringLiteral("cvtestwindow"),
+                            QString(), pid, main, dir.path()));
+    started.append(pid);
+    ASSERT_NE(main, 0u);
+    EXPECT_FALSE(UtilsDesktop().isAuxiliary(main));
+    EXPECT_EQ(UtilsDesktop().windowTitle(main), QStringLiteral("cvtestwindow - late.txt"));
+}
+
 TEST_F(DesktopX11, MinimiseRestoreAndTopMostLeaveTheFocusWhereItWas)
 {
     qint64 firstPid = 0;
