@@ -47,27 +47,30 @@ bool Task::ReadLinks()
     return true;
 }
 
-void Task::AddLink(bool platform, const TaskLink& link)
+namespace {
+
+// Puts the course's own object the link names into the lab's and the solution's lists.
+template <class T>
+void addLinked(const ObjectCollection<T>& course, const TaskLink& link, const char* kind, QList<T*>& forLab,
+               QList<T*>& forAnswer)
 {
-    if (platform) {
-        Platform* found = m_course->Platforms.value(link.id);
-        if (!found) {
-            UtilsDebugMessage(QStringLiteral("Unknown platform ID %1").arg(link.id));
-            return;
-        }
-        if (link.forLab)
-            Platforms.append(found);
-        if (link.forAnswer)
-            AnswerPlatforms.append(found);
-        return;
-    }
-    Datafile* found = m_course->Datafiles.value(link.id);
+    T* found = course.value(link.id);
     if (!found) {
-        UtilsDebugMessage(QStringLiteral("Unknown datafile ID %1").arg(link.id));
+        UtilsDebugMessage(QStringLiteral("Unknown %1 ID %2").arg(QLatin1String(kind)).arg(link.id));
         return;
     }
     if (link.forLab)
-        Datafiles.append(found);
+        forLab.append(found);
     if (link.forAnswer)
-        AnswerDatafiles.append(found);
+        forAnswer.append(found);
+}
+
+} // namespace
+
+void Task::AddLink(bool platform, const TaskLink& link)
+{
+    if (platform)
+        addLinked(m_course->Platforms, link, "platform", Platforms, AnswerPlatforms);
+    else
+        addLinked(m_course->Datafiles, link, "datafile", Datafiles, AnswerDatafiles);
 }

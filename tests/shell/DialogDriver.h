@@ -66,12 +66,8 @@ void WhenShown(std::function<void(T*)> act)
     poll->setInterval(5);
     auto tries = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, [poll, act, tries] {
-        ++*tries;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            // Shortcuts and mnemonics reach only the active window: on a busy machine a
-            // window is shown a while before it is activated. One that never becomes
-            // active is acted on after a second all the same.
-            if (auto* window = dynamic_cast<T*>(widget); window && window->isVisible() && (window->isActiveWindow() || *tries > 200)) {
+            if (auto* window = dynamic_cast<T*>(widget); window && window->isVisible()) {
                 poll->stop();
                 poll->deleteLater();
                 act(window);
@@ -79,7 +75,7 @@ void WhenShown(std::function<void(T*)> act)
             }
         }
         // Never shown: close whatever waits, so a failing test does not hang.
-        if (*tries > 1000) {
+        if (++*tries > 1000) {
             poll->stop();
             poll->deleteLater();
             ADD_FAILURE() << "the expected window never showed";

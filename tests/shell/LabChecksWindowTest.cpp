@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -50,8 +51,15 @@ TEST_F(LabChecksWindow, AdvisoryChecksOfferMarkAsDoneAnyway)
     });
     EXPECT_FALSE(DialogsLabChecks(QStringLiteral("Add up a column"), problems, true));
 
-    // Alt+M, the button's mnemonic, marks the task done.
-    WhenShown<DBLabChecks>([](DBLabChecks* window) { QTest::keyClick(window, Qt::Key_M, Qt::AltModifier); });
+    // Alt+M, the button's mnemonic, marks the task done. A mnemonic reaches only the
+    // active window, which a busy machine activates a while after showing it.
+    WhenShown<DBLabChecks>([](DBLabChecks* window) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_M, Qt::AltModifier);
+        // The button clicks a moment later; should the key have been lost, the window
+        // closes (and the test fails) rather than waits for ever.
+        QTimer::singleShot(5000, window, &QDialog::reject);
+    });
     EXPECT_TRUE(DialogsLabChecks(QStringLiteral("Add up a column"), problems, true));
 }
 

@@ -114,8 +114,9 @@ TEST_F(DesktopX11, CapsLockChangesNeitherTextNorCommandKeys)
     qint64 pid = 0;
     const WindowHandle main = launch(QStringLiteral("caps.txt"), pid);
     EXPECT_NE(main, 0u);
-    if (main != 0)
+    if (main != 0) {
         EXPECT_TRUE(UtilsSendKeys(pid, main, QStringLiteral("Test Window"), QStringLiteral("Hello Anna 1100,^s"), true, {}));
+    }
     SetCapsLock(false);
     const QByteArray expected = "Hello Anna 1100";
     EXPECT_EQ(savedText(QStringLiteral("caps.txt"), expected).toStdString(), expected.toStdString());
