@@ -66,6 +66,17 @@ protected:
         QByteArray password;
         return StartupCreateStudent(id, name, studentDir, password, welcome, &retry);
     }
+    // The questions of a roster delete that removes the student's files, answered yes.
+    void expectDeleteWithFiles(const QString& name, const QString& studentDir)
+    {
+        screen.expectMessage(QStringLiteral("Are you sure you want to remove ") + name + QStringLiteral(" from the student roster?"),
+                             MsgBox::Yes)
+            .expect(kRequestDialog, QStringLiteral("What would you like done with the journal and lab files for ") + name + QLatin1Char('?'),
+                    Reply{9, {}})
+            .expectMessage(QStringLiteral("Are you sure you want to permanently delete ") + studentDir
+                               + QStringLiteral(" and everything in it?"),
+                           MsgBox::Yes);
+    }
     bool retry = false;
 };
 
@@ -167,12 +178,7 @@ TEST_F(StudentRosterTest, DeletingAStudentRemovesOnlyTheirOwnDirectory)
 {
     const QString abDir = rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
     const QString neighbour = dir.write(QStringLiteral("students/other.txt"), "stays");
-    screen.expectMessage(QStringLiteral("Are you sure you want to remove Ann Bee from the student roster?"), MsgBox::Yes)
-        .expect(kRequestDialog, QStringLiteral("What would you like done with the journal and lab files for Ann Bee?"),
-                Reply{9, {}})
-        .expectMessage(QStringLiteral("Are you sure you want to permanently delete ") + abDir
-                           + QStringLiteral(" and everything in it?"),
-                       MsgBox::Yes);
+    expectDeleteWithFiles(QStringLiteral("Ann Bee"), abDir);
 
     EXPECT_TRUE(RosterDelete(1));
 
@@ -218,12 +224,7 @@ TEST_F(StudentRosterTest, AStudentLoggedInToAnotherWorkshopKeepsTheEntryAndTheFi
 
     // Logged out there, the student can go; the files are removed under this workshop's lock.
     otherWorkshop.release();
-    screen.expectMessage(QStringLiteral("Are you sure you want to remove Ann Bee from the student roster?"), MsgBox::Yes)
-        .expect(kRequestDialog, QStringLiteral("What would you like done with the journal and lab files for Ann Bee?"),
-                Reply{9, {}})
-        .expectMessage(QStringLiteral("Are you sure you want to permanently delete ") + abDir
-                           + QStringLiteral(" and everything in it?"),
-                       MsgBox::Yes);
+    expectDeleteWithFiles(QStringLiteral("Ann Bee"), abDir);
     EXPECT_TRUE(RosterDelete(1));
     EXPECT_TRUE(rosterIds().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(abDir));
