@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -147,6 +148,52 @@ qint32 coldTaskId(qint64 n)
     return qint32((goal * kLargeShape.skillsPerGoal + skill) * kLargeShape.tasksPerSkill + task + 1);
 }
 
+// Times only `work` on each iteration. Untimed around it, `open` makes what it works on
+// (nothing ends the benchmark with `openError`) and what it made is let go afterwards, so
+// that neither setting up nor tearing down counts. `work` is false when it failed.
+template <class Subject>
+void timeWork(benchmark::State& state, const std::function<std::unique_ptr<Subject>()>& open, const char* openError,
+              const std::function<bool(Subject&)>& work, const char* workError)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Subject> subject = open();
+        if (!subject) {
+            state.SkipWithError(openError);
+            break;
+        }
+        state.ResumeTiming();
+        const bool done = work(*subject);
+        state.PauseTiming();
+        if (!done)
+            state.SkipWithError(workError);
+        subject.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The plain read of the whole tree, kept until the read is timed.
+struct PlainRead {
+    std::unique_ptr<PlainJournal> journal;
+    PlainJournal::Tree tree;
+};
+
+std::unique_ptr<PlainJournal> restoredPlainJournal()
+{
+    if (!restoreJournal(Files().largeMasterDir, Files().resetDir))
+        return nullptr;
+    auto journal = std::make_unique<PlainJournal>(BenchFiles::journal(Files().resetDir));
+    return journal->isOpen() ? std::move(journal) : nullptr;
+}
+
+std::unique_ptr<Course> restoredCourse()
+{
+    if (!restoreJournal(Files().largeMasterDir, Files().resetDir))
+        return nullptr;
+    Workshop().StudentPath = Files().resetDir;
+    return openCourse(Files().resetDir);
+}
+
 void BM_CourseInit(benchmark::State& state)
 {
     const QString dir = journalDirFor(int(state.range(0)));
@@ -160,37 +207,27 @@ BENCHMARK(BM_CourseInit)->Arg(kLargeTasks)->Arg(kSmallTasks)->Unit(benchmark::kM
 
 void BM_ObjectsMade_Program(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<Course> course = openCourse(Files().largeDir);
-        if (!course) {
-            state.SkipWithError("Course.Init failed");
-            break;
-        }
-        state.ResumeTiming();
-        makeEveryObject(*course);
-        state.PauseTiming();
-        course.reset();
-        state.ResumeTiming();
-    }
+    timeWork<Course>(
+        state, [] { return openCourse(Files().largeDir); }, "Course.Init failed",
+        [](Course& course) {
+            makeEveryObject(course);
+            return true;
+        },
+        "");
 }
 BENCHMARK(BM_ObjectsMade_Program)->Iterations(2)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
 void BM_ObjectsMade_Plain(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto journal = std::make_unique<PlainJournal>(BenchFiles::journal(Files().largeDir));
-        state.ResumeTiming();
-        PlainJournal::Tree tree = journal->ReadTree();
-        benchmark::DoNotOptimize(tree.tasks.data());
-        state.PauseTiming();
-        if (int(tree.tasks.size()) != kLargeTasks)
-            state.SkipWithError("the plain read missed tasks");
-        tree = {};
-        journal.reset();
-        state.ResumeTiming();
-    }
+    timeWork<PlainRead>(
+        state,
+        [] { return std::make_unique<PlainRead>(PlainRead{std::make_unique<PlainJournal>(BenchFiles::journal(Files().largeDir)), {}}); },
+        "",
+        [](PlainRead& read) {
+            read.tree = read.journal->ReadTree();
+            return int(read.tree.tasks.size()) == kLargeTasks;
+        },
+        "the plain read missed tasks");
 }
 BENCHMARK(BM_ObjectsMade_Plain)->Iterations(2)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
@@ -262,67 +299,29 @@ BENCHMARK(BM_TaskDone)->Arg(kLargeTasks)->Arg(kSmallTasks)->Unit(benchmark::kMil
 
 void BM_Reset_Program(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<Course> course;
-        if (restoreJournal(Files().largeMasterDir, Files().resetDir))
-            course = openCourse(Files().resetDir);
-        if (!course) {
-            state.SkipWithError("no journal to reset");
-            break;
-        }
-        Workshop().StudentPath = Files().resetDir;
-        state.ResumeTiming();
-        const bool reset = course->Reset({course.get()}, course->Labfiles.items(), true, true, true);
-        state.PauseTiming();
-        if (!reset)
-            state.SkipWithError("Reset failed");
-        course.reset();
-        state.ResumeTiming();
-    }
+    timeWork<Course>(
+        state, restoredCourse, "no journal to reset",
+        [](Course& course) { return course.Reset({&course}, course.Labfiles.items(), true, true, true); }, "Reset failed");
 }
 BENCHMARK(BM_Reset_Program)->Iterations(1)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
 void BM_Reset_Plain(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<PlainJournal> journal;
-        if (restoreJournal(Files().largeMasterDir, Files().resetDir))
-            journal = std::make_unique<PlainJournal>(BenchFiles::journal(Files().resetDir));
-        if (!journal || !journal->isOpen()) {
-            state.SkipWithError("no journal to reset");
-            break;
-        }
-        state.ResumeTiming();
-        const bool reset = journal->ResetAll();
-        state.PauseTiming();
-        if (!reset)
-            state.SkipWithError("the plain reset failed");
-        journal.reset();
-        state.ResumeTiming();
-    }
+    timeWork<PlainJournal>(
+        state, restoredPlainJournal, "no journal to reset", [](PlainJournal& journal) { return journal.ResetAll(); },
+        "the plain reset failed");
 }
 BENCHMARK(BM_Reset_Plain)->Iterations(1)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
 void BM_ImportSyllabus(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<Course> course = openCourse(Files().largeDir);
-        if (!course) {
-            state.SkipWithError("Course.Init failed");
-            break;
-        }
-        state.ResumeTiming();
-        Syllabus syllabus(course.get());
-        const bool imported = syllabus.Import(Files().syllabusFile);
-        state.PauseTiming();
-        if (!imported || syllabus.List.size() != kSyllabusLines)
-            state.SkipWithError("the import failed");
-        course.reset();
-        state.ResumeTiming();
-    }
+    timeWork<Course>(
+        state, [] { return openCourse(Files().largeDir); }, "Course.Init failed",
+        [](Course& course) {
+            Syllabus syllabus(&course);
+            return syllabus.Import(Files().syllabusFile) && syllabus.List.size() == kSyllabusLines;
+        },
+        "the import failed");
 }
 BENCHMARK(BM_ImportSyllabus)->Iterations(1)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 

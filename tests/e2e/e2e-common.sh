@@ -194,6 +194,24 @@ task_answers() {
      from $1 where TaskID = $2 order by ID" | tr '\n' ';'
 }
 
+# The journal after task $1 of skill $2 and goal $3 was done with answer_pretest and
+# answer_posttest (its questions are 10 x the task's ID + 1 to 3; $4 is the short answer
+# typed): the answer rows, the task's row and the roll-ups to the course.
+check_task_done_as_answered() {
+  local task=$1 skill=$2 goal=$3 text=$4 first=$(($1 * 10 + 1))
+  expect_eq "pretest answers (id answered skipped correct sure int text)" "$(task_answers PreAnswers "$task")" \
+    "$first -1 0 -1 -1 1 '';$((first + 1)) -1 0 0 0 3 '';$((first + 2)) -1 0 -1 0 0 '$text';"
+  expect_eq "post-test answers" "$(task_answers Answers "$task")" \
+    "$first -1 0 -1 -1 1 '';$((first + 1)) -1 0 -1 -1 2 '';$((first + 2)) -1 0 -1 -1 0 '$text';"
+  expect_eq "task $task (done score answered correct sure skipped pre-answered pre-correct pre-sure pre-skipped)" \
+    "$(q "select Done, DoneDate is not null, Score, Answered, Correct, Sure, Skipped, PreAnswered, PreCorrect, PreSure, PreSkipped from Task where ID = $task")" \
+    "-1 1 100 3 3 3 0 3 2 1 0"
+  expect_eq "skill $skill roll-up (tasks done, answered, correct, pre-correct)" \
+    "$(q "select TasksDone, Answered, Correct, PreCorrect from Skill where ID = $skill")" "1 3 3 2"
+  expect_eq "goal $goal roll-up" "$(q "select TasksDone, Answered, Correct, PreCorrect from Goal where ID = $goal")" "1 3 3 2"
+  expect_eq "course roll-up" "$(q "select TasksDone, Answered, Correct, PreCorrect from Course")" "1 3 3 2"
+}
+
 # Closes the workshop by its close button and checks that nothing it started is left.
 close_and_check_nothing_left() {
   close_bar

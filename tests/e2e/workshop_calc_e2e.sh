@@ -79,16 +79,7 @@ row5=$(tr -d '\n' <"$LAB" | sed 's|</table:table-row>|&\n|g' | grep -o '<table:t
 expect_eq "row 5 of the saved sheet" "$row5" "Phone 20"
 answer_posttest Shift
 
-expect_eq "pretest answers (id answered skipped correct sure int text)" "$(task_answers PreAnswers 300)" \
-  "3001 -1 0 -1 -1 1 '';3002 -1 0 0 0 3 '';3003 -1 0 -1 0 0 'Shift';"
-expect_eq "post-test answers" "$(task_answers Answers 300)" "3001 -1 0 -1 -1 1 '';3002 -1 0 -1 -1 2 '';3003 -1 0 -1 -1 0 'Shift';"
-expect_eq "task 300 (done score answered correct sure skipped pre-answered pre-correct pre-sure pre-skipped)" \
-  "$(q "select Done, DoneDate is not null, Score, Answered, Correct, Sure, Skipped, PreAnswered, PreCorrect, PreSure, PreSkipped from Task where ID = 300")" \
-  "-1 1 100 3 3 3 0 3 2 1 0"
-expect_eq "skill 30 roll-up (tasks done, answered, correct, pre-correct)" \
-  "$(q "select TasksDone, Answered, Correct, PreCorrect from Skill where ID = 30")" "1 3 3 2"
-expect_eq "goal 3 roll-up" "$(q "select TasksDone, Answered, Correct, PreCorrect from Goal where ID = 3")" "1 3 3 2"
-expect_eq "course roll-up" "$(q "select TasksDone, Answered, Correct, PreCorrect from Course")" "1 3 3 2"
+check_task_done_as_answered 300 30 3 Shift
 expect_eq "tasks done elsewhere" "$(q "select count(*) from Task where Done <> 0 and ID <> 300")" "0"
 
 echo "== the workshop closes with everything it started"

@@ -73,16 +73,7 @@ expect_eq "check runs (passed/checks)" \
   fail "the lab was not saved as typed: $(od -c "$LAB" | tail -n 3)"
 answer_posttest File
 
-expect_eq "pretest answers (id answered skipped correct sure int text)" "$(task_answers PreAnswers 100)" \
-  "1001 -1 0 -1 -1 1 '';1002 -1 0 0 0 3 '';1003 -1 0 -1 0 0 'File';"
-expect_eq "post-test answers" "$(task_answers Answers 100)" "1001 -1 0 -1 -1 1 '';1002 -1 0 -1 -1 2 '';1003 -1 0 -1 -1 0 'File';"
-expect_eq "task 100 (done score answered correct sure skipped pre-answered pre-correct pre-sure pre-skipped)" \
-  "$(q "select Done, DoneDate is not null, Score, Answered, Correct, Sure, Skipped, PreAnswered, PreCorrect, PreSure, PreSkipped from Task where ID = 100")" \
-  "-1 1 100 3 3 3 0 3 2 1 0"
-expect_eq "skill 10 roll-up (tasks done, answered, correct, pre-correct)" \
-  "$(q "select TasksDone, Answered, Correct, PreCorrect from Skill where ID = 10")" "1 3 3 2"
-expect_eq "goal 1 roll-up" "$(q "select TasksDone, Answered, Correct, PreCorrect from Goal where ID = 1")" "1 3 3 2"
-expect_eq "course roll-up" "$(q "select TasksDone, Answered, Correct, PreCorrect from Course")" "1 3 3 2"
+check_task_done_as_answered 100 10 1 File
 
 echo "== the workshop closes with everything it started"
 close_and_check_nothing_left
