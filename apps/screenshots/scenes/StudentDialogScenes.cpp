@@ -15,6 +15,8 @@
 
 #include <QDir>
 
+#include <utility>
+
 namespace {
 
 // Two registered courses with a roster of three students under the run's own directory.
@@ -60,7 +62,12 @@ CORVANTIS_SCENE(StartupLoginStudent, "student-login-startup")
 CORVANTIS_SCENE(Roster, "student-roster")
 {
     prepareRegistry();
-    return new DBRoster;
+    // The roster of the course these scenes registered, whichever course a scene before
+    // left loaded (the roster follows the loaded course).
+    const QString loaded = std::exchange(Globals().loadedCourseId, QStringLiteral("SHEETS"));
+    auto* roster = new DBRoster;
+    Globals().loadedCourseId = loaded;
+    return roster;
 }
 
 CORVANTIS_SCENE(NewStudentWelcome, "student-new-welcome")
