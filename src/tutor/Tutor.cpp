@@ -5,6 +5,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/Screen.h"
+#include "core/desktop/DesktopWindows.h"
 #include "course/Course.h"
 #include "course/PendingRequest.h"
 #include "course/Task.h"
@@ -321,6 +322,23 @@ void Tutor::MinimizePlatforms(bool minimize)
         else
             platform->Unminimize();
     }
+}
+
+bool Tutor::FocusLab()
+{
+    Task* task = CurrentTask();
+    if (Mode != TUTOR_LAB || !Globals().labRunning || !task)
+        return false;
+    DesktopWindows& desktop = UtilsDesktop();
+    for (Platform* platform : task->Platforms) {
+        if (platform->hMain == 0 || !desktop.exists(platform->hMain))
+            continue;
+        // A window the student put away stays put away.
+        if (desktop.isMinimized(platform->hMain))
+            return false;
+        return desktop.activate(platform->hMain);
+    }
+    return false;
 }
 
 void Tutor::CloseQuestion()

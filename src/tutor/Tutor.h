@@ -45,6 +45,10 @@ public:
     bool StartLab();
     void ShowAnswer();
     void MinimizePlatforms(bool minimize);
+    // Gives the keyboard focus back to the lab's program window once a window of the
+    // workshop has gone, so that the student types into the lab again. False when no
+    // lab runs, its window is gone or the student minimised it.
+    bool FocusLab();
 
     // The response of the question window that closed; true when the session waits
     // for something again.

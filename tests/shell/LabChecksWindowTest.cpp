@@ -63,4 +63,30 @@ TEST_F(LabChecksWindow, AdvisoryChecksOfferMarkAsDoneAnyway)
     EXPECT_TRUE(DialogsLabChecks(QStringLiteral("Add up a column"), problems, true));
 }
 
+// The heading and the advice agree in number with the problems they speak of.
+TEST_F(LabChecksWindow, TheWordingAgreesWithOneProblemOrMany)
+{
+    struct Case {
+        QStringList problems;
+        bool mayMarkDone;
+        QString heading;
+        QString advice;
+    };
+    const QList<Case> cases = {
+        {problems.mid(0, 1), false, QStringLiteral("One thing in your work on \"Sums\" is not right yet:"),
+         QStringLiteral("Go back to the lab to put it right, save, and choose Mark As Done again.")},
+        {problems.mid(0, 1), true, QStringLiteral("One thing in your work on \"Sums\" is not right yet:"),
+         QStringLiteral("Go back to the lab to put it right, save, and choose Mark As Done again; or mark the task done as it is.")},
+        {problems, false, QStringLiteral("2 things in your work on \"Sums\" are not right yet:"),
+         QStringLiteral("Go back to the lab to put them right, save, and choose Mark As Done again.")},
+        {problems, true, QStringLiteral("2 things in your work on \"Sums\" are not right yet:"),
+         QStringLiteral("Go back to the lab to put them right, save, and choose Mark As Done again; or mark the task done as it is.")},
+    };
+    for (const Case& c : cases) {
+        DBLabChecks window(QStringLiteral("Sums"), c.problems, c.mayMarkDone);
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Heading"))->text(), c.heading);
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Advice"))->text(), c.advice);
+    }
+}
+
 } // namespace

@@ -172,6 +172,37 @@ TEST_F(ProgressReport, ATasksLabChecksShowWhetherTheyPassedLastTime)
     EXPECT_FALSE(unchecked.LabChecks->isVisible());
 }
 
+// A finished task whose pretest was skipped has no pretest score to show; one not yet
+// taken, or a pretest answered all wrong, keeps its 0.
+TEST_F(ProgressReport, APretestPassedOverReadsSkippedNotAScoreOfNothing)
+{
+    Database* db = course().DB();
+    ASSERT_TRUE(DBExecute(db, QStringLiteral("UPDATE Task SET Done = -1, Answered = 1, Correct = 1, Sure = 1, Score = 100 "
+                                             "WHERE ID = 101")));
+    ASSERT_TRUE(DBExecute(db, QStringLiteral("UPDATE Task SET Done = -1, PreAnswered = 1, Answered = 1, Correct = 1, Sure = 1, "
+                                             "Score = 100 WHERE ID = 110")));
+    ASSERT_TRUE(DBExecute(db, QStringLiteral("UPDATE Task SET Questions = 1 WHERE ID = 110")));
+    struct Case {
+        qint32 task;
+        QStringList pre;
+    };
+    const QList<Case> cases = {
+        {101, {"1", "0", "0", "0", "0", "Skipped"}},
+        {102, {"1", "0", "0", "0", "0", "0"}},
+        {110, {"1", "1", "0", "1", "0", "0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.task);
+        DBGraphCorrect report(course().GetObject(OBJ_TASK, c.task), false);
+        ASSERT_TRUE(report.SetUp());
+        EXPECT_EQ(figures(report, QStringLiteral("Pre")), c.pre);
+    }
+    DBGraphCorrect report(course().GetObject(OBJ_TASK, 101), false);
+    ASSERT_TRUE(report.SetUp());
+    EXPECT_EQ(figures(report, QString()), QStringList({"1", "1", "1", "0", "0", "100"}));
+    EXPECT_EQ(valuesOf(report.Results[0]).value(0), QList<qreal>({0, 0, 0})) << "the stored figures are drawn as they are";
+}
+
 TEST_F(ProgressReport, AnotherGoalResetsTheLowerLevelsAndALevelMayBeEmpty)
 {
     DBGraphCorrect report(course().GetObject(OBJ_TASK, 102), false);

@@ -2,15 +2,19 @@
 
 #include "core/ErrorTexts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -126,6 +130,7 @@ public:
         if (err != 0)
             return {0, errorNumberFor(err, program, workingDirectory)};
         m_started.append(pid);
+        reapWhenEnded(pid);
         return {pid, 0};
     }
 
@@ -150,6 +155,29 @@ private:
             if (done == m_started[i] || (done < 0 && errno == ECHILD))
                 m_started.removeAt(i);
         }
+    }
+
+    // A lab's program may end long before the workshop starts anything again (the
+    // office suite's launcher ends with the office): collect it as soon as it ends, from
+    // the event loop, so that a day of labs leaves no dead processes behind. Without a
+    // process descriptor (an old kernel) or an event loop, the next start collects it.
+    void reapWhenEnded(pid_t pid)
+    {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+            return;
+        const int descriptor = int(::syscall(SYS_pidfd_open, pid, 0));
+        if (descriptor < 0)
+            return;
+        auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, application);
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, pid, notifier] {
+            notifier->setEnabled(false);
+            const pid_t done = waitpid(pid, nullptr, WNOHANG);
+            if (done == pid || (done < 0 && errno == ECHILD))
+                m_started.removeOne(pid);
+            notifier->deleteLater();
+        });
+        QObject::connect(notifier, &QObject::destroyed, [descriptor] { ::close(descriptor); });
     }
 
     QList<pid_t> m_started;

@@ -11,6 +11,8 @@
 #include "shell/help/HelpBrowser.h"
 #include "shell/help/HelpLaunch.h"
 #include "shell/appbar/AppBarPictures.h"
+#include "shell/appbar/LabFocus.h"
+#include "shell/appbar/NoticeWindow.h"
 #include "shell/appbar/Splash.h"
 #include "shell/map/MapImages.h"
 #include "shell/map/MapTree.h"
@@ -39,9 +41,6 @@
 #include <algorithm>
 
 namespace {
-
-// How long a notice stays up: long enough to read two lines.
-constexpr int kNoticeMs = 5000;
 
 // The bar as designed, in twips.
 constexpr int kDesignWidth = 5010;
@@ -102,6 +101,7 @@ AppBar::AppBar(QWidget* parent)
     layoutControls();
 
     ShellSetAppBarHooks([this](bool on) { TopMost(on); }, [this] { repaint(); });
+    ShellReturnFocusToLab(this);
     UtilsSetAppBarWindow([this]() -> WindowHandle { return onX11() && windowHandle() ? WindowHandle(winId()) : 0; });
     qApp->installEventFilter(this);
 }
@@ -546,28 +546,9 @@ void AppBar::SetCaption(const QString& caption)
 
 void AppBar::ShowNotice(const QString& text)
 {
-    if (!m_notice) {
-        // A small window of its own above the bar that never takes the focus.
-        m_notice = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-        m_notice->setObjectName(QStringLiteral("Notice"));
-        m_notice->setAccessibleName(QStringLiteral("Notice"));
-        m_notice->setAttribute(Qt::WA_ShowWithoutActivating);
-        m_notice->setWordWrap(true);
-        m_notice->setMargin(8);
-        m_notice->setStyleSheet(QStringLiteral("QLabel { background: #fff7e0; color: #222; border: 1px solid #f2a900; }"));
-        m_noticeTimer = new QTimer(this);
-        m_noticeTimer->setSingleShot(true);
-        connect(m_noticeTimer, &QTimer::timeout, m_notice, &QWidget::hide);
-    }
-    m_notice->setText(text);
-    m_notice->setFixedWidth(qMax(frameGeometry().width(), 220));
-    m_notice->adjustSize();
-    const QRect bar = frameGeometry();
-    const QRect area = availableArea();
-    const int top = bar.top() - m_notice->height() - 4 >= area.top() ? bar.top() - m_notice->height() - 4 : bar.bottom() + 4;
-    m_notice->move(bar.right() - m_notice->width() + 1, top);
-    m_notice->show();
-    m_noticeTimer->start(kNoticeMs);
+    if (!m_notice)
+        m_notice = new NoticeWindow(this);
+    m_notice->Show(text, frameGeometry(), availableArea());
 }
 
 // ---- the tutor's side ------------------------------------------------------------

@@ -22,6 +22,7 @@ class QToolButton;
 class QTreeWidgetItem;
 class CourseObject;
 class MapTree;
+class NoticeWindow;
 class Splash;
 
 // The Control Center: the program's main window, a small bar at the bottom right of
@@ -61,7 +62,7 @@ public:
     void UpdateMapIcon(TreeObject* object) override;
     void SetCaption(const QString& caption) override;
     void ShowNotice(const QString& text) override;
-    QLabel* Notice() const { return m_notice; }
+    NoticeWindow* Notice() const { return m_notice; }
     void SetTutorTimer(bool on) override;
     // A window of the program that has been closed (hidden) or destroyed is gone.
     bool WindowExists(quint32 window) const override;
@@ -145,8 +146,7 @@ private:
     WinHelp m_help;
     QTimer* m_tutorTimer = nullptr;
     QTimer* m_resizeTimer = nullptr;
-    QLabel* m_notice = nullptr;
-    QTimer* m_noticeTimer = nullptr;
+    NoticeWindow* m_notice = nullptr;
     QMenu* m_menu = nullptr;
     QAction* m_labSolution = nullptr;
     QAction* m_multiUserSeparator = nullptr;

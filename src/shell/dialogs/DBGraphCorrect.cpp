@@ -320,6 +320,10 @@ bool DBGraphCorrect::SetData()
         m_figures[column]->setNum(pre[column]);
         m_figures[kFigureColumns.size() + column]->setNum(post[column]);
     }
+    // Finished work whose pretest was passed over has no pretest score: a 0 there would
+    // read as a pretest failed.
+    if (r.questions > 0 && r.preAnswered == 0 && object->TasksDone() > 0)
+        m_figures[kFigureColumns.size() - 1]->setText(QStringLiteral("Skipped"));
     Progress->setValue(StartupPercent(object->NumTasks(), object->TasksDone()));
     ShowLabChecks(object);
     return true;

@@ -46,11 +46,10 @@ DBLabChecks::DBLabChecks(const QString& taskName, const QStringList& problems, b
     // Tall enough for a few wrapped lines each, never taller than the screen needs.
     Problems->setFixedHeight(qBound(90, 22 + int(problems.size()) * 2 * Problems->fontMetrics().lineSpacing() + 8, 260));
 
-    auto* advice = new QLabel(
-        mayMarkDone ? QStringLiteral("Go back to the lab to put them right, save, and choose Mark As Done again; or mark the "
-                                     "task done as it is.")
-                    : QStringLiteral("Go back to the lab to put them right, save, and choose Mark As Done again."),
-        this);
+    const QString putRight = problems.size() == 1 ? QStringLiteral("Go back to the lab to put it right, save, and choose Mark As Done again")
+                                                  : QStringLiteral("Go back to the lab to put them right, save, and choose Mark As Done again");
+    auto* advice = new QLabel(mayMarkDone ? putRight + QStringLiteral("; or mark the task done as it is.") : putRight + QLatin1Char('.'),
+                              this);
     advice->setObjectName(QStringLiteral("Advice"));
     advice->setWordWrap(true);
     advice->setFixedWidth(kTextWidth);

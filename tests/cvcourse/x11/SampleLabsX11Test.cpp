@@ -8,6 +8,8 @@
 #include "core/desktop/DesktopWindows.h"
 #include "core/desktop/OtherPrograms.h"
 #include "core/desktop/ProcessLauncher.h"
+#include "labs/LabCheckStore.h"
+#include "labs/LabChecker.h"
 #include "labs/LabFiles.h"
 #include "students/StartupTutor.h"
 #include "tutor/Assistant.h"
@@ -168,6 +170,48 @@ TEST_F(SampleLabsX11, CalcAndWriterRunOnTheLabProfileWithoutFirstStartWindows)
     type(writer, QStringLiteral("^{HOME}+{END}^b"));
     ASSERT_TRUE(endLab(writer));
     EXPECT_TRUE(fileHolds(studentDir() + QStringLiteral("/Task005/memo.fodt"), "fo:font-weight=\"bold\"", 5000));
+    EXPECT_TRUE(everyStartedProgramEnds(30000));
+}
+
+// Each lab taken with the keys its learning file gives, step by step, passes the checks
+// the course runs on Mark As Done: a learning file that leads the student astray in the
+// real application fails here. (Mousepad's Find and Replace window is driven by mouse.)
+TEST_F(SampleLabsX11, EveryLabTakenWithItsLearningFilesKeysPassesItsChecks)
+{
+    struct Lab {
+        qint32 task;
+        const char* program;
+        QString keys;
+    };
+    const QList<Lab> labs = {
+        {100, "mousepad", QStringLiteral("^{END}The key is under the blue flowerpot.~")},
+        {110, "mousepad", QStringLiteral("^{HOME}{DOWN 2}^{RIGHT}^{RIGHT}^{RIGHT}^{RIGHT} kind^{END}P.S. Ride safely!")},
+        {111, "mousepad", QStringLiteral("^{HOME}{DOWN 2}+{DOWN}+{DOWN}^x^{END}^v")},
+        {200, "soffice", QStringLiteral("^{HOME}+{END}^b{DOWN}")},
+        {201, "soffice", QStringLiteral("^{HOME}^e")},
+        {210, "soffice", QStringLiteral("^{HOME}{DOWN}+{DOWN}+{DOWN}+{DOWN}+{END}+{F12}")},
+        {211, "soffice", QStringLiteral("^{HOME}{DOWN 2}^{ENTER}")},
+        {300, "soffice", QStringLiteral("^{HOME}{DOWN 4}Phone{TAB}20~")},
+        {301, "soffice", QStringLiteral("^{HOME}{DOWN}{RIGHT}+{DOWN}+{DOWN}+{DOWN}+{DOWN}^d")},
+        {310, "soffice", QStringLiteral("^{HOME}{RIGHT}{DOWN 5}=SUM{(}B2:B5{)}~")},
+        {311, "soffice", QStringLiteral("^{HOME}{RIGHT}{DOWN 5}=AVERAGE{(}B2:B5{)}~")},
+    };
+    for (const Lab& lab : labs) {
+        SCOPED_TRACE(task(lab.task)->Name.toStdString());
+        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(lab.program)).isEmpty()) << lab.program;
+        Platform* platform = startLab(lab.task);
+        ASSERT_TRUE(platform);
+        ASSERT_NE(platform->hMain, 0u) << "the lab's program did not start";
+        type(platform, lab.keys);
+        ASSERT_TRUE(endLab(platform));
+        const QList<LabCheck> checks = LabCheckStore::Load(course().DB(), lab.task);
+        ASSERT_FALSE(checks.isEmpty());
+        const LabChecker checker(Workshop().CurrentStudent->TaskPath(lab.task));
+        QList<LabCheckResult> results;
+        // The program may still be writing as its window goes.
+        eventually([&] { return LabChecker::AllPassed(results = checker.Run(checks)); }, 5000);
+        EXPECT_TRUE(LabChecker::AllPassed(results)) << LabChecker::Problems(results).join(QLatin1Char('\n')).toStdString();
+    }
     EXPECT_TRUE(everyStartedProgramEnds(30000));
 }
 

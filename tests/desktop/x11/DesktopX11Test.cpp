@@ -90,6 +90,23 @@ TEST_F(DesktopX11, AProgramStartedThroughAWrapperIsFoundUnderItsChildProcess)
     EXPECT_TRUE(UtilsLauncher().processFamily(pid).contains(UtilsDesktop().processId(main)));
 }
 
+// A launcher that waits for the program it started, as an office suite's does, ends
+// with it: the workshop collects it then, though it starts nothing more, so that no
+// dead process stays behind until the workshop exits.
+TEST_F(DesktopX11, AProgramThatEndsIsCollectedAtOnce)
+{
+    qint64 pid = 0;
+    WindowHandle main = 0;
+    ASSERT_TRUE(UtilsLaunch(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" ended.txt & wait"), program},
+                            4, QString(), QStringLiteral("cvtestwindow - ended.txt"), pid, main, dir.path()));
+    started.append(pid);
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(UtilsDesktop().requestClose(main));
+    const QString entry = QStringLiteral("/proc/%1").arg(pid);
+    EXPECT_TRUE(eventually([&] { return !QFileInfo::exists(entry); }, 8000))
+        << "still in the process table, in state " << readFile(entry + QStringLiteral("/stat")).constData();
+}
+
 TEST_F(DesktopX11, TypedKeysWithShiftedCharactersEnterAndTabAreSavedExactly)
 {
     qint64 pid = 0;
