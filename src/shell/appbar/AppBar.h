@@ -62,6 +62,8 @@ public:
     void SetCaption(const QString& caption) override;
     void ShowNotice(const QString& text) override;
     QLabel* Notice() const { return m_notice; }
+    void SetBusy(bool on, const QString& notice) override;
+    bool Busy() const { return m_busy; }
     void SetTutorTimer(bool on) override;
     // A window of the program that has been closed (hidden) or destroyed is gone.
     bool WindowExists(quint32 window) const override;
@@ -147,6 +149,8 @@ private:
     QTimer* m_resizeTimer = nullptr;
     QLabel* m_notice = nullptr;
     QTimer* m_noticeTimer = nullptr;
+    bool m_busy = false;
+    QString m_busyNotice;
     QMenu* m_menu = nullptr;
     QAction* m_labSolution = nullptr;
     QAction* m_multiUserSeparator = nullptr;
