@@ -47,7 +47,8 @@ bool assembleSolution(const TaskSource& task, const QString& labs, const QString
 void ProveChecks(const CourseSource& course, const QString& sourceDir, const QString& courseFile, bool allowUnchecked,
                  Diagnostics& diagnostics)
 {
-    const QDir dir(sourceDir);
+    // Absolute, so that the files named in the messages are named from the course's folder.
+    const QDir dir(QFileInfo(sourceDir).absoluteFilePath());
     auto relative = [&](const QString& path) { return QDir::cleanPath(dir.relativeFilePath(path)); };
     for (const GoalSource& goal : course.goals) {
         for (const SkillSource& skill : goal.skills) {

@@ -153,8 +153,9 @@ TEST_P(CourseCheckErrors, PointAtTheLine)
         return d.text().startsWith(expected) && d.message.contains(QString::fromUtf8(c.message));
     });
     EXPECT_TRUE(found) << "expected " << expected.toStdString() << "... " << c.message << "\ngot:\n" << joined(diagnostics).toStdString();
-    if (c.alone)
+    if (c.alone) {
         EXPECT_EQ(diagnostics.size(), 1) << joined(diagnostics).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CourseCheckErrors, ::testing::ValuesIn(kBrokenCourses),
@@ -173,6 +174,22 @@ TEST(CourseCheck, AllowUncheckedLetsOnlyTheUntouchedLabThrough)
     const Diagnostics diagnostics = checkSource(dir.path(), {.allowUnchecked = true});
     ASSERT_EQ(diagnostics.size(), 1) << joined(diagnostics).toStdString();
     EXPECT_TRUE(diagnostics[0].message.contains(QStringLiteral("fails on the solution answers/one/sheet.fods")))
+        << joined(diagnostics).toStdString();
+}
+
+// The author names the course's folder as it suits the shell: the files in a message are
+// named from that folder all the same.
+TEST(CourseCheck, ASolutionIsNamedFromTheCoursesFolderGivenRelatively)
+{
+    TempDir dir;
+    WriteTinyCourse(dir.file(QStringLiteral("tiny")), tinyWith("formula: '=SUM(B2:B6)'", "formula: '=SUM(B2:B5)'"));
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const Diagnostics diagnostics = checkSource(QStringLiteral("tiny"));
+    QDir::setCurrent(saved);
+    ASSERT_EQ(diagnostics.size(), 1) << joined(diagnostics).toStdString();
+    EXPECT_EQ(diagnostics[0].file, QStringLiteral("tiny/course.yaml"));
+    EXPECT_TRUE(diagnostics[0].message.contains(QStringLiteral("fails on the solution answers/one/sheet.fods,")))
         << joined(diagnostics).toStdString();
 }
 
