@@ -86,7 +86,9 @@ TEST(CourseTryX11, TheAuthorsWorkInTheRealEditorIsCheckedWhenItCloses)
     const qint64 pid = UtilsDesktop().processId(editor);
     ASSERT_TRUE(UtilsSendKeys(pid, editor, QStringLiteral("Mousepad"), QStringLiteral("^{END}Buy milk~,^s,,^q"), true, {}));
 
-    ASSERT_TRUE(author.waitForFinished(60000)) << "still waiting for the editor to close";
+    // It may have ended already, while the keys were typed.
+    ASSERT_TRUE(author.state() == QProcess::NotRunning || author.waitForFinished(60000)) << "still waiting for the editor to close";
+    ASSERT_EQ(author.exitStatus(), QProcess::NormalExit);
     out += author.readAllStandardOutput();
     const QByteArray err = author.readAllStandardError();
     const QString yaml = QString::fromUtf8(kNotesCourse);
