@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -204,7 +205,8 @@ private:
                 error(ref.line, QStringLiteral("task %1: unknown datafile %2 in its %3 links").arg(task.id).arg(ref.id).arg(purpose));
                 continue;
             }
-            if (!linked.contains(datafile->platform.id))
+            // A datafile of an unknown platform has been reported with the datafile.
+            if (!linked.contains(datafile->platform.id) && exists(QStringLiteral("platform"), datafile->platform.id))
                 error(ref.line, QStringLiteral("task %1: datafile %2 belongs to platform %3, which its %4 does not launch")
                                     .arg(task.id).arg(ref.id).arg(datafile->platform.id).arg(purpose));
             if (folder.isEmpty())
@@ -258,7 +260,8 @@ private:
                 continue;
             }
             const bool inFolder = !folder.isEmpty() && isFile(QDir(folder).filePath(check.file));
-            if (!known.contains(check.file.toLower()) && !inFolder)
+            const bool folderMissing = !folder.isEmpty() && !isDir(folder); // said with the folder
+            if (!known.contains(check.file.toLower()) && !inFolder && !folderMissing)
                 error(source.fileLine, QStringLiteral("task %1: unknown file %2: a check reads a datafile of the task's lab or a "
                                                       "file of its folder")
                                            .arg(task.id)
@@ -276,15 +279,20 @@ private:
             if (question.choices.size() < 2 || question.choices.size() > kMaxChoices)
                 error(question.line, QStringLiteral("question %1 has %2 choices; a multiple-choice question has 2 to %3")
                                          .arg(question.id).arg(question.choices.size()).arg(kMaxChoices));
-            else if (question.answerNumber < 1 || question.answerNumber > question.choices.size())
+            else if (question.answered && (question.answerNumber < 1 || question.answerNumber > question.choices.size()))
                 error(question.answerLine, QStringLiteral("question %1: answer %2 is not one of its choices (1 to %3)")
                                                .arg(question.id).arg(question.answerNumber).arg(question.choices.size()));
             for (const QString& choice : question.choices)
                 checkText(QStringLiteral("Choice"), QStringLiteral("Value"), choice, question.line);
-        } else if (question.type == QuestionSource::ShortAnswer && question.answerText.trimmed().isEmpty()) {
-            // The program accepts any answer that contains the right one: an empty one
+        } else if (question.type == QuestionSource::ShortAnswer && question.answered) {
+            // The program accepts any answer that contains a right one: an empty one
             // would accept everything.
-            error(question.answerLine, QStringLiteral("question %1: a short answer must not be empty").arg(question.id));
+            const QStringList accepted = QStringList(question.answerText) + question.alternatives;
+            if (std::any_of(accepted.begin(), accepted.end(), [](const QString& a) { return a.trimmed().isEmpty(); }))
+                error(question.answerLine, QStringLiteral("question %1: a short answer must not be empty").arg(question.id));
+            // Further accepted answers are stored as the question's choices.
+            for (const QString& alternative : question.alternatives)
+                checkText(QStringLiteral("Choice"), QStringLiteral("Value"), alternative, question.answerLine);
         }
     }
 

@@ -1,9 +1,13 @@
 #include "CourseReader.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
+#include <climits>
 #include <initializer_list>
 #include <string>
 
@@ -64,8 +68,16 @@ private:
 
     void allowKeys(const YAML::Node& map, std::initializer_list<const char*> keys)
     {
+        // The parser keeps a key written twice and reads only its first value: the
+        // author's second one would vanish without a word.
+        QHash<QString, int> seen;
         for (const auto& item : map) {
             const std::string key = item.first.as<std::string>("");
+            if (seen.contains(qs(key))) {
+                error(item.first, QStringLiteral("\"%1\" is written twice here (first on line %2)").arg(qs(key)).arg(seen.value(qs(key))));
+                continue;
+            }
+            seen.insert(qs(key), lineOf(item.first));
             bool known = false;
             for (const char* k : keys)
                 known = known || key == k;
@@ -473,27 +485,55 @@ private:
             error(node, QStringLiteral("question %1 needs one of true-false, multiple-choice or short-answer").arg(question.id));
             return question;
         }
+        if (question.type == QuestionSource::MultipleChoice) {
+            for (const YAML::Node& choice : sequence(node, "choices"))
+                question.choices.append(qs(choice.as<std::string>("")));
+        } else if (node["choices"]) {
+            error(node["choices"], QStringLiteral("only a multiple-choice question has choices"));
+        }
         const YAML::Node answer = node["answer"];
         question.answerLine = lineOfKey(node, "answer");
+        if (answer && answer.IsSequence() && question.type == QuestionSource::ShortAnswer) {
+            // Texts accepted alike; the first is the one shown as the correct answer.
+            for (const YAML::Node& item : answer) {
+                if (!item.IsScalar())
+                    error(item, QStringLiteral("question %1: each accepted answer is a text").arg(question.id));
+                else if (question.answered)
+                    question.alternatives.append(qs(item.Scalar()));
+                else
+                    question.answerText = qs(item.Scalar());
+                question.answered = question.answered || item.IsScalar();
+            }
+            if (answer.size() == 0)
+                error(answer, QStringLiteral("question %1 needs an answer").arg(question.id));
+            return question;
+        }
+        if (answer && answer.IsSequence()) {
+            error(answer, QStringLiteral("question %1: only a short-answer question accepts a list of answers").arg(question.id));
+            return question;
+        }
         if (!answer || !answer.IsScalar()) {
             error(answer ? answer : node, QStringLiteral("question %1 needs an answer").arg(question.id));
             return question;
         }
+        // An answer that cannot be read has been reported; nothing more is said about it.
         if (question.type == QuestionSource::TrueFalse) {
             bool value = false;
-            if (YAML::convert<bool>::decode(answer, value))
+            question.answered = YAML::convert<bool>::decode(answer, value);
+            if (question.answered)
                 question.answerNumber = value ? 1 : 2;
             else
                 error(answer, QStringLiteral("the answer to a true-false question is true or false"));
         } else if (question.type == QuestionSource::MultipleChoice) {
-            question.answerNumber = number(answer, QStringLiteral("answer"));
-            for (const YAML::Node& choice : sequence(node, "choices"))
-                question.choices.append(qs(choice.as<std::string>("")));
+            bool ok = false;
+            question.answerNumber = qs(answer.Scalar()).toInt(&ok);
+            question.answered = ok;
+            if (!ok)
+                error(answer, QStringLiteral("the answer to a multiple-choice question is the position of the right choice, from 1"));
         } else {
             question.answerText = qs(answer.Scalar());
+            question.answered = true;
         }
-        if (question.type != QuestionSource::MultipleChoice && node["choices"])
-            error(node["choices"], QStringLiteral("only a multiple-choice question has choices"));
         return question;
     }
 
@@ -531,6 +571,137 @@ private:
     Diagnostics& m_diagnostics;
 };
 
+int indentOf(const QString& line)
+{
+    int i = 0;
+    while (i < line.size() && line[i] == QLatin1Char(' '))
+        ++i;
+    return i;
+}
+
+bool isBlankOrComment(const QString& line)
+{
+    const QString t = line.trimmed();
+    return t.isEmpty() || t.startsWith(QLatin1Char('#'));
+}
+
+// The bracket ("[" or "{") still open where the parser gave up, and the line and column
+// (0-based) it was opened at; none when every one opened before was closed. Brackets
+// inside quotes and comments do not count.
+struct OpenBracket {
+    QChar bracket;
+    int line = -1;
+    int column = -1;
+};
+
+OpenBracket bracketOpenAt(const QStringList& lines, int row, int column)
+{
+    QList<OpenBracket> open;
+    for (int r = 0; r <= row && r < lines.size(); ++r) {
+        const QString& l = lines[r];
+        const int end = r == row ? std::min(int(l.size()), std::max(0, column)) : int(l.size());
+        QChar quote;
+        for (int i = 0; i < end; ++i) {
+            const QChar ch = l[i];
+            if (!quote.isNull()) {
+                if (ch == quote)
+                    quote = QChar();
+            } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+                // A quote starts a quoted text only where a value starts.
+                if (i == 0 || QStringLiteral(" [{,:").contains(l[i - 1]))
+                    quote = ch;
+            } else if (ch == QLatin1Char('#') && (i == 0 || l[i - 1].isSpace())) {
+                break;
+            } else if (ch == QLatin1Char('[') || ch == QLatin1Char('{')) {
+                open.append({ch, r, i});
+            } else if ((ch == QLatin1Char(']') || ch == QLatin1Char('}')) && !open.isEmpty()) {
+                open.removeLast();
+            }
+        }
+    }
+    return open.isEmpty() ? OpenBracket{} : open.first();
+}
+
+// The parser's complaint put in the author's words, at the line that holds the cause.
+// The parser names what it expected next ("end of map not found"); an author needs to
+// hear what on the line is wrong, which its neighbours tell.
+Diagnostic syntaxError(const YAML::Exception& e, const QString& fileName, const QByteArray& text)
+{
+    const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+    int row = e.mark.line >= 0 ? e.mark.line : 0;
+    int column = e.mark.column >= 0 ? e.mark.column + 1 : 0;
+    const std::string& msg = e.msg;
+    auto lineText = [&](int r) { return r >= 0 && r < lines.size() ? QString(lines[r]).remove(QLatin1Char('\r')) : QString(); };
+    QString line = lineText(row);
+    QString message;
+    auto startsWith = [&](const char* prefix) { return msg.rfind(prefix, 0) == 0; };
+    const bool flowEnd = msg == YAML::ErrorMsg::END_OF_SEQ_FLOW || msg == YAML::ErrorMsg::END_OF_MAP_FLOW;
+    // Spaces in front of a line say where it belongs; a tab says nothing YAML accepts.
+    const int tabAt = [&] {
+        for (int r = row; r >= std::max(0, row - 1); --r) {
+            const QString l = lineText(r);
+            int lead = 0;
+            while (lead < l.size() && (l[lead] == QLatin1Char(' ') || l[lead] == QLatin1Char('\t')))
+                ++lead;
+            if (l.left(lead).contains(QLatin1Char('\t')))
+                return r;
+        }
+        return -1;
+    }();
+    if (tabAt >= 0) {
+        row = tabAt;
+        line = lineText(row);
+        column = int(line.indexOf(QLatin1Char('\t'))) + 1;
+        message = QStringLiteral("this line is indented with a tab; indent with spaces only");
+    } else if (const OpenBracket open = flowEnd ? bracketOpenAt(lines, row, column - 1) : bracketOpenAt(lines, row - 1, INT_MAX);
+               open.line >= 0) {
+        // The parser reads on past a bracket left open and gives up lines later. (One
+        // opened on the line it gave up on is still being read there: a mistake inside.)
+        const bool list = open.bracket == QLatin1Char('[');
+        row = open.line;
+        line = lineText(row);
+        column = open.column + 1;
+        message = list ? QStringLiteral("the list opened with \"[\" on this line is not closed with \"]\"")
+                       : QStringLiteral("the mapping opened with \"{\" on this line is not closed with \"}\"");
+    } else if (msg == YAML::ErrorMsg::END_OF_MAP || msg == YAML::ErrorMsg::END_OF_SEQ || msg == YAML::ErrorMsg::MAP_VALUE
+               || msg == YAML::ErrorMsg::BLOCK_ENTRY) {
+        const QString before = line.left(std::max(0, column - 1));
+        const int quote = int(before.indexOf(QRegularExpression(QStringLiteral("[\"']"))));
+        // The nearest line above with something on it: the one this line must line up with.
+        int above = row - 1;
+        while (above >= 0 && isBlankOrComment(lineText(above)))
+            --above;
+        if (quote >= 0 && quote < column - 1 && before.mid(quote + 1).contains(before[quote])) {
+            message = QStringLiteral("the text in quotes ends before the end of the value; a quote inside a text in "
+                                     "single quotes is written twice ('it''s'), or put the text in double quotes");
+        } else if (msg == YAML::ErrorMsg::MAP_VALUE && before.contains(QLatin1String(": "))) {
+            message = QStringLiteral("a second \": \" on this line; a text that holds \": \" is written in quotes");
+        } else if (above >= 0 && indentOf(lineText(above)) != indentOf(line)) {
+            message = QStringLiteral("this line is indented differently from the line above it; lines of one mapping or "
+                                     "list start in the same column");
+        } else if (msg == YAML::ErrorMsg::BLOCK_ENTRY || line.trimmed().startsWith(QLatin1String("- "))) {
+            message = QStringLiteral("a list item (\"- \") cannot stand here; the lines above are keys and values, not a list");
+        } else {
+            message = QStringLiteral("this line does not belong to what is above it; check its indentation against the "
+                                     "key it belongs to");
+        }
+        if (message.startsWith(QLatin1String("this line is indented")))
+            column = indentOf(line) + 1;
+    } else if (startsWith(YAML::ErrorMsg::INVALID_ESCAPE)) {
+        message = QStringLiteral("\"\\%1\" is no escape that a text in double quotes knows; write a backslash as \\\\, "
+                                 "or put the text in single quotes, where a backslash stands for itself")
+                      .arg(QString::fromStdString(msg.substr(std::string(YAML::ErrorMsg::INVALID_ESCAPE).size())));
+    } else if (msg == YAML::ErrorMsg::UNKNOWN_ANCHOR || msg == YAML::ErrorMsg::ALIAS_NOT_FOUND
+               || msg == YAML::ErrorMsg::ANCHOR_NOT_FOUND) {
+        message = QStringLiteral("a value that starts with \"*\" or \"&\" is written in quotes");
+    } else if (msg == YAML::ErrorMsg::EOF_IN_SCALAR) {
+        message = QStringLiteral("the text in quotes that starts on this line is never closed");
+    } else {
+        message = QStringLiteral("this line is not understood as YAML (%1)").arg(QString::fromStdString(msg));
+    }
+    return Diagnostic(fileName, row + 1, message, column, line);
+}
+
 } // namespace
 
 std::optional<CourseSource> ReadCourseText(const QByteArray& text, const QString& fileName, Diagnostics& diagnostics)
@@ -539,7 +710,7 @@ std::optional<CourseSource> ReadCourseText(const QByteArray& text, const QString
     try {
         root = YAML::Load(text.toStdString());
     } catch (const YAML::Exception& e) {
-        diagnostics.append({fileName, e.mark.line >= 0 ? e.mark.line + 1 : 0, QString::fromStdString(e.msg)});
+        diagnostics.append(syntaxError(e, fileName, text));
         return std::nullopt;
     }
     try {

@@ -26,7 +26,9 @@ struct QuestionSource {
     QString annotation; // empty: the program explains the right answer itself
     QString initial;    // what the answer box of a short-answer question starts with
     int answerNumber = 0;  // true/false: 1 true, 2 false; multiple choice: position from 1
-    QString answerText;    // short answer
+    QString answerText;    // short answer: the one shown as the correct answer
+    QStringList alternatives; // short answer: further texts accepted as right
+    bool answered = false; // the question has an answer the reader could read
     QStringList choices;
     int line = 0;
     int answerLine = 0;
@@ -147,14 +149,38 @@ struct CourseSource {
 };
 
 // One complaint about a course source, pointing at a file and line (0: the file as a whole).
+// A complaint about the file's syntax also has the column and the line as written, since
+// the author has to see where on the line the parser gave up.
 struct Diagnostic {
+    Diagnostic() = default;
+    Diagnostic(QString inFile, int atLine, QString what, int atColumn = 0, QString lineText = QString())
+        : file(std::move(inFile))
+        , line(atLine)
+        , message(std::move(what))
+        , column(atColumn)
+        , source(std::move(lineText))
+    {
+    }
     QString file;
     int line = 0;
     QString message;
+    int column = 0;
+    QString source;
     QString text() const
     {
-        return line > 0 ? QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(message)
-                        : QStringLiteral("%1: %2").arg(file, message);
+        QString where = file;
+        if (line > 0)
+            where += QStringLiteral(":%1").arg(line);
+        if (line > 0 && column > 0)
+            where += QStringLiteral(":%1").arg(column);
+        QString result = QStringLiteral("%1: %2").arg(where, message);
+        if (!source.isNull())
+            result += QStringLiteral("\n    %1 | %2").arg(line).arg(source);
+        return result;
     }
 };
 using Diagnostics = QList<Diagnostic>;
+
+// In the order an author reads them: file by file, line by line; complaints about a
+// file as a whole come first.
+void SortDiagnostics(Diagnostics& diagnostics);

@@ -157,7 +157,7 @@ private:
                 for (const TaskSource& task : skill.tasks) {
                     stream << "\n" << CourseTaskDir(m_numbers.value(task.id)) << ": " << task.name << "\n";
                     for (const QuestionSource& q : task.questions) {
-                        QString answer = q.answerText;
+                        QString answer = (QStringList(q.answerText) + q.alternatives).join(QStringLiteral(" or "));
                         if (q.type == QuestionSource::TrueFalse)
                             answer = q.answerNumber == 1 ? QStringLiteral("True") : QStringLiteral("False");
                         else if (q.type == QuestionSource::MultipleChoice)
@@ -319,8 +319,10 @@ private:
                                          "InitAnswer, AnswerText) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"),
                       {q.id, task.id, ++questionNumber, q.type, q.answerNumber, q.name, q.text, q.annotation, q.initial, q.answerText}))
                 return false;
+            // A short answer's further accepted texts are its choices: a journal from
+            // before them has none, and the right answer shown stays in AnswerText.
             int choiceNumber = 0;
-            for (const QString& choice : q.choices) {
+            for (const QString& choice : q.type == QuestionSource::ShortAnswer ? q.alternatives : q.choices) {
                 ++choiceNumber;
                 if (!exec(db, QStringLiteral("INSERT INTO Choice (ID, QuestionID, Number, Value) VALUES (?1, ?2, ?3, ?4)"),
                           {++m_choiceId, q.id, choiceNumber, choice}))

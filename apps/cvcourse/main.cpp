@@ -3,8 +3,9 @@
 // course directory the workshop reads, and registers a built course in the settings store.
 
 #include "CourseChecker.h"
-#include "CourseReader.h"
+#include "CourseLoad.h"
 #include "CourseRegistration.h"
+#include "CourseTry.h"
 #include "CourseWriter.h"
 
 #include <QDir>
@@ -18,9 +19,10 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: cvcourse check DIR\n"
-               "       cvcourse build DIR OUT\n"
+    std::fputs("usage: cvcourse check DIR [--allow-unchecked]\n"
+               "       cvcourse build DIR OUT [--allow-unchecked]\n"
                "       cvcourse register OUT [--key KEY] [--if-new]\n"
+               "       cvcourse try DIR TASK      (TASK: a task's ID or folder)\n"
                "DIR holds course.yaml with labs/, answers/ and help/ beside it (see courses/README.md);\n"
                "OUT is the course directory the workshop reads.\n",
                stderr);
@@ -33,38 +35,49 @@ void print(const Diagnostics& diagnostics)
         std::fprintf(stderr, "%s\n", qPrintable(d.text()));
 }
 
-// Reads and checks the source; the course when nothing is wrong.
-std::optional<CourseSource> load(const QString& dir, Diagnostics& diagnostics)
+// Takes the options out of `args`; false when one is unknown.
+bool takeOptions(QStringList& args, CourseLoadOptions& options)
 {
-    const QString file = QDir(dir).filePath(CourseLayout::courseFile());
-    std::optional<CourseSource> course = ReadCourseFile(file, diagnostics);
-    if (course)
-        CheckCourse(*course, dir, file, diagnostics);
-    if (!diagnostics.isEmpty())
-        return std::nullopt;
-    return course;
+    for (int i = args.size() - 1; i >= 1; --i) {
+        if (!args[i].startsWith(QLatin1String("--")))
+            continue;
+        if (args[i] != QLatin1String("--allow-unchecked"))
+            return false;
+        options.allowUnchecked = true;
+        args.removeAt(i);
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Only building draws (the splash), which needs fonts but never a display.
+    // Building (and trying, which builds) draws the splash: fonts, but never a display.
     std::unique_ptr<QCoreApplication> app;
-    if (argc > 1 && qstrcmp(argv[1], "build") == 0) {
+    if (argc > 1 && (qstrcmp(argv[1], "build") == 0 || qstrcmp(argv[1], "try") == 0)) {
+        // Only for this program: the lab's programs that `try` starts need the display.
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
+        if (platform.isNull())
+            qunsetenv("QT_QPA_PLATFORM");
+        else
+            qputenv("QT_QPA_PLATFORM", platform);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    const QStringList args = app->arguments().mid(1);
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return usage();
     const QString command = args.first();
     Diagnostics diagnostics;
+    CourseLoadOptions options;
+    if ((command == QLatin1String("check") || command == QLatin1String("build")) && !takeOptions(args, options))
+        return usage();
 
     if (command == QLatin1String("check") && args.size() == 2) {
-        const std::optional<CourseSource> course = load(args[1], diagnostics);
+        const std::optional<CourseSource> course = LoadCourseSource(args[1], options, diagnostics);
         print(diagnostics);
         if (!course)
             return 1;
@@ -73,13 +86,21 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == QLatin1String("build") && args.size() == 3) {
-        const std::optional<CourseSource> course = load(args[1], diagnostics);
+        const std::optional<CourseSource> course = LoadCourseSource(args[1], options, diagnostics);
         if (!course || !BuildCourse(*course, args[1], args[2], diagnostics)) {
             print(diagnostics);
             return 1;
         }
         std::printf("%s: built %s\n", qPrintable(QFileInfo(args[2]).absoluteFilePath()), qPrintable(course->name));
         return 0;
+    }
+    if (command == QLatin1String("try") && args.size() == 3) {
+        options.proveChecks = false;
+        const std::optional<CourseSource> course = LoadCourseSource(args[1], options, diagnostics);
+        print(diagnostics);
+        if (!course)
+            return 2;
+        return TryTask(*course, args[1], QDir(args[1]).filePath(CourseLayout::courseFile()), args[2], stdout, stderr);
     }
     if (command == QLatin1String("register") && args.size() >= 2) {
         QString key;

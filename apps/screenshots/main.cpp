@@ -132,9 +132,9 @@ int main(int argc, char** argv)
             QTest::qWait(200);
             frame = window->frameGeometry();
         }
-        // A scene may open pop-up menus of its window: the picture holds them too.
+        // A scene may open pop-up menus or notices of its window: the picture holds them too.
         for (QWidget* popup : QApplication::topLevelWidgets()) {
-            if (popup->windowType() == Qt::Popup && popup->isVisible())
+            if ((popup->windowType() == Qt::Popup || popup->windowType() == Qt::ToolTip) && popup->isVisible())
                 frame = frame.united(popup->frameGeometry());
         }
         const QPixmap picture = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());

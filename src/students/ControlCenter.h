@@ -35,6 +35,9 @@ public:
     virtual void SetCaption(const QString& caption) = 0;
     // A short note to the student that goes away by itself (a lab's checks passed).
     virtual void ShowNotice(const QString& text) = 0;
+    // Shows that the program is at work (a busy pointer and `notice`, which stays until
+    // the work ends) or ends that. Meant for a step that keeps the student waiting.
+    virtual void SetBusy(bool on, const QString& notice) = 0;
     // The 55 ms timer whose ticks call StartupNextStep().
     virtual void SetTutorTimer(bool on) = 0;
     // Whether one of the program's own windows (a question, the results) still exists.

@@ -14,6 +14,8 @@
 #include "tutor/Tutor.h"
 #include "tutor/TutorDialogs.h"
 
+#include <algorithm>
+
 namespace {
 
 Assistant* assistant()
@@ -105,9 +107,12 @@ bool Tutor::NextQuestion()
         const QString annotation = DBGetText(row, QStringLiteral("Annotation"));
         const QString initial = DBGetText(row, QStringLiteral("InitAnswer"));
         ++m_shown;
+        // A short answer's choices are the further answers it accepts.
         QStringList choices;
-        if (m_questionType == QUESTION_MULTI_CHOICE && !LoadChoices(m_questionId, choices))
+        if ((m_questionType == QUESTION_MULTI_CHOICE || m_questionType == QUESTION_SHORT_ANSWER)
+            && !LoadChoices(m_questionId, choices))
             continue;
+        m_alsoAccepted = m_questionType == QUESTION_SHORT_ANSWER ? choices : QStringList();
         if (ShowQuestion(m_questionType, name, question, initial, Mode == TUTOR_PRETEST, m_correctText, m_correctNumber,
                          choices, annotation))
             return true;
@@ -159,9 +164,12 @@ bool Tutor::ShowQuestion(qint16 type, const QString& name, const QString& questi
     return true;
 }
 
-bool Tutor::IsSACorrect(const QString& correctAnswer, const QString& answer)
+bool Tutor::IsSACorrect(const QString& correctAnswer, const QString& answer, const QStringList& alsoAccepted)
 {
-    return answer.contains(correctAnswer, Qt::CaseInsensitive);
+    if (answer.contains(correctAnswer, Qt::CaseInsensitive))
+        return true;
+    return std::any_of(alsoAccepted.begin(), alsoAccepted.end(),
+                       [&](const QString& accepted) { return !accepted.isEmpty() && answer.contains(accepted, Qt::CaseInsensitive); });
 }
 
 bool Tutor::AnswerQuestion(qint32 questionId, qint16 response, qint16 type, qint16 answer, const QString& text)
@@ -180,7 +188,7 @@ bool Tutor::AnswerQuestion(qint32 questionId, qint16 response, qint16 type, qint
         if (type == QUESTION_TRUE_FALSE || type == QUESTION_MULTI_CHOICE)
             right = answer == m_correctNumber;
         else if (type == QUESTION_SHORT_ANSWER)
-            right = IsSACorrect(m_correctText, text);
+            right = IsSACorrect(m_correctText, text, m_alsoAccepted);
         else {
             UtilsDebugMessage(QStringLiteral("Unknown test type %1").arg(type));
             known = false;

@@ -22,6 +22,7 @@
 #include "tutor/TutorDialogs.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -41,6 +42,26 @@ QString unsavedWorkMessage(const QString& program)
                           "again.")
         .arg(program);
 }
+
+// The sign goes before the student is told the outcome: it is no longer work under way.
+void endBusySign()
+{
+    if (ControlCenter* b = bar())
+        b->SetBusy(false, QString());
+}
+
+// The Control Center shows that the program is at work for as long as this lives.
+class BusySign {
+public:
+    explicit BusySign(const QString& notice)
+    {
+        if (ControlCenter* b = bar())
+            b->SetBusy(true, notice);
+    }
+    ~BusySign() { endBusySign(); }
+    BusySign(const BusySign&) = delete;
+    BusySign& operator=(const BusySign&) = delete;
+};
 
 } // namespace
 
@@ -201,12 +222,22 @@ bool Tutor::StartLab()
 
 bool Tutor::LabComplete()
 {
-    // Saved first: the checks read what the applications wrote. Work that could not be
-    // saved is neither checked nor closed: the student stays in the lab with it.
-    if (!SaveLab())
-        return true;
-    if (!CheckLab())
-        return true; // back to the lab: its applications stay open
+    m_checks = LabCheckStore::Load(course()->DB(), CurrentTask()->ID);
+    {
+        // Saving and checking take seconds (an application writes a moment after its
+        // keys), which without a sign looks as if the click was lost.
+        std::optional<BusySign> busy;
+        if (!m_checks.isEmpty())
+            busy.emplace(QStringLiteral("Checking your work\u2026"));
+        else if (student()->AutoSave)
+            busy.emplace(QStringLiteral("Saving your work\u2026"));
+        // Saved first: the checks read what the applications wrote. Work that could not
+        // be saved is neither checked nor closed: the student stays in the lab with it.
+        if (!SaveLab())
+            return true;
+        if (!CheckLab())
+            return true; // back to the lab: its applications stay open
+    }
     return EndLab(false) && StartPostTest();
 }
 
@@ -214,7 +245,6 @@ bool Tutor::SaveLab()
 {
     Student* s = student();
     Task* task = CurrentTask();
-    m_checks = LabCheckStore::Load(course()->DB(), task->ID);
     if (!s->AutoSave)
         return true;
     const LabChecker checker(s->TaskPath(task->ID));
@@ -222,6 +252,7 @@ bool Tutor::SaveLab()
     bool saved = true;
     for (Platform* platform : task->Platforms) {
         if (!platform->Save()) {
+            endBusySign();
             UtilsMessage(unsavedWorkMessage(platform->Name));
             saved = false;
         }
@@ -240,6 +271,7 @@ bool Tutor::CheckLab()
     Task* task = CurrentTask();
     const QList<LabCheckResult> results = LabChecker(student()->TaskPath(task->ID)).Run(m_checks);
     LabCheckStore::Record(course()->DB(), task->ID, UtilsClock().now(), results);
+    endBusySign();
     if (LabChecker::AllPassed(results)) {
         if (ControlCenter* b = bar())
             b->ShowNotice(results.size() == 1 ? QStringLiteral("Well done: your work passed this lab's check.")

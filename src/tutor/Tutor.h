@@ -53,7 +53,9 @@ public:
     // The response of the question window that closed; true when the session waits
     // for something again.
     bool AnswerQuestion(qint32 questionId, qint16 response, qint16 type, qint16 answer, const QString& text);
-    static bool IsSACorrect(const QString& correctAnswer, const QString& answer);
+    // A short answer is right when it contains the right answer, or one of the others the
+    // course accepts alike, in any letter case.
+    static bool IsSACorrect(const QString& correctAnswer, const QString& answer, const QStringList& alsoAccepted = {});
 
     Task* CurrentTask() const;
     // The question window being shown (0 when none).
@@ -97,6 +99,7 @@ private:
     qint16 m_questionType = 0;
     qint16 m_correctNumber = 0;
     QString m_correctText;
+    QStringList m_alsoAccepted; // a short answer's further right answers
     bool m_dialogUp = false;
     quint32 m_questionWindow = 0;
     // A task of this session could not be started and was left to do.

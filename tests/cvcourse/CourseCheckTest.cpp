@@ -1,7 +1,6 @@
 #include "TinyCourse.h"
 
-#include "CourseChecker.h"
-#include "CourseReader.h"
+#include "CourseLoad.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -10,13 +9,23 @@
 
 namespace {
 
-Diagnostics checkSource(const QString& dir)
+Diagnostics checkSource(const QString& dir, CourseLoadOptions options = {})
 {
     Diagnostics diagnostics;
-    const QString file = QDir(dir).filePath(QStringLiteral("course.yaml"));
-    if (const std::optional<CourseSource> course = ReadCourseFile(file, diagnostics))
-        CheckCourse(*course, dir, file, diagnostics);
+    const std::optional<CourseSource> course = LoadCourseSource(dir, options, diagnostics);
+    EXPECT_EQ(course.has_value(), diagnostics.isEmpty());
     return diagnostics;
+}
+
+// The tiny course with the first `from` replaced by `to`.
+QString tinyWith(const char* from, const char* to)
+{
+    QString yaml = TinyCourseYaml();
+    const int at = int(yaml.indexOf(QString::fromUtf8(from)));
+    EXPECT_GE(at, 0) << from;
+    if (at >= 0)
+        yaml.replace(at, int(qstrlen(from)), QString::fromUtf8(to));
+    return yaml;
 }
 
 QString joined(const Diagnostics& diagnostics)
@@ -36,13 +45,15 @@ TEST(CourseCheck, TheTinyCourseAndTheSampleCourseHaveNoErrors)
 }
 
 // One fault written into the tiny course; the report must name the course file, the
-// line that holds `lineOf` in the broken text, and say what is wrong.
+// line that holds `lineOf` in the broken text, and say what is wrong; `alone`: and
+// nothing else, since the one cause must not be reported twice.
 struct BrokenCourse {
     const char* name;
     const char* from;
     const char* to;
     const char* lineOf;
     const char* message;
+    bool alone = false;
 };
 
 const BrokenCourse kBrokenCourses[] = {
@@ -69,7 +80,25 @@ const BrokenCourse kBrokenCourses[] = {
     {"AnswerPastTheChoices", "answer: 3", "answer: 4", "answer: 4", "question 1001: answer 4 is not one of its choices (1 to 3)"},
     {"AnswerZero", "answer: 3", "answer: 0", "answer: 0", "answer 0 is not one of its choices"},
     {"TrueFalseAnsweredWithANumber", "answer: false", "answer: 2", "answer: 2", "true-false question is true or false"},
-    {"EmptyShortAnswer", "answer: thing", "answer: \"  \"", "answer: \"  \"", "a short answer must not be empty"},
+    {"EmptyShortAnswer", "answer: [thing, object]", "answer: \"  \"", "answer: \"  \"", "a short answer must not be empty", true},
+    {"EmptyAlternative", "answer: [thing, object]", "answer: [thing, \"\"]", "answer: [thing", "a short answer must not be empty", true},
+    {"MissingShortAnswer", "                answer: [thing, object]\n", "", "- id: 1002", "question 1002 needs an answer", true},
+    {"MissingChoiceAnswer", "                answer: 3\n", "", "- id: 1001", "question 1001 needs an answer", true},
+    {"ChoiceAnsweredWithAWord", "answer: 3", "answer: c", "answer: c", "the position of the right choice", true},
+    {"AlternativesToATrueFalseQuestion", "answer: false", "answer: [false, no]", "answer: [false, no]",
+     "only a short-answer question accepts a list of answers", true},
+    {"DatafileOfAnUnknownPlatform", "{id: 5, platform: 1,", "{id: 5, platform: 3,", "{id: 5, platform: 3,",
+     "datafile 5 names unknown platform 3", true},
+    {"KeyWrittenTwice", "            learning: learn.html\n", "            learning: learn.html\n            learning: other.html\n",
+     "learning: other.html", "\"learning\" is written twice here (first on line", true},
+    // The checks tried on the solution and on the untouched lab.
+    {"CheckTheSolutionFails", "contains: a, message: The file keeps its a.", "contains: butter, message: The file keeps its a.",
+     "contains: butter", "task 100: this check fails on the solution answers/one/a.txt, so no student can pass it: \"The file "
+     "keeps its a.\"", true},
+    {"CheckOnAFileTheSolutionLeavesAsItWas", "file: a.txt, contains: a,", "file: learn.html, contains: Two,", "learn.html, contains",
+     "fails on the solution (labs/one/learn.html, which answers/one does not replace)", true},
+    {"LabDoneByDoingNothing", "              - {file: sheet.fods, cell: B7, formula: '=SUM(B2:B6)', message: B7 adds up B2 to B6.}\n",
+     "", "- id: 100", "task 100: its check passes on the untouched lab files in labs/one, so the lab is done by doing nothing", true},
     {"KeyNameUnknown", "save-keys: \"^s\"", "save-keys: \"^{BOGUS}\"", "save-keys", "SaveKeys of platform \"Editor\": \"^{BOGUS}\" does not parse"},
     {"KeyGroupUnclosed", "quit-keys: \"%{F4}\"", "quit-keys: \"%(ab\"", "quit-keys", "QuitKeys of platform \"Editor\": \"%(ab\" does not parse"},
     {"ValueZero", "open-keys: \"^o,,{V1},~\"", "open-keys: \"^o,{V0},~\"", "open-keys", "\"{V0}\" is not a value such as {V1}"},
@@ -100,7 +129,6 @@ const BrokenCourse kBrokenCourses[] = {
     {"CheckWithoutMessage", ", message: The file keeps its a.}", "}", "file: a.txt, contains", "missing \"message\""},
     {"UnknownChecksSetting", "  version: \"2.1\"", "  version: \"2.1\"\n  checks: sometimes", "checks: sometimes",
      "\"checks\" is required or advisory"},
-    {"BrokenIndentation", "  version: \"2.1\"", "  version: \"2.1\"\n bad: indent", "bad: indent", "end of map not found"},
 };
 
 void PrintTo(const BrokenCourse& c, std::ostream* os)
@@ -113,9 +141,7 @@ class CourseCheckErrors : public ::testing::TestWithParam<BrokenCourse> {};
 TEST_P(CourseCheckErrors, PointAtTheLine)
 {
     const BrokenCourse& c = GetParam();
-    QString yaml = TinyCourseYaml();
-    ASSERT_TRUE(yaml.contains(QString::fromUtf8(c.from))) << c.from;
-    yaml.replace(yaml.indexOf(QString::fromUtf8(c.from)), int(qstrlen(c.from)), QString::fromUtf8(c.to));
+    const QString yaml = tinyWith(c.from, c.to);
     TempDir dir;
     WriteTinyCourse(dir.path(), yaml);
     const int line = LineOf(yaml, QString::fromUtf8(c.lineOf));
@@ -127,9 +153,122 @@ TEST_P(CourseCheckErrors, PointAtTheLine)
         return d.text().startsWith(expected) && d.message.contains(QString::fromUtf8(c.message));
     });
     EXPECT_TRUE(found) << "expected " << expected.toStdString() << "... " << c.message << "\ngot:\n" << joined(diagnostics).toStdString();
+    if (c.alone) {
+        EXPECT_EQ(diagnostics.size(), 1) << joined(diagnostics).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CourseCheckErrors, ::testing::ValuesIn(kBrokenCourses),
                          [](const ::testing::TestParamInfo<BrokenCourse>& info) { return std::string(info.param.name); });
+
+// A lab that knowingly passes untouched is let through on request; a check its own
+// solution fails never is.
+TEST(CourseCheck, AllowUncheckedLetsOnlyTheUntouchedLabThrough)
+{
+    const char* sheetCheck = "              - {file: sheet.fods, cell: B7, formula: '=SUM(B2:B6)', message: B7 adds up B2 to B6.}\n";
+    TempDir dir;
+    WriteTinyCourse(dir.path(), tinyWith(sheetCheck, ""));
+    EXPECT_EQ(joined(checkSource(dir.path(), {.allowUnchecked = true})), QString());
+
+    WriteTinyCourse(dir.path(), tinyWith("formula: '=SUM(B2:B6)'", "formula: '=SUM(B2:B5)'"));
+    const Diagnostics diagnostics = checkSource(dir.path(), {.allowUnchecked = true});
+    ASSERT_EQ(diagnostics.size(), 1) << joined(diagnostics).toStdString();
+    EXPECT_TRUE(diagnostics[0].message.contains(QStringLiteral("fails on the solution answers/one/sheet.fods")))
+        << joined(diagnostics).toStdString();
+}
+
+// The author names the course's folder as it suits the shell: the files in a message are
+// named from that folder all the same.
+TEST(CourseCheck, ASolutionIsNamedFromTheCoursesFolderGivenRelatively)
+{
+    TempDir dir;
+    WriteTinyCourse(dir.file(QStringLiteral("tiny")), tinyWith("formula: '=SUM(B2:B6)'", "formula: '=SUM(B2:B5)'"));
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const Diagnostics diagnostics = checkSource(QStringLiteral("tiny"));
+    QDir::setCurrent(saved);
+    ASSERT_EQ(diagnostics.size(), 1) << joined(diagnostics).toStdString();
+    EXPECT_EQ(diagnostics[0].file, QStringLiteral("tiny/course.yaml"));
+    EXPECT_TRUE(diagnostics[0].message.contains(QStringLiteral("fails on the solution answers/one/sheet.fods,")))
+        << joined(diagnostics).toStdString();
+}
+
+// Errors found in one order (the tree, then the prerequisites, then the help topics)
+// are read in the order of the file.
+TEST(CourseCheck, ErrorsComeInTheOrderOfTheirLines)
+{
+    QString yaml = TinyCourseYaml();
+    yaml.replace(QStringLiteral("context: 10"), QStringLiteral("context: 19"));                          // help, checked last
+    yaml.replace(QStringLiteral("prerequisites: [11, 10]"), QStringLiteral("prerequisites: [11, 12]")); // prerequisites
+    yaml.replace(QStringLiteral("          - id: 201\n"), QStringLiteral("          - id: 200\n"));    // the tree
+    TempDir dir;
+    WriteTinyCourse(dir.path(), yaml);
+    const Diagnostics diagnostics = checkSource(dir.path());
+    ASSERT_EQ(diagnostics.size(), 3) << joined(diagnostics).toStdString();
+    EXPECT_EQ(diagnostics[0].line, LineOf(yaml, QStringLiteral("context: 19")));
+    EXPECT_EQ(diagnostics[1].line, LineOf(yaml, QStringLiteral("prerequisites: [11, 12]")));
+    EXPECT_EQ(diagnostics[2].line, LineOf(yaml, QStringLiteral("- id: 200")));
+}
+
+// A mistake in the file's syntax, told in the author's words at the line of its cause,
+// with the column and the line as written.
+struct SyntaxError {
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* lineOf;
+    int column;
+    const char* message;
+};
+
+const SyntaxError kSyntaxErrors[] = {
+    {"KeyIndentedLess", "  version: \"2.1\"", "  version: \"2.1\"\n bad: indent", " bad: indent", 2,
+     "this line is indented differently from the line above it"},
+    {"KeyIndentedMore", "  version: \"2.1\"", "  version: \"2.1\"\n    bad: indent", "    bad: indent", 5,
+     "this line is indented differently from the line above it"},
+    {"ColonInAValue", "name: Tiny Course", "name: Tiny: Course", "name: Tiny: Course", 0, "a second \": \" on this line"},
+    {"UnclosedList", "choices: [a, b, c]", "choices: [a, b, c", "choices: [a, b, c", 26,
+     "the list opened with \"[\" on this line is not closed with \"]\""},
+    {"UnclosedMapping", "{id: 110, name: Two, folder: two}", "{id: 110, name: Two, folder: two", "{id: 110, name: Two", 13,
+     "the mapping opened with \"{\" on this line is not closed with \"}\""},
+    {"TabIndentation", "  version: \"2.1\"", "\tversion: \"2.1\"", "version: \"2.1\"", 1, "indented with a tab"},
+    {"BackslashInDoubleQuotes", "name: Tiny Course", "name: \"C:\\Tiny\"", "C:\\Tiny", 0,
+     "\"\\T\" is no escape that a text in double quotes knows"},
+    {"QuoteInsideSingleQuotes", "name: Tiny Course", "name: 'Tiny's Course'", "Tiny's Course", 0,
+     "a quote inside a text in single quotes is written twice"},
+};
+
+void PrintTo(const SyntaxError& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CourseSyntaxErrors : public ::testing::TestWithParam<SyntaxError> {};
+
+TEST_P(CourseSyntaxErrors, AreToldInPlainWords)
+{
+    const SyntaxError& c = GetParam();
+    const QString yaml = tinyWith(c.from, c.to);
+    TempDir dir;
+    WriteTinyCourse(dir.path(), yaml);
+    const int line = LineOf(yaml, QString::fromUtf8(c.lineOf));
+    ASSERT_GT(line, 0) << c.lineOf;
+    const Diagnostics diagnostics = checkSource(dir.path());
+    ASSERT_EQ(diagnostics.size(), 1) << joined(diagnostics).toStdString();
+    const Diagnostic& d = diagnostics[0];
+    EXPECT_EQ(d.line, line) << d.text().toStdString();
+    if (c.column > 0) {
+        EXPECT_EQ(d.column, c.column) << d.text().toStdString();
+    } else {
+        EXPECT_GT(d.column, 0) << d.text().toStdString();
+    }
+    EXPECT_TRUE(d.message.contains(QString::fromUtf8(c.message))) << d.text().toStdString();
+    EXPECT_EQ(d.source, yaml.split(QLatin1Char('\n'))[line - 1]);
+    EXPECT_TRUE(d.text().startsWith(QStringLiteral("%1:%2:%3: ").arg(dir.file(QStringLiteral("course.yaml"))).arg(line).arg(d.column)));
+    EXPECT_TRUE(d.text().endsWith(QStringLiteral("| ") + d.source)) << d.text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CourseSyntaxErrors, ::testing::ValuesIn(kSyntaxErrors),
+                         [](const ::testing::TestParamInfo<SyntaxError>& info) { return std::string(info.param.name); });
 
 } // namespace

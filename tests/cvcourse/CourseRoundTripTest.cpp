@@ -57,7 +57,8 @@ QString describe(const CourseSource& c)
                     << refs(t.labDatafiles) << " answer " << refs(t.answerPlatforms) << "/" << refs(t.answerDatafiles) << "\n";
                 for (const QuestionSource& q : t.questions)
                     out << "   question " << q.id << " type " << q.type << " " << q.name << " | " << q.text << " | " << q.annotation
-                        << " | " << q.initial << " | " << q.answerNumber << " " << q.answerText << " | " << q.choices.join(QLatin1Char('/')) << "\n";
+                        << " | " << q.initial << " | " << q.answerNumber << " " << q.answerText << " | " << q.choices.join(QLatin1Char('/')) << " | "
+                        << q.alternatives.join(QLatin1Char('/')) << "\n";
             }
         }
     }
@@ -200,8 +201,10 @@ private:
             question.initial = q[QStringLiteral("InitAnswer")].toString();
             question.answerNumber = q[QStringLiteral("AnswerInt")].toInt();
             question.answerText = q[QStringLiteral("AnswerText")].toString();
+            // A short answer's choices are its further accepted answers.
+            QStringList& choices = question.type == QuestionSource::ShortAnswer ? question.alternatives : question.choices;
             for (const QVariantMap& ch : rows(QStringLiteral("SELECT * FROM Choice WHERE QuestionID = %1 ORDER BY Number").arg(question.id)))
-                question.choices.append(ch[QStringLiteral("Value")].toString());
+                choices.append(ch[QStringLiteral("Value")].toString());
             task.questions.append(question);
         }
         return task;
@@ -277,6 +280,7 @@ TEST_F(CourseRoundTrip, TheBuiltTablesHoldWhatTheSourceSays)
     const QByteArray answers = readFile(QDir(out()).filePath(QStringLiteral("Answers/Answers.txt")));
     EXPECT_TRUE(answers.contains("Task001: One")) << answers.constData();
     EXPECT_TRUE(answers.contains("C. c")) << answers.constData();
+    EXPECT_TRUE(answers.contains("thing or object")) << answers.constData();
 }
 
 TEST_F(CourseRoundTrip, ACourseCarryingItsProgramPointsThePlatformAtTheBuiltCopy)

@@ -17,6 +17,22 @@ void write(const QString& dir, const QString& name, const QByteArray& content)
     file.write(content);
 }
 
+// A flat spreadsheet whose cell B7 holds `formula` (none: an empty sheet).
+QByteArray flatSheet(const QByteArray& formula)
+{
+    QByteArray rows;
+    if (!formula.isEmpty())
+        rows = "<table:table-row table:number-rows-repeated=\"6\"><table:table-cell/></table:table-row>"
+               "<table:table-row><table:table-cell/><table:table-cell table:formula=\"" + formula
+            + "\" office:value-type=\"float\" office:value=\"0\"/></table:table-row>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+           "<office:body><office:spreadsheet><table:table table:name=\"Sheet1\">" + rows
+        + "</table:table></office:spreadsheet></office:body></office:document>\n";
+}
+
 } // namespace
 
 QString TinyCourseYaml()
@@ -77,7 +93,7 @@ goals:
                 annotation: Because.
               - id: 1002
                 short-answer: Name it.
-                answer: thing
+                answer: [thing, object]
                 initial: the
                 name: Naming
             checks:
@@ -116,7 +132,7 @@ void WriteTinyCourse(const QString& dir, const QString& yaml)
           "<html><body><h1 id=\"10\">Tiny</h1><h2 id=\"20\">First goal</h2></body></html>");
     write(dir, QStringLiteral("labs/one/learn.html"), "<h1>One</h1>");
     write(dir, QStringLiteral("labs/one/a.txt"), "a\n");
-    write(dir, QStringLiteral("labs/one/sheet.fods"), "<office:document/>");
+    write(dir, QStringLiteral("labs/one/sheet.fods"), flatSheet({}));
     write(dir, QStringLiteral("labs/one/Data/extra.txt"), "extra\n");
     write(dir, QStringLiteral("labs/Notes/notes.html"), "<p>notes</p>");
     write(dir, QStringLiteral("labs/Notes/card.html"), "<p>card</p>");
@@ -124,6 +140,7 @@ void WriteTinyCourse(const QString& dir, const QString& yaml)
         QDir().mkpath(QDir(dir).filePath(QString::fromLatin1(folder)));
     write(dir, QStringLiteral("answers/one/a.txt"), "a solved\n");
     write(dir, QStringLiteral("answers/one/b.txt"), "b solved\n");
+    write(dir, QStringLiteral("answers/one/sheet.fods"), flatSheet("of:=SUM([.B2:.B6])"));
 }
 
 int LineOf(const QString& text, const QString& needle)

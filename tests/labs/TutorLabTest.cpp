@@ -254,6 +254,62 @@ TEST_F(LabChecksTest, AdvisoryChecksMayBePassedOver)
     EXPECT_FALSE(LabCheckStore::LastRun(course().DB(), 110).passed);
 }
 
+// Saving and checking take seconds: the Control Center shows it is at work until the
+// outcome, and the buttons pressed meanwhile start nothing (the checks run once).
+TEST_F(LabChecksTest, MarkAsDoneShowsItIsBusyAndIgnoresClicksUntilTheOutcome)
+{
+    addCheck(true);
+    // When the busy sign goes (on or off), how many prompts had been shown.
+    QList<QPair<bool, int>> busyChanges;
+    bar.onBusy = [&](bool on) { busyChanges.append({on, int(screen.shown().size())}); };
+    int presses = 0;
+    bool busyAtEachPress = true;
+    clock.onSleep = [&](int) {
+        if (!bar.busy)
+            return;
+        ++presses;
+        StartupNextStep(); // a second Mark As Done
+        StartupNextStep();
+        StartupSkipTask();
+        StartupStopTutor();
+        busyAtEachPress = busyAtEachPress && bar.busy;
+    };
+    for (bool right : {false, true}) {
+        SCOPED_TRACE(right ? "checks pass" : "a check fails");
+        if (!Workshop().TutorRunning) {
+            ASSERT_TRUE(StartupStartTutor(syllabus.get()));
+        }
+        dir.write(QStringLiteral("ab/Task007/budget.xls"), right ? "Rent 500\nTotal 500\n" : "Rent 500\n");
+        busyChanges.clear();
+        presses = 0;
+        const int promptsBefore = int(screen.shown().size());
+        if (right)
+            expectFinished();
+        else
+            screen.expect(kLabChecksDialog, task->Name, Reply{MsgBox::Ok, {}});
+        markAsDone();
+        screen.verify();
+
+        EXPECT_GT(presses, 0) << "the save was waited for";
+        EXPECT_TRUE(busyAtEachPress);
+        ASSERT_FALSE(busyChanges.isEmpty());
+        EXPECT_TRUE(busyChanges.first().first);
+        EXPECT_FALSE(bar.busy);
+        EXPECT_EQ(bar.busyNotices.last(), QStringLiteral("Checking your work\u2026"));
+        // Gone before the student is told the outcome.
+        const auto off = std::find_if(busyChanges.begin(), busyChanges.end(), [](const auto& c) { return !c.first; });
+        ASSERT_NE(off, busyChanges.end());
+        EXPECT_EQ(off->second, promptsBefore);
+        EXPECT_EQ(rowsOf(course(), QStringLiteral("SELECT * FROM LabCheckRun WHERE TaskID = 110")).size(), right ? 2 : 1);
+        if (right) {
+            EXPECT_TRUE(task->Done());
+        } else {
+            expectStillInTheLab();
+        }
+    }
+    clock.onSleep = nullptr;
+}
+
 // Mark As Done whose save keys cannot reach the program: the work may not be on disk, so
 // nothing is checked, closed or marked done; the student is told and stays in the lab.
 TEST_F(LabChecksTest, AFailedSaveKeepsTheLabOpenAndTheTaskToDo)

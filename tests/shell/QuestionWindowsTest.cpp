@@ -1,5 +1,6 @@
 #include "QuestionFixture.h"
 
+#include "core/DBUtils.h"
 #include "shell/dialogs/DBMultiChoice.h"
 #include "shell/dialogs/DBShortAnswer.h"
 #include "shell/dialogs/DBTrueFalse.h"
@@ -115,6 +116,38 @@ TEST_F(QuestionWindows, SkipAllAndAnUntickedShowAnswerCloseAtOnce)
     EXPECT_FALSE(multiChoice->isVisible()) << "Skip All never shows the result";
     EXPECT_EQ(QuestionExchange().dialogResult, RESPONSE_SKIP_ALL);
     EXPECT_TRUE(bar.timer);
+}
+
+// The window tells right from wrong itself: it must know every answer the course accepts.
+TEST_F(QuestionWindows, AShortAnswerWindowAcceptsTheCoursesAlternatives)
+{
+    ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("INSERT INTO Choice (ID, QuestionID, Number, Value) "
+                                                        "VALUES (9001, 1003, 1, 'Lutetia')")));
+    student().PostTest = true;
+    student().ShowAnswer = true;
+    ASSERT_TRUE(startTask100());
+    auto* trueFalse = ShownWindow<DBTrueFalse>();
+    ASSERT_NE(trueFalse, nullptr);
+    QTest::mouseClick(trueFalse->ShowAnswer, Qt::LeftButton); // the next windows close at once
+    QTest::mouseClick(trueFalse->Answer[0], Qt::LeftButton);
+    QTest::mouseClick(trueFalse->OK[0], Qt::LeftButton);
+    stepAfterClose();
+    auto* multiChoice = ShownWindow<DBMultiChoice>();
+    ASSERT_NE(multiChoice, nullptr);
+    QTest::mouseClick(multiChoice->Answer[1], Qt::LeftButton);
+    QTest::mouseClick(multiChoice->OK[0], Qt::LeftButton);
+    stepAfterClose();
+
+    auto* shortAnswer = ShownWindow<DBShortAnswer>();
+    ASSERT_NE(shortAnswer, nullptr);
+    QTest::mouseClick(shortAnswer->ShowAnswer, Qt::LeftButton); // ticked again: the result stays up
+    shortAnswer->Answer->selectAll();
+    QTest::keyClicks(shortAnswer->Answer, QStringLiteral("its old name, lutetia"));
+    QTest::mouseClick(shortAnswer->OK[0], Qt::LeftButton);
+    EXPECT_EQ(shortAnswer->Result->text(), QStringLiteral("Correct"));
+    QTest::mouseClick(shortAnswer->Done, Qt::LeftButton);
+    stepAfterClose();
+    EXPECT_EQ(answerRow("Answers", 1003).value(QStringLiteral("Correct")).toInt(), -1);
 }
 
 TEST_F(QuestionWindows, PretestHidesTheAnswerAndTheCloseControlSkips)

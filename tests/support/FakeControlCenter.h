@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+
 // A Control Center that records what the logic asks of it.
 class FakeControlCenter final : public ControlCenter {
 public:
@@ -37,6 +39,14 @@ public:
     void UpdateMapIcon(TreeObject* object) override { updatedIcons.append(object); }
     void SetCaption(const QString& text) override { caption = text; }
     void ShowNotice(const QString& text) override { notices.append(text); }
+    void SetBusy(bool on, const QString& notice) override
+    {
+        busy = on;
+        if (on)
+            busyNotices.append(notice);
+        if (onBusy)
+            onBusy(on);
+    }
     void SetTutorTimer(bool on) override { timer = on; }
     bool WindowExists(quint32 window) const override { return openWindows.contains(window); }
     void CloseWindow(quint32 window) override
@@ -60,6 +70,9 @@ public:
     QList<TreeObject*> updatedIcons;
     QString caption;
     QStringList notices;
+    bool busy = false;
+    QStringList busyNotices;
+    std::function<void(bool)> onBusy;
     QSet<quint32> openWindows;
     QList<quint32> closedWindows;
 };

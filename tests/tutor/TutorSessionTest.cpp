@@ -273,6 +273,41 @@ TEST_F(TutorSessionTest, ShortAnswersAreJudgedByContainment)
     EXPECT_EQ(answer.value(QStringLiteral("AnswerInt")).toInt(), 0) << "the question's own number is no answer";
 }
 
+// A course may accept other texts alike (stored as the question's choices). The first
+// answer stays the one shown; each is judged by containment like it.
+TEST_F(TutorSessionTest, AShortAnswerAcceptsTheAlternativesOfItsCourse)
+{
+    ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("INSERT INTO Choice (ID, QuestionID, Number, Value) VALUES "
+                                                        "(1, 2001, 1, 'Lutetia'), (2, 2001, 2, 'Ville Lumiere')")));
+    preferences(false, false, true, false);
+    Task* task = static_cast<Task*>(course().GetObject(OBJ_TASK, 101));
+    struct Case {
+        const char* typed;
+        bool right;
+    };
+    for (const Case c : {Case{"paris", true}, Case{"It was LUTETIA once", true}, Case{"la ville lumiere", true},
+                         Case{"Lyon", false}}) {
+        SCOPED_TRACE(c.typed);
+        screen.expect(kShortAnswerDialog, QStringLiteral("Capital of France?"),
+                      Reply{1, {{QStringLiteral("response"), RESPONSE_SURE}, {QStringLiteral("text"), QString::fromLatin1(c.typed)}}})
+            .expect(kAssistantDialog, kSyllabusDone, Reply{REPLY_CANCEL, {}});
+        ASSERT_TRUE(start({{OBJ_TASK, 101}}));
+        tick();
+        screen.verify();
+        const Prompt& shown = *std::find_if(screen.shown().rbegin(), screen.shown().rend(),
+                                            [](const Prompt& p) { return p.kind == kShortAnswerDialog; });
+        EXPECT_EQ(shown.inputs.value(QStringLiteral("correctText")).toString(), QStringLiteral("Paris"));
+        EXPECT_EQ(shown.inputs.value(QStringLiteral("annotation")).toString(), QStringLiteral("The correct answer is \"Paris\"."));
+        EXPECT_EQ(shown.inputs.value(QStringLiteral("choices")).toStringList(),
+                  QStringList({QStringLiteral("Lutetia"), QStringLiteral("Ville Lumiere")})) << "the window judges alike";
+        EXPECT_EQ(journalRow(QStringLiteral("SELECT Correct FROM Answers WHERE ID = 2001")).value(QStringLiteral("Correct")).toInt(),
+                  c.right ? -1 : 0);
+
+        task->InitDone(false, QString());
+        ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("UPDATE Task SET Done = 0 WHERE ID = 101")));
+    }
+}
+
 // A choice is kept as its number alone: the text the window hands back with it is the
 // question's name, not something the student wrote.
 TEST_F(TutorSessionTest, AChoiceIsRecordedWithoutText)

@@ -139,3 +139,21 @@ CORVANTIS_SCENE(About, "about")
 {
     return new ::Splash(Globals().courseDir, true);
 }
+
+// Mark As Done while the lab's work is saved and checked: the notice above the bar.
+CORVANTIS_SCENE(AppBarTutorChecking, "appbar-tutor-checking")
+{
+    AppBar* bar = placedBar();
+    if (!bar)
+        return nullptr;
+    bar->SetCaption(QStringLiteral("%1 - Task 1 - %2").arg(Globals().appTitle, Workshop().CurrentCourse->Name));
+    bar->TutorMode(true);
+    if (!bar->ShowLab(UtilsJoinPath(Globals().labsDir, QStringLiteral("Task001/learn.htm")))) {
+        std::fprintf(stderr, "the learning file did not show\n");
+        delete bar;
+        return nullptr;
+    }
+    // The notice is placed against the bar, which must be on the screen first.
+    QTimer::singleShot(150, bar, [bar] { bar->SetBusy(true, QStringLiteral("Checking your work\u2026")); });
+    return bar;
+}

@@ -113,6 +113,8 @@ AppBar::~AppBar()
     UtilsSetAppBarWindow({});
     if (Workshop().appBar == this)
         Workshop().appBar = nullptr;
+    if (m_busy)
+        QApplication::restoreOverrideCursor();
     delete m_splash;
 }
 
@@ -546,9 +548,37 @@ void AppBar::SetCaption(const QString& caption)
 
 void AppBar::ShowNotice(const QString& text)
 {
+    showNoticeWindow(text, false);
+}
+
+void AppBar::showNoticeWindow(const QString& text, bool untilDismissed)
+{
     if (!m_notice)
         m_notice = new NoticeWindow(this);
-    m_notice->Show(text, frameGeometry(), availableArea());
+    m_notice->Show(text, frameGeometry(), availableArea(), untilDismissed);
+}
+
+// The notice stays up as long as the work: it must not time out under a slow check.
+// The step's own waits let the events in, but only those that are no input, so that
+// the notice is drawn even before the first of them.
+void AppBar::SetBusy(bool on, const QString& notice)
+{
+    if (on == m_busy)
+        return;
+    m_busy = on;
+    if (on) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        m_busyNotice = notice;
+        if (!notice.isEmpty())
+            showNoticeWindow(notice, true);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    // A notice shown since (a lab that passed) is left to its own time.
+    if (m_notice && !m_busyNotice.isEmpty() && m_notice->text() == m_busyNotice)
+        m_notice->Dismiss();
+    m_busyNotice.clear();
 }
 
 // ---- the tutor's side ------------------------------------------------------------

@@ -63,6 +63,8 @@ public:
     void SetCaption(const QString& caption) override;
     void ShowNotice(const QString& text) override;
     NoticeWindow* Notice() const { return m_notice; }
+    void SetBusy(bool on, const QString& notice) override;
+    bool Busy() const { return m_busy; }
     void SetTutorTimer(bool on) override;
     // A window of the program that has been closed (hidden) or destroyed is gone.
     bool WindowExists(quint32 window) const override;
@@ -109,6 +111,7 @@ protected:
 
 private:
     void makeControls();
+    void showNoticeWindow(const QString& text, bool untilDismissed);
     void makeMenu();
     QAction* addItem(QMenu* menu, const QString& text, const char* name);
     void measureFrame();
@@ -147,6 +150,8 @@ private:
     QTimer* m_tutorTimer = nullptr;
     QTimer* m_resizeTimer = nullptr;
     NoticeWindow* m_notice = nullptr;
+    bool m_busy = false;
+    QString m_busyNotice;
     QMenu* m_menu = nullptr;
     QAction* m_labSolution = nullptr;
     QAction* m_multiUserSeparator = nullptr;

@@ -12,6 +12,7 @@
 DBShortAnswer::DBShortAnswer(const Prompt& prompt)
     : DBQuestion(prompt)
     , m_correctText(prompt.inputs.value(QStringLiteral("correctText")).toString())
+    , m_alsoAccepted(prompt.inputs.value(QStringLiteral("choices")).toStringList())
 {
     setObjectName(kShortAnswerDialog);
     Answer = new QPlainTextEdit(prompt.inputs.value(QStringLiteral("initialText")).toString(), this);
@@ -40,5 +41,5 @@ void DBShortAnswer::StoreAnswer()
 
 bool DBShortAnswer::IsRight() const
 {
-    return Tutor::IsSACorrect(m_correctText, Answer->toPlainText());
+    return Tutor::IsSACorrect(m_correctText, Answer->toPlainText(), m_alsoAccepted);
 }

@@ -19,5 +19,6 @@ protected:
 
 private:
     QString m_correctText;
+    QStringList m_alsoAccepted;
     bool m_answered = false;
 };
