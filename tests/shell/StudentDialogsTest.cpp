@@ -1,5 +1,6 @@
 #include "students/StartupFixture.h"
 
+#include "core/Dialogs.h"
 #include "core/Scrambler.h"
 #include "shell/students/DBEditStudent.h"
 #include "shell/students/DBLoginStudent.h"
@@ -9,7 +10,9 @@
 #include "shell/students/DBRoster.h"
 #include "shell/students/DBStartupLoginStudent.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -220,6 +223,22 @@ TEST_F(StudentDialogsTest, OpenCourseChoosesTheSelectedCourseWithEnter)
     EXPECT_EQ(dialog.courseDir(), courseDir);
 }
 
+TEST_F(StudentDialogsTest, EnterOnACourseAsksItsQuestionsOnce)
+{
+    ASSERT_TRUE(QDir(courseDir).removeRecursively());
+    DBOpenCourse dialog;
+    present(dialog);
+    EXPECT_EQ(focusName(dialog), QStringLiteral("Courses"));
+    // The course is gone: not looked for, and kept in the list all the same.
+    screen.expect(kLocateDialog, QStringLiteral("Please provide the location of SHEETS course database."), Reply{})
+        .expectMessage(QStringLiteral("Path for course Spreadsheets not found: . Do you want to locate it?"), MsgBox::No)
+        .expectMessage(QStringLiteral("Do you want course Spreadsheets removed from the registry?"), MsgBox::No);
+    key(dialog, Qt::Key_Return);
+    screen.verify();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.courseKey(), QStringLiteral("SHEETS"));
+}
+
 TEST_F(StudentDialogsTest, StudentInfoRefusesTheGuestsDirectoryAndOffersNoPasswordToTheGuest)
 {
     Workshop().GuestLoggedIn = true;
@@ -227,6 +246,8 @@ TEST_F(StudentDialogsTest, StudentInfoRefusesTheGuestsDirectoryAndOffersNoPasswo
     present(dialog);
     EXPECT_FALSE(child<QPushButton>(dialog, "Password")->isEnabled());
     EXPECT_EQ(child<QLabel>(dialog, "StudentID")->text(), QStringLiteral("ab"));
+    // Heard by its own label, not by the Student ID's that also leads to it.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(child(dialog, "FullName"))->text(QAccessible::Name), QStringLiteral("Full Name"));
     screen.expectMessage(QStringLiteral("This directory is reserved: ") + StartupGuestPath());
     key(dialog, Qt::Key_Return);
     screen.verify();
