@@ -181,7 +181,7 @@ TEST_F(QuestionWindows, KeyboardAloneStartsOnTheFirstAnswerAndEnterNeverSkips)
     EXPECT_EQ(activated(trueFalse), trueFalse->Answer[0]);
     EXPECT_EQ(trueFalse->accessibleDescription(), QStringLiteral("The SUM function adds the values of a range of cells."));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_TRUE(trueFalse->isVisible()) << "Enter before an answer skips nothing";
+    ASSERT_TRUE(trueFalse->isVisible()) << "Enter before an answer skips nothing";
     EXPECT_FALSE(bar.timer);
     // Reading order: the answers, then the responses. Sure and Unsure join once answered.
     EXPECT_EQ(tabChain(3), (QStringList{QStringLiteral("Answer1"), QStringLiteral("OK2"), QStringLiteral("OK3")}));

@@ -1,6 +1,8 @@
 #include "students/StartupFixture.h"
 
 #include "core/Dialogs.h"
+#include "core/Paths.h"
+#include "core/Registry.h"
 #include "core/Scrambler.h"
 #include "shell/students/DBEditStudent.h"
 #include "shell/students/DBLoginStudent.h"
@@ -9,6 +11,7 @@
 #include "shell/students/DBOpenCourse.h"
 #include "shell/students/DBRoster.h"
 #include "shell/students/DBStartupLoginStudent.h"
+#include "support/CourseBuilder.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -223,20 +226,29 @@ TEST_F(StudentDialogsTest, OpenCourseChoosesTheSelectedCourseWithEnter)
     EXPECT_EQ(dialog.courseDir(), courseDir);
 }
 
-TEST_F(StudentDialogsTest, EnterOnACourseAsksItsQuestionsOnce)
+TEST_F(StudentDialogsTest, EnterOnAMissingCourseActsOnceAndOpensNoOther)
 {
+    const QString typingDir = dir.file(QStringLiteral("typing"));
+    CourseBuilder(typingDir, QStringLiteral("TYPING"), QStringLiteral("Typing")).goal(1, QStringLiteral("Keys")).build();
+    Registry().AddCourse(QStringLiteral("TYPING"), QStringLiteral("Typing"), typingDir, UtilsJoinPath(typingDir, QStringLiteral("LabFiles")),
+                         UtilsJoinPath(typingDir, QStringLiteral("Answers")));
     ASSERT_TRUE(QDir(courseDir).removeRecursively());
     DBOpenCourse dialog;
     present(dialog);
-    EXPECT_EQ(focusName(dialog), QStringLiteral("Courses"));
-    // The course is gone: not looked for, and kept in the list all the same.
+    auto* list = child<QListWidget>(dialog, "Courses");
+    ASSERT_EQ(list->count(), 2);
+    ASSERT_EQ(list->currentItem()->text(), QStringLiteral("Spreadsheets"));
+    // The course is gone: not looked for, and taken off the list.
     screen.expect(kLocateDialog, QStringLiteral("Please provide the location of SHEETS course database."), Reply{})
         .expectMessage(QStringLiteral("Path for course Spreadsheets not found: . Do you want to locate it?"), MsgBox::No)
-        .expectMessage(QStringLiteral("Do you want course Spreadsheets removed from the registry?"), MsgBox::No);
+        .expectMessage(QStringLiteral("Do you want course Spreadsheets removed from the registry?"), MsgBox::Yes);
     key(dialog, Qt::Key_Return);
     screen.verify();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.courseKey(), QStringLiteral("SHEETS"));
+    // One Enter, one answer: the course that moved up is not opened in the same stroke.
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Typing"));
 }
 
 TEST_F(StudentDialogsTest, StudentInfoRefusesTheGuestsDirectoryAndOffersNoPasswordToTheGuest)
