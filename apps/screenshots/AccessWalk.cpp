@@ -3,10 +3,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QHash>
+#include <QAction>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QToolButton>
 #include <QWidget>
 
 namespace {
@@ -51,6 +53,24 @@ QList<QWidget*> shownControls(QWidget* window)
     return controls;
 }
 
+// A tool whose action has a shortcut is reached by that key, as toolbars are everywhere.
+bool hasOwnKey(const QWidget* widget)
+{
+    const auto* tool = qobject_cast<const QToolButton*>(widget);
+    return tool && tool->defaultAction() && !tool->defaultAction()->shortcut().isEmpty();
+}
+
+// How a control is known in the table: its object name, else what it is called.
+QString identity(const QWidget* widget)
+{
+    if (!widget)
+        return {};
+    if (!widget->objectName().isEmpty())
+        return widget->objectName();
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget));
+    return access ? access->text(QAccessible::Name) : QString();
+}
+
 bool tabbable(const QWidget* widget)
 {
     return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
@@ -81,7 +101,7 @@ QStringList AccessFaults(QWidget* window, const QString& firstFocus)
         const QString name = access->text(QAccessible::Name).trimmed();
         if (tabbable(widget) && name.isEmpty())
             faults.append(describe(widget) + QStringLiteral(" takes the focus but has no accessible name"));
-        if (actsOn(access->role()) && !tabbable(widget))
+        if (actsOn(access->role()) && !tabbable(widget) && !hasOwnKey(widget))
             faults.append(describe(widget) + QStringLiteral(" cannot be reached with Tab"));
         if (auto* label = qobject_cast<QLabel*>(widget); label && !label->accessibleName().isEmpty()) {
             const QString text = plainText(label);
@@ -91,27 +111,34 @@ QStringList AccessFaults(QWidget* window, const QString& firstFocus)
         }
     }
 
+    QApplication::setActiveWindow(window);
+    QTest::qWaitForWindowActive(window, 3000);
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() != window)
+        focus = nullptr;
+    if (identity(focus) != firstFocus)
+        faults.append(QStringLiteral("starts on \"") + identity(focus) + QStringLiteral("\" instead of \"") + firstFocus + QLatin1Char('"'));
+
     // The Tab chain in reading order: a step may go right, down, or up to the top of the
-    // next column, never back up on the left.
+    // next column, never back up on the left, but for the one step where Tab comes round
+    // from the last control to the first.
     QList<QWidget*> chain;
     for (QWidget* widget = window->nextInFocusChain(); widget && widget != window; widget = widget->nextInFocusChain()) {
         if (controls.contains(widget) && tabbable(widget))
             chain.append(widget);
     }
     const auto place = [window](const QWidget* widget) { return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()); };
-    for (int i = 1; i < chain.size(); ++i) {
-        const QRect from = place(chain[i - 1]);
-        const QRect to = place(chain[i]);
+    QStringList backSteps;
+    for (qsizetype i = 0; chain.size() > 1 && i < chain.size(); ++i) {
+        const QWidget* fromWidget = chain[i];
+        const QWidget* toWidget = chain[(i + 1) % chain.size()];
+        const QRect from = place(fromWidget);
+        const QRect to = place(toWidget);
         if (to.bottom() < from.top() && to.left() <= from.left())
-            faults.append(QStringLiteral("Tab goes back up from ") + describe(chain[i - 1]) + QStringLiteral(" to ") + describe(chain[i]));
+            backSteps.append(QStringLiteral("Tab goes back up from ") + describe(fromWidget) + QStringLiteral(" to ") + describe(toWidget));
     }
-
-    QApplication::setActiveWindow(window);
-    QTest::qWaitForWindowActive(window, 3000);
-    const QWidget* focus = QApplication::focusWidget();
-    const QString focused = focus && focus->window() == window ? focus->objectName() : QString();
-    if (focused != firstFocus)
-        faults.append(QStringLiteral("starts on \"") + focused + QStringLiteral("\" instead of \"") + firstFocus + QLatin1Char('"'));
+    if (backSteps.size() > 1)
+        faults += backSteps;
     return faults;
 }
 
@@ -119,6 +146,68 @@ bool ExpectedFirstFocus(const QString& scene, QString& objectName)
 {
     // The control each window's student acts on first.
     static const QHash<QString, QString> table = {
+        {QStringLiteral("appbar-compact"), QStringLiteral("ToolButton0")},
+        {QStringLiteral("appbar-tutor-tree"), QStringLiteral("ToolButton0")},
+        {QStringLiteral("appbar-tutor-lab"), QStringLiteral("ToolButton0")},
+        {QStringLiteral("appbar-menu"), QStringLiteral("ToolButton0")},
+        {QStringLiteral("splash"), QString()},
+        {QStringLiteral("about"), QStringLiteral("OK")},
+        {QStringLiteral("dialog-assistant-request"), QStringLiteral("Response0")},
+        {QStringLiteral("dialog-assistant-yes-no"), QStringLiteral("Response0")},
+        {QStringLiteral("dialog-assistant-message"), QString()},
+        // The request's own default button, here its third.
+        {QStringLiteral("dialog-request-yes-no-cancel"), QStringLiteral("Button2")},
+        {QStringLiteral("dialog-request-recycle"), QStringLiteral("Button0")},
+        {QStringLiteral("dialog-request-ok"), QStringLiteral("Button0")},
+        {QStringLiteral("dialog-progress"), QString()},
+        {QStringLiteral("dialog-locate"), QStringLiteral("Location")},
+        {QStringLiteral("dialog-ask-password"), QStringLiteral("AskValue")},
+        {QStringLiteral("dialog-ask-syllabus-name"), QStringLiteral("AskValue")},
+        {QStringLiteral("dialog-reset-options"), QStringLiteral("ResetDone")},
+        {QStringLiteral("dialog-file-open"), QStringLiteral("fileNameEdit")},
+        {QStringLiteral("question-true-false-pretest"), QStringLiteral("Answer0")},
+        {QStringLiteral("question-true-false-before"), QStringLiteral("Answer0")},
+        {QStringLiteral("question-true-false-after"), QStringLiteral("Done")},
+        {QStringLiteral("question-multi-choice-before"), QStringLiteral("Answer1")},
+        {QStringLiteral("question-multi-choice-after"), QStringLiteral("Done")},
+        {QStringLiteral("question-short-answer-before"), QStringLiteral("Answer")},
+        {QStringLiteral("question-short-answer-after"), QStringLiteral("Done")},
+        {QStringLiteral("report-course"), QStringLiteral("ResultTabs")},
+        {QStringLiteral("report-goal"), QStringLiteral("ResultTabs")},
+        {QStringLiteral("report-skill"), QStringLiteral("ResultTabs")},
+        {QStringLiteral("report-task"), QStringLiteral("ResultTabs")},
+        {QStringLiteral("report-post-test-only"), QStringLiteral("ResultTabs")},
+        {QStringLiteral("help-winhelp-panel"), QStringLiteral("Help")},
+        {QStringLiteral("help-document-window"), QStringLiteral("Help document")},
+        {QStringLiteral("help-legend-browse"), QStringLiteral("Close")},
+        {QStringLiteral("help-legend-edit-syllabus"), QStringLiteral("Close")},
+        {QStringLiteral("help-legend-reset"), QStringLiteral("Close")},
+        {QStringLiteral("help-tutorial-first-page"), QStringLiteral("Next")},
+        {QStringLiteral("help-tutorial-lab-page"), QStringLiteral("Next")},
+        {QStringLiteral("dialog-lab-checks-required"), QStringLiteral("BackToLab")},
+        {QStringLiteral("dialog-lab-checks-advisory"), QStringLiteral("BackToLab")},
+        // A learning file starts on its text, named by its title.
+        {QStringLiteral("learning-file-mousepad"), QStringLiteral("Add a line to a note")},
+        {QStringLiteral("learning-file-calc"), QStringLiteral("Add up a column")},
+        {QStringLiteral("learning-file-about-help"), QStringLiteral("About Office Basics")},
+        // A question's safe answer is its default.
+        {QStringLiteral("messagebox-yes-no"), QStringLiteral("No")},
+        {QStringLiteral("roadmap-browse"), QStringLiteral("Map")},
+        {QStringLiteral("roadmap-edit-syllabus"), QStringLiteral("EditName")},
+        {QStringLiteral("roadmap-view-syllabus"), QStringLiteral("Map")},
+        {QStringLiteral("roadmap-reset"), QStringLiteral("Map")},
+        {QStringLiteral("syllabus-dialog"), QStringLiteral("Syllabi")},
+        {QStringLiteral("syllabus-prerequisites"), QStringLiteral("Map")},
+        {QStringLiteral("preferences"), QStringLiteral("PreTest")},
+        {QStringLiteral("path-info"), QStringLiteral("Directory0")},
+        {QStringLiteral("student-login"), QStringLiteral("Password")},
+        {QStringLiteral("student-login-startup"), QStringLiteral("Password")},
+        {QStringLiteral("student-roster"), QStringLiteral("Students")},
+        {QStringLiteral("student-new-welcome"), QStringLiteral("FullName")},
+        {QStringLiteral("student-new-fields"), QStringLiteral("FullName")},
+        {QStringLiteral("student-info"), QStringLiteral("FullName")},
+        {QStringLiteral("student-set-password"), QStringLiteral("Password")},
+        {QStringLiteral("course-open"), QStringLiteral("Courses")},
     };
     // A window in a dark theme or with large text starts where it always does.
     QString base = scene;

@@ -40,7 +40,7 @@ int main(int argc, char** argv)
             voice->stop();
             voice->say(text);
         });
-        QObject::connect(&window, &TutorialWindow::hush, voice, &QTextToSpeech::stop);
+        QObject::connect(&window, &TutorialWindow::hush, voice, [voice] { voice->stop(); });
         if (window.readAloud())
             voice->say(window.pageText());
     }

@@ -143,7 +143,8 @@ void DBQuestion::showEvent(QShowEvent* event)
     chain.append(Done);
     for (int i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
-    if (!answers.isEmpty())
+    // Once answered, the result's Continue keeps the focus it took.
+    if (!answers.isEmpty() && !m_responded)
         answers.first()->setFocus(Qt::TabFocusReason);
 }
 

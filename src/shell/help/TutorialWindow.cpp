@@ -52,6 +52,9 @@ TutorialWindow::TutorialWindow(const QString& title, const QStringList& pages, Q
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_position, 1);
     m_readAloud->setObjectName(QStringLiteral("ReadAloud"));
+    m_back->setObjectName(QStringLiteral("Back"));
+    m_next->setObjectName(QStringLiteral("Next"));
+    m_close->setObjectName(QStringLiteral("Close"));
     m_readAloud->setChecked(!QAccessible::isActive());
     connect(m_readAloud, &QCheckBox::toggled, this, [this](bool on) {
         if (on)

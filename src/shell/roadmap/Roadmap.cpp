@@ -427,7 +427,12 @@ bool Roadmap::startHelp()
     const QString file = findAboutFile();
     if (file.isEmpty())
         return false;
-    return m_help.Init(m_info, file);
+    if (!m_help.Init(m_info, file))
+        return false;
+    // The viewer comes into being after the buttons: Tab reaches it between tree and buttons.
+    m_help.Viewer()->setAccessibleName(QStringLiteral("Course information"));
+    setTabOrder(m_tree, m_help.Viewer());
+    return true;
 }
 
 void Roadmap::showHelpTopic(CourseObject* object)
