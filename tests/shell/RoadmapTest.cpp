@@ -283,6 +283,26 @@ TEST_F(RoadmapTest, ResetAsksWithASummaryAndEnterInTheTreeOnlyOpensTheNode)
     EXPECT_TRUE(rowsOf(course(), QStringLiteral("SELECT * FROM Answers WHERE TaskID = 100")).isEmpty());
 }
 
+TEST_F(RoadmapTest, ANodeSaysItsStateInWordsAndItsCoverageIsACheckState)
+{
+    login();
+    ASSERT_TRUE(course().TaskDone(task(100), false));
+    auto roadmap = open(Roadmap::Reset);
+    QTreeWidgetItem* done = reveal(*roadmap, task(100));
+    QTreeWidgetItem* skill = reveal(*roadmap, object(OBJ_SKILL, 10));
+    const auto described = [](QTreeWidgetItem* node) { return node->data(0, Qt::AccessibleDescriptionRole).toString(); };
+    EXPECT_TRUE(described(done).startsWith(QStringLiteral("done"))) << described(done).toStdString();
+    EXPECT_TRUE(described(done).endsWith(QStringLiteral("; not in the syllabus"))) << described(done).toStdString();
+    EXPECT_EQ(done->checkState(0), Qt::Unchecked);
+
+    // A screen reader's toggle ticks the node as Space does, with the same roll-up.
+    done->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(task(100)->ToDo, TODO_ALL);
+    EXPECT_TRUE(described(done).endsWith(QStringLiteral("; in the syllabus"))) << described(done).toStdString();
+    EXPECT_EQ(skill->checkState(0), Qt::PartiallyChecked);
+    EXPECT_EQ(described(skill), QStringLiteral("not done; partly in the syllabus"));
+}
+
 TEST_F(RoadmapTest, ViewModeShowsTheSyllabusObjectsAtTheTop)
 {
     login();
