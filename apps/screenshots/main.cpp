@@ -1,3 +1,4 @@
+#include "AccessWalk.h"
 #include "Scene.h"
 
 #include "core/Globals.h"
@@ -6,6 +7,7 @@
 #include "shell/ScreenGlobals.h"
 #include "shell/dialogs/GeneralDialogs.h"
 #include "shell/students/StudentDialogs.h"
+#include "support/Themes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 
 std::vector<Scene>& AllScenes()
@@ -42,13 +45,16 @@ QString SceneWorkDir()
 
 // Photographs every registered scene (or those whose name holds FILTER) into OUTDIR.
 // Runs on a real X display with a window manager, so the pictures show the frames a
-// student sees.  Usage: cvscreenshots OUTDIR [FILTER]
+// student sees. With --walk it photographs nothing and instead walks each window as
+// assistive technology does, failing on what a keyboard or screen-reader user would
+// meet.  Usage: cvscreenshots OUTDIR [FILTER] | cvscreenshots --walk [FILTER]
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR [FILTER]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTDIR [FILTER] | %s --walk [FILTER]\n", argv[0], argv[0]);
         return 2;
     }
+    const bool walking = qstrcmp(argv[1], "--walk") == 0;
     QTemporaryDir work;
     if (!work.isValid())
         return 1;
@@ -69,7 +75,8 @@ int main(int argc, char** argv)
 
     const QString outDir = QString::fromLocal8Bit(argv[1]);
     const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    QDir().mkpath(outDir);
+    if (!walking)
+        QDir().mkpath(outDir);
 
     int taken = 0;
     int failed = 0;
@@ -94,31 +101,19 @@ int main(int argc, char** argv)
         std::exit(1);
     });
     watchdog.start(1000);
-    for (const Scene& scene : AllScenes()) {
-        if (!filter.isEmpty() && !scene.name.contains(filter))
-            continue;
-        current = scene.name;
-        sceneTime.start();
-        QWidget* window = scene.make();
-        current.clear();
-        if (!window) {
-            std::fprintf(stderr, "%s: could not be set up\n", qPrintable(scene.name));
-            ++failed;
-            continue;
-        }
+    // Photographs a made window under `name`; false when it could not.
+    const auto photograph = [&outDir](const QString& name, QWidget* window) {
         window->show();
         if (!QTest::qWaitForWindowExposed(window, 5000)) {
-            std::fprintf(stderr, "%s: the window was never shown\n", qPrintable(scene.name));
-            ++failed;
-            delete window;
-            continue;
+            std::fprintf(stderr, "%s: the window was never shown\n", qPrintable(name));
+            return false;
         }
         // The window manager frames and places the window after it maps: until it has,
         // the frame is the bare window and a picture would miss the title bar.
         const bool framed = !(window->windowFlags() & Qt::FramelessWindowHint);
         QTest::qWait(400);
         if (framed && !QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 3000))
-            std::fprintf(stderr, "%s: the window manager gave it no frame\n", qPrintable(scene.name));
+            std::fprintf(stderr, "%s: the window manager gave it no frame\n", qPrintable(name));
         // A window placed partly off the screen would be photographed in part: it is
         // moved, frame and all, onto the screen.
         const QRect screenArea = window->screen()->geometry();
@@ -128,7 +123,7 @@ int main(int argc, char** argv)
                                   std::clamp(frame.y(), screenArea.top(), std::max(screenArea.top(), screenArea.bottom() + 1 - frame.height())));
             window->move(onScreen);
             if (!QTest::qWaitFor([window, onScreen] { return window->frameGeometry().topLeft() == onScreen; }, 3000))
-                std::fprintf(stderr, "%s: could not be moved onto the screen\n", qPrintable(scene.name));
+                std::fprintf(stderr, "%s: could not be moved onto the screen\n", qPrintable(name));
             QTest::qWait(200);
             frame = window->frameGeometry();
         }
@@ -138,18 +133,84 @@ int main(int argc, char** argv)
                 frame = frame.united(popup->frameGeometry());
         }
         const QPixmap picture = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-        const QString file = QDir(outDir).filePath(scene.name + QStringLiteral(".png"));
+        const QString file = QDir(outDir).filePath(name + QStringLiteral(".png"));
         if (picture.isNull() || !picture.save(file)) {
-            std::fprintf(stderr, "%s: could not write %s\n", qPrintable(scene.name), qPrintable(file));
-            ++failed;
-        } else {
-            std::printf("%s\n", qPrintable(file));
-            ++taken;
+            std::fprintf(stderr, "%s: could not write %s\n", qPrintable(name), qPrintable(file));
+            return false;
         }
+        std::printf("%s\n", qPrintable(file));
+        return true;
+    };
+    // Walks a made window as a keyboard or screen-reader user meets it; false on a fault.
+    const auto walk = [](const QString& name, QWidget* window) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window, 5000)) {
+            std::fprintf(stderr, "%s: the window was never shown\n", qPrintable(name));
+            return false;
+        }
+        QString expected;
+        const bool known = ExpectedFirstFocus(name, expected);
+        QStringList faults = AccessFaults(window, expected);
+        if (!known)
+            faults.append(QStringLiteral("has no expected first focus in the table"));
+        for (const QString& fault : faults)
+            std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(fault));
+        return faults.isEmpty();
+    };
+    const auto closePopups = [] {
         while (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
+    };
+
+    const auto run = [&](const QString& name, const Scene& scene) {
+        current = name;
+        sceneTime.start();
+        QWidget* window = scene.make();
+        current.clear();
+        if (!window) {
+            std::fprintf(stderr, "%s: could not be set up\n", qPrintable(name));
+            ++failed;
+            return;
+        }
+        if (walking ? walk(name, window) : photograph(name, window))
+            ++taken;
+        else
+            ++failed;
+        closePopups();
         delete window;
+    };
+    for (const Scene& scene : AllScenes()) {
+        if (!filter.isEmpty() && !scene.name.contains(filter))
+            continue;
+        run(scene.name, scene);
     }
-    std::printf("%d screenshots written, %d failed\n", taken, failed);
+    // The windows a student meets most, once more in a dark theme and with large text.
+    const QStringList shaped = {QStringLiteral("appbar-compact"), QStringLiteral("appbar-tutor-tree"),
+                                QStringLiteral("question-true-false-after"), QStringLiteral("roadmap-browse"),
+                                QStringLiteral("report-course")};
+    struct Shape {
+        QString suffix;
+        std::function<void()> apply;
+    };
+    const QPalette plainPalette = QApplication::palette();
+    const QFont plainFont = QApplication::font();
+    const Shape shapes[] = {{QStringLiteral("-dark"), [] { QApplication::setPalette(DarkPalette()); }},
+                            {QStringLiteral("-font150"), [plainFont] {
+                                 QFont large = plainFont;
+                                 large.setPointSizeF(plainFont.pointSizeF() * 1.5);
+                                 QApplication::setFont(large);
+                             }}};
+    for (const Shape& shape : shapes) {
+        for (const Scene& scene : AllScenes()) {
+            const QString name = scene.name + shape.suffix;
+            if (!shaped.contains(scene.name) || (!filter.isEmpty() && !name.contains(filter)))
+                continue;
+            shape.apply();
+            run(name, scene);
+            QApplication::setPalette(plainPalette);
+            QApplication::setFont(plainFont);
+        }
+    }
+    std::printf(walking ? "%d windows walked without fault, %d with\n" : "%d screenshots written, %d failed\n", taken, failed);
     return failed == 0 ? 0 : 1;
 }

@@ -36,11 +36,13 @@ int main(int argc, char** argv)
         }
     }
     if (voice) {
-        QObject::connect(&window, &TutorialWindow::pageShown, voice, [voice](const QString& text) {
+        QObject::connect(&window, &TutorialWindow::speak, voice, [voice](const QString& text) {
             voice->stop();
             voice->say(text);
         });
-        voice->say(window.pageText());
+        QObject::connect(&window, &TutorialWindow::hush, voice, [voice] { voice->stop(); });
+        if (window.readAloud())
+            voice->say(window.pageText());
     }
     window.show();
     return app.exec();

@@ -4,6 +4,7 @@
 #include "shell/ScreenGlobals.h"
 #include "shell/appbar/AppBar.h"
 #include "shell/dialogs/GeneralDialogs.h"
+#include "shell/help/HelpKey.h"
 #include "shell/students/StudentDialogs.h"
 #include "students/Startup.h"
 #include "students/Workshop.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
         return 1;
     ShellRegisterGeneralDialogs(screen);
     ShellRegisterStudentDialogs(screen);
+    HelpKey helpKey;
+    app.installEventFilter(&helpKey);
 
     AppBar bar;
     Workshop().appBar = &bar;

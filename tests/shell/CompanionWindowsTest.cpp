@@ -3,6 +3,7 @@
 
 #include "support/TempDir.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -57,7 +58,7 @@ TEST(TutorialWindow, WalksThroughItsPagesWithBackAndNext)
     EXPECT_TRUE(TutorialWindow::TutorialTitle(5005).isEmpty());
 
     TutorialWindow window(TutorialWindow::TutorialTitle(5003), pages);
-    QSignalSpy spoken(&window, &TutorialWindow::pageShown);
+    QSignalSpy spoken(&window, &TutorialWindow::speak);
     auto button = [&](const QString& text) {
         for (QPushButton* b : window.findChildren<QPushButton*>()) {
             if (b->text() == text)
@@ -84,6 +85,27 @@ TEST(TutorialWindow, WalksThroughItsPagesWithBackAndNext)
     EXPECT_TRUE(next->isDefault());
     ASSERT_EQ(spoken.size(), 3);
     EXPECT_EQ(spoken.last().at(0).toString(), QStringLiteral("Page 2"));
+}
+
+TEST(TutorialWindow, KeepsQuietWhenTheStudentMutesIt)
+{
+    TempDir dir;
+    for (int n = 1; n <= 2; ++n)
+        dir.write(QStringLiteral("5001-%1.html").arg(n), QStringLiteral("<p>Page %1</p>").arg(n).toUtf8());
+    const QStringList pages = TutorialWindow::TutorialPages(dir.path(), 5001);
+    TutorialWindow window(QStringLiteral("Learning Strategy"), pages);
+    EXPECT_TRUE(window.readAloud());
+    QSignalSpy spoken(&window, &TutorialWindow::speak);
+    QSignalSpy hushed(&window, &TutorialWindow::hush);
+    auto* mute = window.findChild<QCheckBox*>(QStringLiteral("ReadAloud"));
+    ASSERT_NE(mute, nullptr);
+    mute->click();
+    EXPECT_EQ(hushed.size(), 1);
+    window.showPage(1);
+    EXPECT_TRUE(spoken.isEmpty()) << "muted";
+    mute->click();
+    ASSERT_EQ(spoken.size(), 1);
+    EXPECT_EQ(spoken.last().at(0).toString(), QStringLiteral("Page 2")) << "the page shown, at once";
 }
 
 } // namespace

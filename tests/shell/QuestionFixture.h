@@ -9,6 +9,7 @@
 #include "tutor/QuestionExchange.h"
 #include "tutor/TutorDialogs.h"
 #include "shell/dialogs/DBQuestion.h"
+#include "shell/ThemeColours.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -76,6 +77,14 @@ protected:
         return rowsOf(course(), QStringLiteral("SELECT * FROM %1 WHERE ID = %2").arg(QLatin1String(table)).arg(questionId)).value(0);
     }
     static QColor colourOf(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+    // The result is written in a shade of `hue` that can be read on the window's colour.
+    static bool readableIn(const QLabel* label, Qt::GlobalColor hue)
+    {
+        const QColor text = colourOf(label).toRgb();
+        const bool ofHue = hue == Qt::red ? text.red() > 2 * std::max(text.green(), text.blue())
+                                          : text.green() > 2 * std::max(text.red(), text.blue());
+        return ofHue && ThemeColours::Contrast(text, label->palette().color(QPalette::Window)) >= ThemeColours::kTextContrast;
+    }
 
     RecordedSound sound;
     WindowScreen screen{&sound};

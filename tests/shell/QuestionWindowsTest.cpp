@@ -9,6 +9,7 @@
 #include "tutor/Assistant.h"
 #include "tutor/QuestionExchange.h"
 #include "tutor/TutorDialogs.h"
+#include "support/Themes.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -47,7 +48,7 @@ TEST_F(QuestionWindows, PostTestWithShowAnswerShowsTheResultUntilContinue)
 
     EXPECT_TRUE(trueFalse->isVisible()) << "the result stays until Continue";
     EXPECT_EQ(trueFalse->Result->text(), QStringLiteral("Incorrect"));
-    EXPECT_EQ(colourOf(trueFalse->Result), QColor(128, 0, 0));
+    EXPECT_TRUE(readableIn(trueFalse->Result, Qt::red));
     EXPECT_TRUE(trueFalse->AnswerFrame->isVisible());
     EXPECT_TRUE(trueFalse->Done->isVisible());
     EXPECT_GT(trueFalse->frameGeometry().height(), heightBefore);
@@ -69,7 +70,7 @@ TEST_F(QuestionWindows, PostTestWithShowAnswerShowsTheResultUntilContinue)
     QTest::mouseClick(multiChoice->Answer[1], Qt::LeftButton);
     QTest::mouseClick(multiChoice->OK[1], Qt::LeftButton);
     EXPECT_EQ(multiChoice->Result->text(), QStringLiteral("Correct"));
-    EXPECT_EQ(colourOf(multiChoice->Result), QColor(0, 128, 0));
+    EXPECT_TRUE(readableIn(multiChoice->Result, Qt::green));
     QTest::keyClick(multiChoice, Qt::Key_Return); // Continue is the default now
     stepAfterClose();
     EXPECT_EQ(answerRow("Answers", 1002).value(QStringLiteral("Correct")).toInt(), -1);
@@ -183,6 +184,93 @@ TEST_F(QuestionWindows, PretestHidesTheAnswerAndTheCloseControlSkips)
     shortAnswer->close();
     EXPECT_FALSE(bar.timer);
     EXPECT_EQ(QuestionExchange().dialogResult, RESPONSE_SKIP);
+}
+
+// Keys go to the active window's focus, as they do for a student at the keyboard.
+QWidget* activated(QWidget* window)
+{
+    QApplication::setActiveWindow(window);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    return QApplication::focusWidget();
+}
+
+QStringList tabChain(int steps)
+{
+    QStringList names;
+    for (int i = 0; i < steps; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        names.append(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+    }
+    return names;
+}
+
+TEST_F(QuestionWindows, KeyboardAloneStartsOnTheFirstAnswerAndEnterNeverSkips)
+{
+    student().PreTest = true;
+    ASSERT_TRUE(startTask100());
+
+    auto* trueFalse = ShownWindow<DBTrueFalse>();
+    ASSERT_NE(trueFalse, nullptr);
+    EXPECT_EQ(activated(trueFalse), trueFalse->Answer[0]);
+    EXPECT_EQ(trueFalse->accessibleDescription(), QStringLiteral("The SUM function adds the values of a range of cells."));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(trueFalse->isVisible()) << "Enter before an answer skips nothing";
+    EXPECT_FALSE(bar.timer);
+    // Reading order: the answers, then the responses. Sure and Unsure join once answered.
+    EXPECT_EQ(tabChain(3), (QStringList{QStringLiteral("Answer1"), QStringLiteral("OK2"), QStringLiteral("OK3")}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(trueFalse->Answer[1]->isChecked());
+    EXPECT_EQ(tabChain(2), (QStringList{QStringLiteral("OK0"), QStringLiteral("OK1")}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(trueFalse->isVisible());
+    EXPECT_EQ(QuestionExchange().dialogResult, RESPONSE_SURE);
+    stepAfterClose();
+    EXPECT_EQ(answerRow("PreAnswers", 1001).value(QStringLiteral("AnswerInt")).toInt(), 2);
+
+    auto* multiChoice = ShownWindow<DBMultiChoice>();
+    ASSERT_NE(multiChoice, nullptr);
+    EXPECT_EQ(activated(multiChoice), multiChoice->Answer[0]);
+    EXPECT_EQ(tabChain(4), (QStringList{QStringLiteral("Answer2"), QStringLiteral("Answer3"),
+                                                     QStringLiteral("Answer4"), QStringLiteral("OK2")}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    stepAfterClose();
+
+    auto* shortAnswer = ShownWindow<DBShortAnswer>();
+    ASSERT_NE(shortAnswer, nullptr);
+    EXPECT_EQ(activated(shortAnswer), shortAnswer->Answer);
+}
+
+TEST_F(QuestionWindows, EveryResultCanBeReadInTheDefaultAndADarkTheme)
+{
+    student().ShowAnswer = true;
+    const QPalette plain = QApplication::palette();
+    for (const QPalette& palette : {plain, DarkPalette()}) {
+        QApplication::setPalette(palette);
+        // The answer True is right: True then Sure is correct, False then Sure is not.
+        const struct {
+            int answer, response;
+            const char* result;
+        } cases[] = {{0, RESPONSE_SURE, "Correct"}, {1, RESPONSE_SURE, "Incorrect"}, {0, RESPONSE_SKIP, "Skipped"}};
+        for (const auto& c : cases) {
+            auto* window = new DBTrueFalse(Prompt{kTrueFalseDialog, QStringLiteral("Post-test (1 of 1)"),
+                                                  QStringLiteral("The SUM function adds the values of a range of cells."), 0,
+                                                  {{QStringLiteral("answer"), 1}}});
+            DBQuestion::Show(window);
+            QTest::mouseClick(window->Answer[c.answer], Qt::LeftButton);
+            QTest::mouseClick(window->OK[c.response], Qt::LeftButton);
+            ASSERT_EQ(window->Result->text(), QLatin1String(c.result));
+            const QColor ground = window->Result->autoFillBackground() ? window->Result->palette().color(QPalette::Window)
+                                                                         : window->palette().color(QPalette::Window);
+            EXPECT_GE(ThemeColours::Contrast(colourOf(window->Result), ground), ThemeColours::kTextContrast)
+                << c.result << " on " << ground.name().toStdString();
+            EXPECT_EQ(window->Done->accessibleDescription(), QLatin1String(c.result)) << "heard with the focus on Continue";
+            window->close();
+        }
+    }
+    QApplication::setPalette(plain);
 }
 
 TEST_F(QuestionWindows, MultipleChoiceShowsAtMostSixChoices)

@@ -226,6 +226,10 @@ TEST_F(RoadmapTest, ResetOfAGoalWithOnlyRemoveAnswersKeepsItsDoneMarks)
     QTest::mouseClick(roadmap->Button(2), Qt::LeftButton);
     clickBox(*roadmap, object(OBJ_GOAL, 1));
     EXPECT_EQ(icon(*roadmap, object(OBJ_GOAL, 1)), 13);
+    screen.expectMessage(QStringLiteral("1 course item will be reset: \"Cells\".") + Globals().lineBreak
+                             + QStringLiteral("This removes their answers to the test questions.") + Globals().lineBreak
+                             + Globals().lineBreak + QStringLiteral("Do you want to reset now?"),
+                         MsgBox::Yes);
     QTest::mouseClick(roadmap->Button(0), Qt::LeftButton);
     screen.verify();
     EXPECT_EQ(roadmap->result(), QDialog::Accepted);
@@ -234,6 +238,69 @@ TEST_F(RoadmapTest, ResetOfAGoalWithOnlyRemoveAnswersKeepsItsDoneMarks)
     EXPECT_TRUE(rowsOf(course(), QStringLiteral("SELECT * FROM PreAnswers WHERE TaskID = 100")).isEmpty());
     EXPECT_TRUE(task(100)->Done());
     EXPECT_TRUE(rowOf(course(), QStringLiteral("Task"), 100).value(QStringLiteral("Done")).toInt() != 0);
+}
+
+TEST_F(RoadmapTest, ResetAsksWithASummaryAndEnterInTheTreeOnlyOpensTheNode)
+{
+    login();
+    ASSERT_TRUE(course().RecordAnswer(100, 1, 1, {}, false, true, true, false));
+    ASSERT_TRUE(course().TaskDone(task(100), false));
+    auto roadmap = open(Roadmap::Reset);
+    QApplication::setActiveWindow(roadmap.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(roadmap.get()));
+    EXPECT_EQ(roadmap->property("helpContext").toInt(), 1113);
+    EXPECT_EQ(roadmap->Button(2)->property("helpContext").toInt(), 1115);
+    clickBox(*roadmap, object(OBJ_GOAL, 1));
+    QTreeWidgetItem* goal = reveal(*roadmap, object(OBJ_GOAL, 1));
+    roadmap->Tree()->setCurrentItem(goal);
+    roadmap->Tree()->setFocus();
+    const bool expanded = goal->isExpanded();
+
+    // Enter on the ticked goal, as on any tree: it opens or closes, and nothing is reset.
+    QTest::keyClick(roadmap->Tree(), Qt::Key_Return);
+    EXPECT_TRUE(roadmap->isVisible());
+    EXPECT_NE(goal->isExpanded(), expanded);
+    EXPECT_TRUE(task(100)->Done());
+
+    // OK says what will go; No keeps it all and the window open.
+    const QString& crlf = Globals().lineBreak;
+    const QString summary = QStringLiteral("1 course item will be reset: \"Cells\".") + crlf
+                            + QStringLiteral("This removes their done marks, their answers to the test questions, the changes to their "
+                                             "lab files.")
+                            + crlf + crlf + QStringLiteral("Do you want to reset now?");
+    screen.expectMessage(summary, MsgBox::No);
+    QTest::mouseClick(roadmap->Button(0), Qt::LeftButton);
+    screen.verify();
+    EXPECT_TRUE(roadmap->isVisible());
+    EXPECT_TRUE(task(100)->Done());
+    EXPECT_EQ(rowsOf(course(), QStringLiteral("SELECT * FROM Answers WHERE TaskID = 100")).size(), 1);
+
+    screen.expectMessage(summary, MsgBox::Yes);
+    QTest::mouseClick(roadmap->Button(0), Qt::LeftButton);
+    screen.verify();
+    EXPECT_EQ(roadmap->result(), QDialog::Accepted);
+    EXPECT_FALSE(task(100)->Done());
+    EXPECT_TRUE(rowsOf(course(), QStringLiteral("SELECT * FROM Answers WHERE TaskID = 100")).isEmpty());
+}
+
+TEST_F(RoadmapTest, ANodeSaysItsStateInWordsAndItsCoverageIsACheckState)
+{
+    login();
+    ASSERT_TRUE(course().TaskDone(task(100), false));
+    auto roadmap = open(Roadmap::Reset);
+    QTreeWidgetItem* done = reveal(*roadmap, task(100));
+    QTreeWidgetItem* skill = reveal(*roadmap, object(OBJ_SKILL, 10));
+    const auto described = [](QTreeWidgetItem* node) { return node->data(0, Qt::AccessibleDescriptionRole).toString(); };
+    EXPECT_TRUE(described(done).startsWith(QStringLiteral("done"))) << described(done).toStdString();
+    EXPECT_TRUE(described(done).endsWith(QStringLiteral("; not in the syllabus"))) << described(done).toStdString();
+    EXPECT_EQ(done->checkState(0), Qt::Unchecked);
+
+    // A screen reader's toggle ticks the node as Space does, with the same roll-up.
+    done->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(task(100)->ToDo, TODO_ALL);
+    EXPECT_TRUE(described(done).endsWith(QStringLiteral("; in the syllabus"))) << described(done).toStdString();
+    EXPECT_EQ(skill->checkState(0), Qt::PartiallyChecked);
+    EXPECT_EQ(described(skill), QStringLiteral("not done; partly in the syllabus"));
 }
 
 TEST_F(RoadmapTest, ViewModeShowsTheSyllabusObjectsAtTheTop)

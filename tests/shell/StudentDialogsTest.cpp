@@ -1,5 +1,8 @@
 #include "students/StartupFixture.h"
 
+#include "core/Dialogs.h"
+#include "core/Paths.h"
+#include "core/Registry.h"
 #include "core/Scrambler.h"
 #include "shell/students/DBEditStudent.h"
 #include "shell/students/DBLoginStudent.h"
@@ -8,8 +11,11 @@
 #include "shell/students/DBOpenCourse.h"
 #include "shell/students/DBRoster.h"
 #include "shell/students/DBStartupLoginStudent.h"
+#include "support/CourseBuilder.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -220,6 +226,31 @@ TEST_F(StudentDialogsTest, OpenCourseChoosesTheSelectedCourseWithEnter)
     EXPECT_EQ(dialog.courseDir(), courseDir);
 }
 
+TEST_F(StudentDialogsTest, EnterOnAMissingCourseActsOnceAndOpensNoOther)
+{
+    const QString typingDir = dir.file(QStringLiteral("typing"));
+    CourseBuilder(typingDir, QStringLiteral("TYPING"), QStringLiteral("Typing")).goal(1, QStringLiteral("Keys")).build();
+    Registry().AddCourse(QStringLiteral("TYPING"), QStringLiteral("Typing"), typingDir, UtilsJoinPath(typingDir, QStringLiteral("LabFiles")),
+                         UtilsJoinPath(typingDir, QStringLiteral("Answers")));
+    ASSERT_TRUE(QDir(courseDir).removeRecursively());
+    DBOpenCourse dialog;
+    present(dialog);
+    auto* list = child<QListWidget>(dialog, "Courses");
+    ASSERT_EQ(list->count(), 2);
+    ASSERT_EQ(list->currentItem()->text(), QStringLiteral("Spreadsheets"));
+    // The course is gone: not looked for, and taken off the list.
+    screen.expect(kLocateDialog, QStringLiteral("Please provide the location of SHEETS course database."), Reply{})
+        .expectMessage(QStringLiteral("Path for course Spreadsheets not found: . Do you want to locate it?"), MsgBox::No)
+        .expectMessage(QStringLiteral("Do you want course Spreadsheets removed from the registry?"), MsgBox::Yes);
+    key(dialog, Qt::Key_Return);
+    screen.verify();
+    // One Enter, one answer: the course that moved up is not opened in the same stroke.
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Typing"));
+}
+
 TEST_F(StudentDialogsTest, StudentInfoRefusesTheGuestsDirectoryAndOffersNoPasswordToTheGuest)
 {
     Workshop().GuestLoggedIn = true;
@@ -227,6 +258,8 @@ TEST_F(StudentDialogsTest, StudentInfoRefusesTheGuestsDirectoryAndOffersNoPasswo
     present(dialog);
     EXPECT_FALSE(child<QPushButton>(dialog, "Password")->isEnabled());
     EXPECT_EQ(child<QLabel>(dialog, "StudentID")->text(), QStringLiteral("ab"));
+    // Heard by its own label, not by the Student ID's that also leads to it.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(child(dialog, "FullName"))->text(QAccessible::Name), QStringLiteral("Full Name"));
     screen.expectMessage(QStringLiteral("This directory is reserved: ") + StartupGuestPath());
     key(dialog, Qt::Key_Return);
     screen.verify();

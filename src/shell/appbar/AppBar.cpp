@@ -10,6 +10,7 @@
 #include "shell/dialogs/GeneralDialogs.h"
 #include "shell/help/HelpBrowser.h"
 #include "shell/help/HelpLaunch.h"
+#include "shell/ThemeColours.h"
 #include "shell/appbar/AppBarPictures.h"
 #include "shell/appbar/LabFocus.h"
 #include "shell/appbar/NoticeWindow.h"
@@ -77,12 +78,13 @@ AppBar::AppBar(QWidget* parent)
     setObjectName(QStringLiteral("AppBar"));
     setWindowTitle(Globals().appTitle);
     setAccessibleName(QStringLiteral("Corvantis Control Center"));
+    // The bar takes the desktop's colours: a fixed grey left light theme text unreadable.
     setAutoFillBackground(true);
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(0xc0, 0xc0, 0xc0));
-    setPalette(grey);
+    // Its tools name themselves while the lab program is active, when they matter most.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     m_tutorHeight = kStartTutorHeight;
+    setProperty("helpContext", m_helpContext);
     makeControls();
     makeMenu();
 
@@ -152,15 +154,16 @@ void AppBar::makeControls()
         QFont small = captionLabel->font();
         small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.75));
         captionLabel->setFont(small);
-        QPalette grey = captionLabel->palette();
-        grey.setColor(QPalette::WindowText, QColor(0x50, 0x50, 0x50));
-        captionLabel->setPalette(grey);
+        QPalette muted = captionLabel->palette();
+        muted.setColor(QPalette::WindowText, ThemeColours::MutedText(muted));
+        captionLabel->setPalette(muted);
         valueLabel = new QLabel(frame);
         valueLabel->setObjectName(valueName);
         QFont bold = valueLabel->font();
         bold.setBold(true);
         valueLabel->setFont(bold);
-        valueLabel->setAccessibleName(caption.at(0) + caption.mid(1).toLower());
+        valueLabel->setProperty("caption", caption.at(0) + caption.mid(1).toLower());
+        valueLabel->setAccessibleName(valueLabel->property("caption").toString() + QStringLiteral(": "));
         valueLabel->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
         return frame;
     };
@@ -448,6 +451,7 @@ void AppBar::TutorMode(bool on)
         m_helpContext = kHelpCompact;
     }
     m_labSolution->setEnabled(on);
+    setProperty("helpContext", m_helpContext);
     LayoutAppBar();
 }
 
@@ -538,6 +542,9 @@ void AppBar::ShowStatus()
     const QString student = w.StudentLoggedIn && w.CurrentStudent ? w.CurrentStudent->ID : QString();
     m_syllabusName->setProperty("fullText", syllabus);
     m_studentName->setProperty("fullText", student);
+    // A screen reader hears the whole name, which the bar may shorten, after what it is.
+    for (QLabel* label : {m_syllabusName, m_studentName})
+        label->setAccessibleName(label->property("caption").toString() + QStringLiteral(": ") + label->property("fullText").toString());
     LayoutAppBar();
 }
 

@@ -72,6 +72,10 @@ QChartView* makeGraph(QChart* chart, QBarSeries* series, const QString& axisTitl
         values->setTitleText(axisTitle);
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
+    // Each bar carries its figure in writing, not only in its height.
+    series->setLabelsVisible(true);
+    series->setLabelsFormat(QStringLiteral("@value %"));
+    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(4, 4, 4, 4));
@@ -149,7 +153,8 @@ DBGraphCorrect::DBGraphCorrect(TreeObject* object, bool forTutor, QWidget* paren
             auto* figure = new QLabel(this);
             figure->setObjectName((row == 0 ? QStringLiteral("Pre") : QString()) + kFigureColumns[column]);
             figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            figure->setAccessibleName(rows[row] + QLatin1Char(' ') + kFigureColumns[column]);
+            // The figure is the label's text; what it counts is said beside it.
+            figure->setAccessibleDescription(rows[row] + QLatin1Char(' ') + kFigureColumns[column]);
             grid->addWidget(figure, row + 1, column + 1);
             m_figures.append(figure);
         }
@@ -165,7 +170,7 @@ DBGraphCorrect::DBGraphCorrect(TreeObject* object, bool forTutor, QWidget* paren
     grid->addWidget(m_labChecksCaption, 4, 0);
     LabChecks = new QLabel(this);
     LabChecks->setObjectName(QStringLiteral("LabChecks"));
-    LabChecks->setAccessibleName(QStringLiteral("Lab Checks"));
+    LabChecks->setAccessibleDescription(QStringLiteral("Lab Checks"));
     LabChecks->setWordWrap(true);
     grid->addWidget(LabChecks, 4, 1, 1, kFigureColumns.size());
 
@@ -364,14 +369,22 @@ bool DBGraphCorrect::DrawGraph()
         Results[1 - graph]->hide();
         m_graph = graph;
     }
+    const QStringList bars = {QStringLiteral("Sure"), QStringLiteral("Unsure"), QStringLiteral("Total")};
+    QStringList figures;
     for (int i = 0; i < 3; ++i) {
         if (graph == 0) {
             m_bothSets[0]->replace(i, m_percent[i]);
             m_bothSets[1]->replace(i, m_percent[3 + i]);
+            figures.append(QStringLiteral("%1: pretest %2 %, post-test %3 %").arg(bars[i]).arg(m_percent[i]).arg(m_percent[3 + i]));
         } else {
             m_oneSet->replace(i, m_percent[(pre ? 0 : 3) + i]);
+            figures.append(QStringLiteral("%1: %2 %").arg(bars[i]).arg(m_percent[(pre ? 0 : 3) + i]));
         }
     }
+    // A screen reader cannot see the bars: the graph names itself and lists its figures.
+    QChartView* shown = Results[graph];
+    shown->setAccessibleName(shown->chart()->title() + QStringLiteral(" (percent correct)"));
+    shown->setAccessibleDescription(figures.join(QStringLiteral("; ")));
     return true;
 }
 

@@ -2,12 +2,14 @@
 
 #include "shell/ShellWindows.h"
 #include "shell/ShowForm.h"
+#include "shell/ThemeColours.h"
 #include "students/StartupTutor.h"
 #include "students/Student.h"
 #include "students/Workshop.h"
 #include "tutor/QuestionExchange.h"
 #include "tutor/TutorDialogs.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -20,17 +22,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QColor resultColour(int index, bool right)
-{
-    if (index == RESPONSE_SKIP)
-        return QColor(255, 255, 0);
-    return right ? QColor(0, 128, 0) : QColor(128, 0, 0);
-}
-
-} // namespace
-
 DBQuestion::DBQuestion(const Prompt& prompt)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_pretest(prompt.inputs.value(QStringLiteral("pretest")).toBool())
@@ -38,6 +29,8 @@ DBQuestion::DBQuestion(const Prompt& prompt)
     setWindowTitle(prompt.title);
     setAttribute(Qt::WA_DeleteOnClose);
     setProperty("helpContext", m_pretest ? 1086 : 1095);
+    // A screen reader reads the question with the window's title.
+    setAccessibleDescription(prompt.text);
 
     auto* testName = new QLabel(prompt.inputs.value(QStringLiteral("name")).toString(), this);
     testName->setObjectName(QStringLiteral("TestName"));
@@ -133,6 +126,39 @@ DBQuestion::DBQuestion(const Prompt& prompt)
     EnableResponses(false);
 }
 
+void DBQuestion::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_keyboardOrdered)
+        return;
+    m_keyboardOrdered = true;
+    // The answers are built after the responses, so the focus chain is laid afresh in
+    // reading order: answering comes before Sure, and the first Enter never skips.
+    QList<QWidget*> chain;
+    collectFocusable(m_answerArea, chain);
+    const QList<QWidget*> answers = chain;
+    for (QPushButton* button : std::as_const(OK))
+        chain.append(button);
+    chain.append(ShowAnswer);
+    chain.append(Done);
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    // Once answered, the result's Continue keeps the focus it took.
+    if (!answers.isEmpty() && !m_responded)
+        answers.first()->setFocus(Qt::TabFocusReason);
+}
+
+void DBQuestion::collectFocusable(QLayout* layout, QList<QWidget*>& widgets)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget(); widget && (widget->focusPolicy() & Qt::TabFocus))
+            widgets.append(widget);
+        else if (QLayout* inner = item->layout())
+            collectFocusable(inner, widgets);
+    }
+}
+
 void DBQuestion::EnableResponses(bool on)
 {
     OK[0]->setEnabled(on);
@@ -159,9 +185,14 @@ void DBQuestion::ShowResult(int index)
     const bool right = index != RESPONSE_SKIP && IsRight();
     Result->setText(index == RESPONSE_SKIP ? QStringLiteral("Skipped") : right ? QStringLiteral("Correct") : QStringLiteral("Incorrect"));
     QPalette palette = Result->palette();
-    palette.setColor(QPalette::WindowText, resultColour(index, right));
-    // Yellow letters cannot be read on the light dialog colour: "Skipped" sits on a dark band.
-    palette.setColor(QPalette::Window, index == RESPONSE_SKIP ? QColor(64, 64, 64) : palette.color(QPalette::Window));
+    // Yellow letters cannot be read on a light dialog colour: "Skipped" sits on a dark
+    // band in every theme. Green and red are shaded to stay readable on the theme's own.
+    if (index == RESPONSE_SKIP) {
+        palette.setColor(QPalette::Window, QColor(64, 64, 64));
+        palette.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    } else {
+        palette.setColor(QPalette::WindowText, right ? ThemeColours::Right(palette) : ThemeColours::Wrong(palette));
+    }
     Result->setAutoFillBackground(index == RESPONSE_SKIP);
     Result->setContentsMargins(index == RESPONSE_SKIP ? QMargins(6, 2, 6, 2) : QMargins());
     Result->setPalette(palette);
@@ -170,7 +201,11 @@ void DBQuestion::ShowResult(int index)
     AnswerFrame->show();
     Done->show();
     Done->setDefault(true);
+    // The focus moves to Continue; the result rides along with it for a screen reader.
+    Done->setAccessibleDescription(Result->text());
     Done->setFocus();
+    QAccessibleEvent shown(Result, QAccessible::Alert);
+    QAccessible::updateAccessibility(&shown);
     GrowOnScreen();
 }
 

@@ -9,6 +9,7 @@ class QCheckBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -48,8 +49,10 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    static void collectFocusable(QLayout* layout, QList<QWidget*>& widgets);
     void ShowResult(int index);
     void GrowOnScreen();
 
@@ -60,4 +63,5 @@ private:
     bool m_changed = false;
     bool m_responded = false;
     bool m_closingByStudent = false;
+    bool m_keyboardOrdered = false;
 };

@@ -38,6 +38,7 @@ HelpWindow::HelpWindow(QWidget* parent)
 
     connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpWindow::showTitle);
     resize(620, 560);
+    m_browser->setAccessibleName(tr("Help document"));
     m_browser->setFocus();
 }
 

@@ -2,6 +2,8 @@
 
 #include "shell/help/HelpBrowser.h"
 
+#include <QAccessible>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -41,6 +43,7 @@ TutorialWindow::TutorialWindow(const QString& title, const QStringList& pages, Q
     , m_back(new QPushButton(tr("< &Back"), this))
     , m_next(new QPushButton(tr("&Next >"), this))
     , m_close(new QPushButton(tr("&Close"), this))
+    , m_readAloud(new QCheckBox(tr("Read &aloud"), this))
 {
     setWindowTitle(title);
     m_view->setAccessibleName(title);
@@ -48,6 +51,18 @@ TutorialWindow::TutorialWindow(const QString& title, const QStringList& pages, Q
     layout->addWidget(m_view, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_position, 1);
+    m_readAloud->setObjectName(QStringLiteral("ReadAloud"));
+    m_back->setObjectName(QStringLiteral("Back"));
+    m_next->setObjectName(QStringLiteral("Next"));
+    m_close->setObjectName(QStringLiteral("Close"));
+    m_readAloud->setChecked(!QAccessible::isActive());
+    connect(m_readAloud, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            emit speak(pageText());
+        else
+            emit hush();
+    });
+    buttons->addWidget(m_readAloud);
     buttons->addWidget(m_back);
     buttons->addWidget(m_next);
     buttons->addSpacing(12);
@@ -71,6 +86,7 @@ TutorialWindow::TutorialWindow(const QString& title, const QStringList& pages, Q
     setTabOrder(m_view, m_back);
     setTabOrder(m_back, m_next);
     setTabOrder(m_next, m_close);
+    setTabOrder(m_close, m_readAloud);
 
     resize(640, 520);
     showPage(0);
@@ -93,7 +109,13 @@ void TutorialWindow::showPage(int page)
         m_close->setFocus();
     if (page == 0 && m_back->hasFocus())
         m_next->setFocus();
-    emit pageShown(pageText());
+    if (m_readAloud->isChecked())
+        emit speak(pageText());
+}
+
+bool TutorialWindow::readAloud() const
+{
+    return m_readAloud->isChecked();
 }
 
 QString TutorialWindow::pageText() const

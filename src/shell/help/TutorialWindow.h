@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class HelpBrowser;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -24,10 +25,16 @@ public:
     // The text of the page shown, without its markup.
     QString pageText() const;
     void showPage(int page);
+    // Whether the pages are read aloud: the student's choice, off from the start when a
+    // screen reader runs, so that two voices never talk at once.
+    bool readAloud() const;
 
 signals:
-    // The text of the page now shown, for reading it aloud.
-    void pageShown(const QString& text);
+    // Text to read aloud now: each page shown while reading aloud, and the page shown
+    // when reading aloud is turned on.
+    void speak(const QString& text);
+    // Reading aloud was turned off: whatever is being said stops.
+    void hush();
 
 private:
     QStringList m_pages;
@@ -37,4 +44,5 @@ private:
     QPushButton* m_back;
     QPushButton* m_next;
     QPushButton* m_close;
+    QCheckBox* m_readAloud;
 };

@@ -3,14 +3,37 @@
 #include "shell/map/MapImages.h"
 #include "shell/map/MapUtils.h"
 
+#include "course/CourseObject.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 
 namespace {
 constexpr int kImageRole = Qt::UserRole + 2;
 constexpr int kBoxWidth = 13;
+
+// A node's coverage is a real check state, so that assistive technology reports it, but
+// the node's picture draws the box and the tree's own click rules change it.
+class NodeDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    }
+    bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) override { return false; }
+};
+
+Qt::CheckState checkStateOf(int coverage)
+{
+    return coverage == TODO_ALL ? Qt::Checked : coverage == TODO_SOME ? Qt::PartiallyChecked : Qt::Unchecked;
+}
 } // namespace
 
 MapTree::MapTree(QWidget* parent)
@@ -24,6 +47,16 @@ MapTree::MapTree(QWidget* parent)
     setIconSize(MapImages::IconSize(m_imageSet));
     connect(this, &QTreeWidget::itemExpanded, this, &MapTree::expandLazily);
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { emit nodeClicked(node); });
+    setItemDelegate(new NodeDelegate(this));
+    // A check state changed from outside (a screen reader's toggle) is a tick as Space gives.
+    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node) {
+        const int coverage = MapIconCoverage(qint16(NodeImage(node)), m_imageSet);
+        if (m_settingState || coverage < 0 || node->checkState(0) == checkStateOf(coverage))
+            return;
+        m_clickX = ClickToggles;
+        emit nodeClicked(node);
+        m_clickX = ClickMisses;
+    });
 }
 
 void MapTree::ClearNodes()
@@ -45,9 +78,18 @@ QTreeWidgetItem* MapTree::AddNode(QTreeWidgetItem* parent, const QString& key, c
 
 void MapTree::SetNodeImage(QTreeWidgetItem* node, int image)
 {
+    m_settingState = true;
     node->setData(0, kImageRole, image);
     const QList<QPixmap>& images = MapImages::Set(m_imageSet);
     node->setIcon(0, image > 0 && image < images.size() ? QIcon(images.at(image)) : QIcon());
+    // The picture's meaning for those who cannot see it.
+    node->setData(0, Qt::AccessibleDescriptionRole, MapIconStateText(qint16(image), m_imageSet));
+    const int coverage = MapIconCoverage(qint16(image), m_imageSet);
+    if (coverage >= 0) {
+        node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
+        node->setCheckState(0, checkStateOf(coverage));
+    }
+    m_settingState = false;
 }
 
 int MapTree::NodeImage(QTreeWidgetItem* node) const
@@ -122,6 +164,19 @@ void MapTree::keyPressEvent(QKeyEvent* event)
         m_clickX = ClickToggles;
         if (QTreeWidgetItem* node = currentItem())
             emit nodeClicked(node);
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // Enter opens the node as a double click does; it never reaches the window's
+        // default button, which in some windows carries out what the ticks choose.
+        m_clickX = ClickMisses;
+        if (QTreeWidgetItem* node = currentItem()) {
+            if (node->childCount() > 0)
+                node->setExpanded(!node->isExpanded());
+            emit nodeDoubleClicked(node);
+        }
+        event->accept();
         return;
     }
     // Moving the selection with Shift held toggles the node reached; without Shift it

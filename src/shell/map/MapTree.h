@@ -64,4 +64,5 @@ private:
     bool m_showWorkbooks = false;
     bool m_showLabfiles = false;
     int m_clickX = ClickMisses;
+    bool m_settingState = false;
 };

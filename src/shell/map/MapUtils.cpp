@@ -143,6 +143,65 @@ qint16 MapIconIndex(qint16 type, int d, int toDo, int set)
     return 1;
 }
 
+namespace {
+
+struct IconState {
+    qint16 type = 0;
+    int done = 0;
+    int toDo = -1;
+};
+
+// The state behind an icon, found by asking the index rule itself for every state, so
+// that the words can never drift from the pictures.
+bool iconState(qint16 image, int set, IconState& state)
+{
+    for (qint16 type = OBJ_COURSE; type <= OBJ_WORKBOOK; ++type) {
+        if (set == MapImages::ViewSet && type == OBJ_LABFILE)
+            continue;
+        const int doneStates = type == OBJ_TASK ? 4 : type == OBJ_LABFILE || type == OBJ_WORKBOOK ? 1 : 3;
+        // A task or a labfile is wholly in the syllabus or not at all.
+        const int coverages = set == MapImages::EditSet && type != OBJ_WORKBOOK ? (type >= OBJ_TASK ? 2 : 3) : 1;
+        for (int done = 0; done < doneStates; ++done) {
+            for (int toDo = 0; toDo < coverages; ++toDo) {
+                if (MapIconIndex(type, done, toDo, set) == image) {
+                    state = {type, done, coverages > 1 ? toDo : -1};
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString MapIconStateText(qint16 image, int set)
+{
+    IconState state;
+    if (!iconState(image, set, state))
+        return {};
+    QString text;
+    if (state.type == OBJ_LABFILE)
+        return state.toDo == TODO_NONE ? QStringLiteral("kept as it is") : QStringLiteral("to be put back");
+    if (state.type == OBJ_WORKBOOK)
+        return QStringLiteral("workbook");
+    static const char* const doneTexts[] = {"not done", "done", "done, below the passing score", "skipped"};
+    text = QLatin1String(doneTexts[state.done]);
+    if (state.toDo == TODO_ALL)
+        text += QStringLiteral("; in the syllabus");
+    else if (state.toDo == TODO_SOME)
+        text += QStringLiteral("; partly in the syllabus");
+    else if (state.toDo == TODO_NONE)
+        text += QStringLiteral("; not in the syllabus");
+    return text;
+}
+
+int MapIconCoverage(qint16 image, int set)
+{
+    IconState state;
+    return iconState(image, set, state) ? state.toDo : -1;
+}
+
 bool MapFillTree(MapTree* tree, int set, const QList<TreeObject*>& list)
 {
     if (!tree) {

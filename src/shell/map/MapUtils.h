@@ -28,6 +28,13 @@ qint16 MapGetIcon(const CourseObject* object, int set);
 // The same for an object of `type` in done state `d` (0 not done, 1 done with a passing
 // score, 2 done below it, 3 a skipped task) with syllabus coverage `toDo`.
 qint16 MapIconIndex(qint16 type, int d, int toDo, int set);
+// What an icon of `set` shows, in words for those who cannot see it: the done state
+// ("done", "skipped", ...) and, in the edit set, the syllabus coverage. Empty for the
+// empty image.
+QString MapIconStateText(qint16 image, int set);
+// The coverage an icon of the edit set shows (TODO_NONE, TODO_ALL or TODO_SOME), or -1
+// for an icon without a check box.
+int MapIconCoverage(qint16 image, int set);
 // Puts the object wholly in or out of the syllabus shown and refreshes the icons of its
 // node, the nodes below it and those above it.
 void MapSetToDo(QTreeWidgetItem* node, CourseObject* object, bool checked, int set);

@@ -7,6 +7,7 @@
 #include "core/Registry.h"
 #include "core/Screen.h"
 #include "course/Course.h"
+#include "course/Labfile.h"
 #include "shell/map/MapImages.h"
 #include "shell/map/MapTree.h"
 #include "shell/map/MapUtils.h"
@@ -31,12 +32,53 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMarginPixels = 6;
 constexpr int kPaneLimitTwips = 225;
 constexpr int kMaxSyllabusName = 50;
 const QString kAboutFile = QStringLiteral("About.hlp");
+// The user guide's topics of the windows that edit (their other modes use the guide's
+// contents) and of their third buttons.
+constexpr int kHelpEditSyllabus = 1120;
+constexpr int kHelpPreskills = 1122;
+constexpr int kHelpReset = 1113;
+constexpr int kHelpResetOptions = 1115;
+constexpr int kSummaryNames = 3;
+
+// What a reset is about to remove, in words, so that the student confirms knowing it:
+// empty when it removes nothing.
+QString resetSummary(const QList<TreeObject*>& items, int labfiles, bool done, bool answers, bool files)
+{
+    QStringList removed;
+    if (done)
+        removed.append(QStringLiteral("their done marks"));
+    if (answers)
+        removed.append(QStringLiteral("their answers to the test questions"));
+    if (files)
+        removed.append(QStringLiteral("the changes to their lab files"));
+    const bool itemsLose = !items.isEmpty() && !removed.isEmpty();
+    if (!itemsLose && labfiles == 0)
+        return {};
+    const QString& crlf = Globals().lineBreak;
+    QString text;
+    if (itemsLose) {
+        QStringList names;
+        for (const TreeObject* item : items.mid(0, kSummaryNames))
+            names.append(QLatin1Char('"') + item->Name + QLatin1Char('"'));
+        if (items.size() > kSummaryNames)
+            names.append(QStringLiteral("%1 more").arg(items.size() - kSummaryNames));
+        text += (items.size() == 1 ? QStringLiteral("1 course item") : QStringLiteral("%1 course items").arg(items.size()))
+                + QStringLiteral(" will be reset: ") + names.join(QStringLiteral(", ")) + QLatin1Char('.') + crlf
+                + QStringLiteral("This removes ") + removed.join(QStringLiteral(", ")) + QLatin1Char('.') + crlf;
+    }
+    if (labfiles > 0)
+        text += (labfiles == 1 ? QStringLiteral("1 checked lab file") : QStringLiteral("%1 checked lab files").arg(labfiles))
+                + QStringLiteral(" will be put back as it came with the course.") + crlf;
+    return text + crlf + QStringLiteral("Do you want to reset now?");
+}
 
 int pixelsX(int twips)
 {
@@ -134,6 +176,8 @@ void Roadmap::buildWindow()
     connect(m_infoButton, &QToolButton::toggled, this, &Roadmap::ShowInfo);
     for (QToolButton* tool : {m_legendButton, m_infoButton})
         tool->setFixedSize(pixelsX(360), pixelsY(360));
+    // The tools' names show while the student works in another program too.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     m_tree = new MapTree(this);
     m_tree->setObjectName(QStringLiteral("Map"));
@@ -261,6 +305,8 @@ bool Roadmap::SetUp()
         int imageSet;
         bool info;
         QStringList buttons;
+        int windowHelp = 0;
+        int buttonHelp = 0;
     };
     ModeSettings settings;
     switch (m_mode) {
@@ -268,13 +314,15 @@ bool Roadmap::SetUp()
         settings = {MapImages::ViewSet, true, {QStringLiteral("Done")}};
         break;
     case EditSyllabus:
-        settings = {MapImages::EditSet, true, {QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("&Preskills...")}};
+        settings = {MapImages::EditSet, true, {QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("&Preskills...")},
+                    kHelpEditSyllabus, kHelpPreskills};
         break;
     case ViewSyllabus:
         settings = {MapImages::ViewSet, false, {QStringLiteral("Done")}};
         break;
     case Reset:
-        settings = {MapImages::EditSet, false, {QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("&Options...")}};
+        settings = {MapImages::EditSet, false, {QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("&Options...")},
+                    kHelpReset, kHelpResetOptions};
         break;
     default:
         UtilsDebugMessage(QStringLiteral("Unknown roadmap mode: %1").arg(m_mode));
@@ -285,6 +333,7 @@ bool Roadmap::SetUp()
         return false;
     }
     m_imageSet = settings.imageSet;
+    setProperty("helpContext", settings.windowHelp != 0 ? QVariant(settings.windowHelp) : QVariant());
     m_tree->SetExpandOptions(m_showWorkbooks, m_showLabfiles);
 
     // The name line.
@@ -323,6 +372,7 @@ bool Roadmap::SetUp()
             continue;
         }
         button->setText(settings.buttons[i]);
+        button->setProperty("helpContext", i == 2 ? settings.buttonHelp : QVariant());
         button->setDefault(i == 0);
         button->setAutoDefault(i == 0);
         button->show();
@@ -377,7 +427,12 @@ bool Roadmap::startHelp()
     const QString file = findAboutFile();
     if (file.isEmpty())
         return false;
-    return m_help.Init(m_info, file);
+    if (!m_help.Init(m_info, file))
+        return false;
+    // The viewer comes into being after the buttons: Tab reaches it between tree and buttons.
+    m_help.Viewer()->setAccessibleName(QStringLiteral("Course information"));
+    setTabOrder(m_tree, m_help.Viewer());
+    return true;
 }
 
 void Roadmap::showHelpTopic(CourseObject* object)
@@ -536,7 +591,13 @@ void Roadmap::okReset()
     QList<TreeObject*> list;
     if (!course->BuildToDoList(list))
         return;
-    if (!course->Reset(asObjects(list), course->Labfiles.items(), m_resetDone, m_resetAnswers, m_resetFiles))
+    const QList<Labfile*> labfiles = course->Labfiles.items();
+    const int checkedLabfiles = int(std::count_if(labfiles.cbegin(), labfiles.cend(), [](const Labfile* labfile) { return labfile->ToDo != 0; }));
+    // What cannot be undone is confirmed first, with No as the answer Enter gives.
+    const QString summary = resetSummary(list, checkedLabfiles, m_resetDone, m_resetAnswers, m_resetFiles);
+    if (!summary.isEmpty() && UtilsAsk(summary, MsgBox::YesNo + MsgBox::DefaultButton2) != MsgBox::Yes)
+        return;
+    if (!course->Reset(asObjects(list), labfiles, m_resetDone, m_resetAnswers, m_resetFiles))
         return;
     Globals().dialogResult = 1;
     accept();

@@ -39,6 +39,9 @@ DBEditStudent::DBEditStudent(const QString& studentId, const QString& fullName, 
     auto* idLabel = new QLabel(QStringLiteral("Student &ID:"), this);
     // The ID cannot change: its mnemonic leads on to the first field that can.
     idLabel->setBuddy(m_fullName);
+    // Two labels lead to the field; a screen reader would take the first one's words.
+    m_fullName->setAccessibleName(QStringLiteral("Full Name"));
+    idValue->setAccessibleDescription(QStringLiteral("Student ID"));
     auto* fullNameLabel = new QLabel(QStringLiteral("&Full Name:"), this);
     fullNameLabel->setBuddy(m_fullName);
     auto* firstNameLabel = new QLabel(QStringLiteral("&First Name:"), this);

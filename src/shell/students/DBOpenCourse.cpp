@@ -31,7 +31,8 @@ DBOpenCourse::DBOpenCourse(QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &DBOpenCourse::accept);
     connect(cancel, &QPushButton::clicked, this, &DBOpenCourse::reject);
     connect(locateButton, &QPushButton::clicked, this, &DBOpenCourse::locate);
-    connect(m_courses, &QListWidget::itemActivated, this, &DBOpenCourse::accept);
+    // Enter reaches OK as the default button; activation would answer it a second time.
+    connect(m_courses, &QListWidget::itemDoubleClicked, this, &DBOpenCourse::accept);
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(ok);
