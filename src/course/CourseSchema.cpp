@@ -36,7 +36,10 @@ std::vector<TableDef> buildSchema()
                                                   num("NumTasks"), num("TasksDone")};
     const std::vector<ColumnDef> answerColumns = {num("ID"), num("TaskID"), flag("Answered"), flag("Skipped"),
                                                   flag("Correct"), flag("Sure"), num("AnswerInt"),
-                                                  text("AnswerText", kFileSize)};
+                                                  text("AnswerText", kFileSize),
+                                                  // The confidence the student chose (AnswerConfidence), kept
+                                                  // apart from Sure, which holds only when the answer was right.
+                                                  {QStringLiteral("Confidence"), K::Number, 0, false, true}};
     std::vector<TableDef> tables;
     tables.push_back({QStringLiteral("Course"),
                       join(join({num("ID"), text("Name", kNameSize), text("Version", 20), text("CourseID", 20)}, parentColumns),
@@ -50,7 +53,9 @@ std::vector<TableDef> buildSchema()
     }
     tables.push_back({QStringLiteral("Task"),
                       join({num("ID"), num("ParentID"), text("Name", kNameSize), num("Number"),
-                            text("TaskFile", kFileSize), flag("TaskSkipped")},
+                            text("TaskFile", kFileSize), flag("TaskSkipped"),
+                            // Completed by testing out of it, for the teacher's view of the class.
+                            {QStringLiteral("TestedOut"), K::Flag, 0, false, true}},
                            progressColumns()),
                       {index("IDIndex", "ID"), index("ParentID", "ParentID")}});
     tables.push_back({QStringLiteral("Workbook"),
@@ -182,10 +187,18 @@ bool CourseSchemaAddMissingTables(Database& db, EngineError& error)
 {
     QString sql;
     for (const TableDef& table : CourseSchema()) {
-        if (!table.addedLater)
-            continue;
         EngineError lookup;
-        if (db.table(table.name, lookup))
+        const std::shared_ptr<const TableInfo> present = db.table(table.name, lookup);
+        if (present) {
+            for (const ColumnDef& column : table.columns) {
+                if (column.addedLater && present->indexOf(column.name) < 0)
+                    sql += QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;\n")
+                               .arg(Database::quoteIdentifier(table.name), Database::quoteIdentifier(column.name),
+                                    declaredType(column));
+            }
+            continue;
+        }
+        if (!table.addedLater)
             continue;
         if (lookup.number != Err::NoSuchTable) {
             error = lookup;
