@@ -95,6 +95,9 @@ ClassWindow::ClassWindow(QWidget* parent)
     filters->addStretch(1);
     layout->addLayout(filters);
 
+    Caption = new QLabel(central);
+    Caption->setObjectName(QStringLiteral("Caption"));
+    layout->addWidget(Caption);
     Table = new QTableView(central);
     Table->setObjectName(QStringLiteral("ClassTable"));
     Table->setAccessibleName(QStringLiteral("Class table"));
@@ -103,6 +106,7 @@ ClassWindow::ClassWindow(QWidget* parent)
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->verticalHeader()->hide();
+    Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 8);
     m_items = new QStandardItemModel(this);
     m_sorted = new ClassSortModel(this);
     m_sorted->setSourceModel(m_items);
@@ -259,6 +263,7 @@ void ClassWindow::Refresh()
     Student->setEnabled(view == TimelineView);
 
     const ClassTable table = CurrentTable();
+    Caption->setText(table.title);
     m_items->clear();
     m_items->setHorizontalHeaderLabels(table.headers);
     for (int r = 0; r < table.rows.size(); ++r) {

@@ -41,6 +41,8 @@ public:
     QComboBox* Syllabus = nullptr;
     QComboBox* Test = nullptr;
     QComboBox* Student = nullptr;
+    // The view's title, with the key to the matrix's cells.
+    QLabel* Caption = nullptr;
     QTableView* Table = nullptr;
     QProgressBar* Reading = nullptr;
     QLabel* Status = nullptr;
