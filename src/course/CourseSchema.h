@@ -38,7 +38,8 @@ struct TableDef {
 const std::vector<TableDef>& CourseSchema();
 const TableDef* CourseSchemaTable(const QString& name);
 // CREATE TABLE and CREATE INDEX statements for one table, and for the whole schema.
-QString CourseSchemaTableSql(const TableDef& table);
+// `ifMissing`: each made only where it does not exist yet.
+QString CourseSchemaTableSql(const TableDef& table, bool ifMissing = false);
 QString CourseSchemaSql();
 // Creates the tables and columns added later to the schema that `db` lacks (a journal
 // older than them), all in one transaction: a failure leaves the database as it was. A
