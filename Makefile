@@ -65,7 +65,7 @@ stress: build-test
 # `make bench`, then build-bench/bin/course_bench.
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_LAUNCHER) -DCMAKE_BUILD_TYPE=Release -DCORVANTIS_TESTS=OFF -DCORVANTIS_BENCH=ON
-	cmake --build build-bench -j$(JOBS) --target course_bench labcheck_bench
+	cmake --build build-bench -j$(JOBS) --target course_bench labcheck_bench class_bench
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR) build-bench

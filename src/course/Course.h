@@ -141,6 +141,8 @@ public:
     bool GetResults(const CourseObject* object, ObjectResults& results);
 
     // Stores one answer (or skip) of a pretest or post-test question. Nothing is rolled up.
+    // `bSure` is the confidence the student chose; the row's Sure holds it only when the
+    // answer is also right, its Confidence as chosen.
     bool RecordAnswer(qint32 lTaskID, qint32 lQuestionID, qint16 iAnswer, const QString& sAnswer, bool bPreTest,
                       bool bCorrect, bool bSure, bool bSkip);
     // The pretest answers become the post-test's and the task is done, not skipped.
@@ -156,6 +158,9 @@ public:
 private:
     // Gives a journal the tables it lacks.
     bool UpgradeJournal();
+    // UpdateTask, marking the task's completion as a test-out when `bTestedOut`.
+    bool UpdateTaskRow(Task* task, bool bDone, bool bSkipTask, bool bUpdateDone, bool bUpdateTally, bool bUpdateParents,
+                       bool bTestedOut);
     struct ProgressUnit;
     // Recomputes a skill's, goal's or the course's row from its children's rows.
     bool UpdateParent(TreeObject* parent);
@@ -169,6 +174,9 @@ private:
     // File copies wait for the journal's commit, so a failed unit changes no file.
     void AfterCommit(std::function<void()> action);
     Recordset* AnswerCursor(bool bPreTest);
+    // RecordAnswer with the confidence given as the Confidence column holds it.
+    bool StoreAnswer(qint32 lTaskID, qint32 lQuestionID, qint16 iAnswer, const QString& sAnswer, bool bPreTest,
+                     bool bCorrect, bool bSure, bool bSkip, qint16 confidence);
 
     // Cancels an edit left open by an early return, so the cursor reads stored values again.
     class RowEdit {

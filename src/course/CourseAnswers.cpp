@@ -4,6 +4,7 @@
 #include "core/ErrorLog.h"
 #include "core/ErrorTexts.h"
 #include "core/Paths.h"
+#include "course/Calibration.h"
 #include "course/Task.h"
 #include "students/Student.h"
 
@@ -28,6 +29,13 @@ Recordset* Course::AnswerCursor(bool bPreTest)
 
 bool Course::RecordAnswer(qint32 lTaskID, qint32 lQuestionID, qint16 iAnswer, const QString& sAnswer, bool bPreTest,
                           bool bCorrect, bool bSure, bool bSkip)
+{
+    return StoreAnswer(lTaskID, lQuestionID, iAnswer, sAnswer, bPreTest, bCorrect, bSure, bSkip,
+                       bSure ? CONFIDENCE_SURE : CONFIDENCE_UNSURE);
+}
+
+bool Course::StoreAnswer(qint32 lTaskID, qint32 lQuestionID, qint16 iAnswer, const QString& sAnswer, bool bPreTest,
+                         bool bCorrect, bool bSure, bool bSkip, qint16 confidence)
 {
     Recordset* row = AnswerCursor(bPreTest);
     if (!row)
@@ -58,6 +66,7 @@ bool Course::RecordAnswer(qint32 lTaskID, qint32 lQuestionID, qint16 iAnswer, co
         DBSetBool(row, QStringLiteral("Correct"), bCorrect);
         // Being sure of a wrong answer earns nothing.
         DBSetBool(row, QStringLiteral("Sure"), bSure && bCorrect);
+        DBSetLong(row, QStringLiteral("Confidence"), confidence);
         DBSetLong(row, QStringLiteral("AnswerInt"), iAnswer);
         DBSetText(row, QStringLiteral("AnswerText"), sAnswer);
     }
@@ -77,14 +86,16 @@ bool Course::TestOutOfTask(Task* task)
             return false;
         for (; !rs->eof(); rs->moveNext()) {
             Recordset* pre = rs.get();
-            if (!RecordAnswer(task->ID, DBGetLong(pre, QStringLiteral("ID")),
-                              qint16(DBGetLong(pre, QStringLiteral("AnswerInt"))), DBGetText(pre, QStringLiteral("AnswerText")),
-                              false, DBGetBool(pre, QStringLiteral("Correct")), DBGetBool(pre, QStringLiteral("Sure")),
-                              DBGetBool(pre, QStringLiteral("Skipped"))))
+            // The confidence goes over as the student chose it: Sure alone cannot tell a
+            // sure wrong answer from an unsure one, and an older answer stays unrecorded.
+            if (!StoreAnswer(task->ID, DBGetLong(pre, QStringLiteral("ID")),
+                             qint16(DBGetLong(pre, QStringLiteral("AnswerInt"))), DBGetText(pre, QStringLiteral("AnswerText")),
+                             false, DBGetBool(pre, QStringLiteral("Correct")), DBGetBool(pre, QStringLiteral("Sure")),
+                             DBGetBool(pre, QStringLiteral("Skipped")), qint16(DBGetLong(pre, QStringLiteral("Confidence")))))
                 return false;
         }
         rs.reset();
-        return TaskDone(task, false);
+        return UpdateTaskRow(task, true, false, true, true, true, true);
     });
 }
 

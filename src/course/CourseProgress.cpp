@@ -131,6 +131,12 @@ bool Course::TaskDone(Task* task, bool bSkipTask)
 
 bool Course::UpdateTask(Task* task, bool bDone, bool bSkipTask, bool bUpdateDone, bool bUpdateTally, bool bUpdateParents)
 {
+    return UpdateTaskRow(task, bDone, bSkipTask, bUpdateDone, bUpdateTally, bUpdateParents, false);
+}
+
+bool Course::UpdateTaskRow(Task* task, bool bDone, bool bSkipTask, bool bUpdateDone, bool bUpdateTally, bool bUpdateParents,
+                           bool bTestedOut)
+{
     return RunAsUnit([&] {
         Recordset* row = Level(OBJ_TASK)->cursor.get();
         if (!row) {
@@ -157,14 +163,21 @@ bool Course::UpdateTask(Task* task, bool bDone, bool bSkipTask, bool bUpdateDone
         if (bUpdateDone) {
             if (bSkipTask)
                 bDone = true;
+            bool keepsRecord = false;
             if (bDone) {
                 const QDateTime now = UtilsClock().now();
                 DBSetDate(row, QStringLiteral("DoneDate"), now);
                 task->DoneDate = displayDate(now);
                 // A task the student completed keeps that record when it is skipped later.
-                if (bSkipTask && wasDone && !wasSkipped)
+                if (bSkipTask && wasDone && !wasSkipped) {
                     bSkipTask = false;
+                    keepsRecord = true;
+                }
             }
+            // How the task was completed, for the teacher: a later completion, or a reset,
+            // replaces a test-out.
+            if (!keepsRecord)
+                DBSetBool(row, QStringLiteral("TestedOut"), bTestedOut && bDone);
             DBSetBool(row, QStringLiteral("Done"), bDone);
             task->SetDone(bDone);
             DBSetBool(row, QStringLiteral("TaskSkipped"), bSkipTask);

@@ -2,6 +2,8 @@
 
 #include "core/ErrorTexts.h"
 
+#include <algorithm>
+
 namespace {
 
 using K = ColumnKind;
@@ -36,7 +38,10 @@ std::vector<TableDef> buildSchema()
                                                   num("NumTasks"), num("TasksDone")};
     const std::vector<ColumnDef> answerColumns = {num("ID"), num("TaskID"), flag("Answered"), flag("Skipped"),
                                                   flag("Correct"), flag("Sure"), num("AnswerInt"),
-                                                  text("AnswerText", kFileSize)};
+                                                  text("AnswerText", kFileSize),
+                                                  // The confidence the student chose (AnswerConfidence), kept
+                                                  // apart from Sure, which holds only when the answer was right.
+                                                  {QStringLiteral("Confidence"), K::Number, 0, false, true}};
     std::vector<TableDef> tables;
     tables.push_back({QStringLiteral("Course"),
                       join(join({num("ID"), text("Name", kNameSize), text("Version", 20), text("CourseID", 20)}, parentColumns),
@@ -50,7 +55,9 @@ std::vector<TableDef> buildSchema()
     }
     tables.push_back({QStringLiteral("Task"),
                       join({num("ID"), num("ParentID"), text("Name", kNameSize), num("Number"),
-                            text("TaskFile", kFileSize), flag("TaskSkipped")},
+                            text("TaskFile", kFileSize), flag("TaskSkipped"),
+                            // Completed by testing out of it, for the teacher's view of the class.
+                            {QStringLiteral("TestedOut"), K::Flag, 0, false, true}},
                            progressColumns()),
                       {index("IDIndex", "ID"), index("ParentID", "ParentID")}});
     tables.push_back({QStringLiteral("Workbook"),
@@ -155,16 +162,18 @@ const TableDef* CourseSchemaTable(const QString& name)
     return nullptr;
 }
 
-QString CourseSchemaTableSql(const TableDef& table)
+QString CourseSchemaTableSql(const TableDef& table, bool ifMissing)
 {
     QStringList columns;
     for (const ColumnDef& column : table.columns)
         columns.append(Database::quoteIdentifier(column.name) + QLatin1Char(' ') + declaredType(column));
-    QString sql = QStringLiteral("CREATE TABLE %1 (%2);\n").arg(Database::quoteIdentifier(table.name), columns.join(QStringLiteral(", ")));
+    const QString create = ifMissing ? QStringLiteral("CREATE TABLE IF NOT EXISTS") : QStringLiteral("CREATE TABLE");
+    const QString createIndex = ifMissing ? QStringLiteral("CREATE INDEX IF NOT EXISTS") : QStringLiteral("CREATE INDEX");
+    QString sql = QStringLiteral("%1 %2 (%3);\n").arg(create, Database::quoteIdentifier(table.name), columns.join(QStringLiteral(", ")));
     for (const IndexDef& index : table.indexes) {
         // Index names are global to a database file, so each carries its table's name.
-        sql += QStringLiteral("CREATE INDEX %1 ON %2 (%3);\n")
-                   .arg(Database::quoteIdentifier(table.name + QLatin1Char('_') + index.name),
+        sql += QStringLiteral("%1 %2 ON %3 (%4);\n")
+                   .arg(createIndex, Database::quoteIdentifier(table.name + QLatin1Char('_') + index.name),
                         Database::quoteIdentifier(table.name), Database::quoteIdentifier(index.column));
     }
     return sql;
@@ -181,17 +190,47 @@ QString CourseSchemaSql()
 bool CourseSchemaAddMissingTables(Database& db, EngineError& error)
 {
     QString sql;
+    // First the tables of the first schema that gained columns. One of them missing (or
+    // a disk that cannot tell) means a damaged journal, not an old one: it is left as it
+    // is, and the load reports what it cannot read.
+    for (const TableDef& table : CourseSchema()) {
+        const bool gainedColumns =
+            std::any_of(table.columns.begin(), table.columns.end(), [](const ColumnDef& c) { return c.addedLater; });
+        if (table.addedLater || !gainedColumns)
+            continue;
+        EngineError lookup;
+        const std::shared_ptr<const TableInfo> present = db.table(table.name, lookup);
+        if (!present) {
+            if (lookup.number != Err::NoSuchTable) {
+                error = lookup;
+                return false;
+            }
+            return true;
+        }
+        for (const ColumnDef& column : table.columns) {
+            if (column.addedLater && present->indexOf(column.name) < 0)
+                sql += QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;\n")
+                           .arg(Database::quoteIdentifier(table.name), Database::quoteIdentifier(column.name),
+                                declaredType(column));
+        }
+    }
+    // Once one later table is missing the rest are made where missing, unasked: each
+    // question costs a read, and a failing disk answers every one with "no such table".
+    bool oneMissing = false;
     for (const TableDef& table : CourseSchema()) {
         if (!table.addedLater)
             continue;
-        EngineError lookup;
-        if (db.table(table.name, lookup))
-            continue;
-        if (lookup.number != Err::NoSuchTable) {
-            error = lookup;
-            return false;
+        if (!oneMissing) {
+            EngineError lookup;
+            if (db.table(table.name, lookup))
+                continue;
+            if (lookup.number != Err::NoSuchTable) {
+                error = lookup;
+                return false;
+            }
+            oneMissing = true;
         }
-        sql += CourseSchemaTableSql(table);
+        sql += CourseSchemaTableSql(table, true);
     }
     if (sql.isEmpty())
         return true;

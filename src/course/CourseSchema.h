@@ -16,6 +16,9 @@ struct ColumnDef {
     ColumnKind kind;
     int size = 0;         // text columns: declared maximum length; 0 = unbounded
     bool counter = false; // numbered by the database on insert
+    // Newer than the first journals: added to a table that lacks it when the journal is
+    // opened, holding Null in the rows already there.
+    bool addedLater = false;
 };
 
 struct IndexDef {
@@ -35,11 +38,12 @@ struct TableDef {
 const std::vector<TableDef>& CourseSchema();
 const TableDef* CourseSchemaTable(const QString& name);
 // CREATE TABLE and CREATE INDEX statements for one table, and for the whole schema.
-QString CourseSchemaTableSql(const TableDef& table);
+// `ifMissing`: each made only where it does not exist yet.
+QString CourseSchemaTableSql(const TableDef& table, bool ifMissing = false);
 QString CourseSchemaSql();
-// Creates the tables added later to the schema that `db` lacks (a journal older than
-// them), all in one transaction: a failure leaves the database as it was. A missing
-// table of the first schema stays missing: that journal is damaged, not old.
+// Creates the tables and columns added later to the schema that `db` lacks (a journal
+// older than them), all in one transaction: a failure leaves the database as it was. A
+// missing table of the first schema stays missing: that journal is damaged, not old.
 bool CourseSchemaAddMissingTables(Database& db, EngineError& error);
 // Creates every table and index in an empty database.
 bool CreateCourseSchema(Database& db, EngineError& error);

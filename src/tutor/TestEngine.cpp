@@ -195,7 +195,7 @@ bool Tutor::AnswerQuestion(qint32 questionId, qint16 response, qint16 type, qint
         }
         if (known) {
             const bool skip = response == RESPONSE_SKIP || response == RESPONSE_SKIP_ALL;
-            const bool sure = response == RESPONSE_SURE && right;
+            const bool sure = response == RESPONSE_SURE;
             const qint32 taskId = CurrentTask()->ID;
             // The window hands back both a number and a text, but only one of them is the
             // student's: the choice, or the typed answer. The other holds what the window

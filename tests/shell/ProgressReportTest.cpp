@@ -3,6 +3,7 @@
 #include "core/DBUtils.h"
 #include "course/CourseFixture.h"
 #include "shell/ShellWindows.h"
+#include "shell/dialogs/ConfidenceSection.h"
 #include "shell/dialogs/DBGraphCorrect.h"
 #include "students/StartupTutor.h"
 #include "support/FakeControlCenter.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -298,6 +300,39 @@ TEST_F(ProgressReport, FromTheMenuItIsModalAfterATaskItReleasesTheTutor)
     EXPECT_FALSE(bar.timer);
     StartupStopTutor();
     EXPECT_EQ(bar.closedWindows, QList<quint32>{handle});
+}
+
+// The confidence section counts the chosen confidence below the object shown and lists
+// the sure but wrong answers under their skill, with the task to go back to.
+TEST_F(ProgressReport, TheConfidenceSectionJudgesEachTestAndListsSureButWrongBySkill)
+{
+    // Pretest: two sure and wrong, one unsure and right; post-test: one sure and right.
+    ASSERT_TRUE(course().RecordAnswer(101, 1010, 2, QString(), true, false, true, false));
+    ASSERT_TRUE(course().RecordAnswer(102, 1020, 2, QString(), true, false, true, false));
+    ASSERT_TRUE(course().RecordAnswer(110, 1100, 1, QString(), true, true, false, false));
+    ASSERT_TRUE(course().RecordAnswer(101, 1010, 1, QString(), false, true, true, false));
+    DBGraphCorrect report(&course(), false);
+    ASSERT_TRUE(report.SetUp());
+    report.show();
+    const auto row = [&](const QString& test) {
+        QStringList texts;
+        for (const char* name : {"SureRight", "SureWrong", "UnsureRight", "UnsureWrong", "SureAccuracy", "UnsureAccuracy", "Verdict"})
+            texts.append(report.Confidence->Figure(test + QLatin1String(name))->text());
+        return texts;
+    };
+    EXPECT_EQ(row(QStringLiteral("Pre")), QStringList({"0", "2", "1", "0", "0", "100", "over-confident"}));
+    EXPECT_EQ(row(QStringLiteral("Post")), QStringList({"1", "0", "0", "0", "100", "-", "well calibrated"}));
+    QStringList listed;
+    for (int i = 0; i < report.Confidence->SureButWrongList->count(); ++i)
+        listed.append(report.Confidence->SureButWrongList->item(i)->text().trimmed());
+    EXPECT_EQ(listed, QStringList({"Typing", "Revisit Task 2 - Text: Q (pretest)", "Revisit Task 3 - Dates: Q (pretest)"}));
+    EXPECT_FALSE(report.Confidence->NotRecorded->isVisible());
+
+    // Goal 2 has no answers.
+    clickTab(report, 1);
+    report.ObjList->setCurrentIndex(1);
+    EXPECT_EQ(row(QStringLiteral("Pre")).last(), QStringLiteral("no answers with a confidence"));
+    EXPECT_EQ(report.Confidence->SureButWrongList->item(0)->text(), QStringLiteral("None"));
 }
 
 } // namespace

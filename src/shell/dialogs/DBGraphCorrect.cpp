@@ -4,6 +4,7 @@
 #include "course/Course.h"
 #include "labs/LabCheckStore.h"
 #include "shell/ShellWindows.h"
+#include "shell/dialogs/ConfidenceSection.h"
 #include "shell/ShowForm.h"
 #include "students/StartupPercent.h"
 #include "students/StartupTutor.h"
@@ -201,6 +202,8 @@ DBGraphCorrect::DBGraphCorrect(TreeObject* object, bool forTutor, QWidget* paren
     layout->addWidget(Results[0]);
     layout->addWidget(Results[1]);
     layout->addLayout(grid);
+    Confidence = new ConfidenceSection(this);
+    layout->addWidget(Confidence);
     layout->addLayout(foot);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -331,6 +334,7 @@ bool DBGraphCorrect::SetData()
         m_figures[kFigureColumns.size() - 1]->setText(QStringLiteral("Skipped"));
     Progress->setValue(StartupPercent(object->NumTasks(), object->TasksDone()));
     ShowLabChecks(object);
+    Confidence->Show(course->DB(), object);
     return true;
 }
 

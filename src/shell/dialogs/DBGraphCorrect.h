@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QList>
 
+class ConfidenceSection;
 class QBarSet;
 class QChart;
 class QChartView;
@@ -41,6 +42,8 @@ public:
     QProgressBar* Progress = nullptr;
     // Whether the task's lab passed its checks the last time they ran (task level only).
     QLabel* LabChecks = nullptr;
+    // How sure the student was, and of what wrongly.
+    ConfidenceSection* Confidence = nullptr;
     // The grid's figures by name: "PreQuestions" ... "PreScore", "Questions" ... "Score".
     QLabel* Figure(const QString& name) const;
     // The object the report shows now.
