@@ -31,6 +31,21 @@ bool isSafeStudentId(const QString& studentId)
            && !studentId.contains(QLatin1Char('\\'));
 }
 
+// The logged-in student's directory, whatever path names it: the journal there is open
+// under the running workshop.
+bool isLoggedInStudentsDirectory(const QString& directory)
+{
+    const WorkshopState& w = Workshop();
+    const QString own = Student::Path();
+    if (!w.StudentLoggedIn || !w.CourseLoaded || own.isEmpty())
+        return false;
+    const QFileInfo typed(directory);
+    const QFileInfo current(own);
+    if (typed.exists() && current.exists())
+        return typed.canonicalFilePath() == current.canonicalFilePath();
+    return QDir::cleanPath(directory) == QDir::cleanPath(own);
+}
+
 } // namespace
 
 void NewStudentProposals(StudentFields& fields)
@@ -83,6 +98,12 @@ bool NewStudentOK(StudentFields& fields, bool& overwrite, QString& madeFrom, Stu
     }
     if (samePath(fields.directory, StartupGuestPath())) {
         UtilsMessage(QStringLiteral("This directory is reserved: ") + StartupGuestPath());
+        return false;
+    }
+    // Overwriting would delete the journal open under this workshop, and keeping it
+    // would give it another student's ID and password. Asked before the roster changes.
+    if (isLoggedInStudentsDirectory(fields.directory)) {
+        UtilsMessage(QStringLiteral("This directory is in use by the student who is logged in: ") + fields.directory);
         return false;
     }
 
