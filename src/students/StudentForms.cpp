@@ -12,6 +12,7 @@
 #include "students/Workshop.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -129,8 +130,15 @@ bool NewStudentOK(StudentFields& fields, bool& overwrite, QString& madeFrom, Stu
         return false;
     // A student logged in there from another workshop keeps the directory: asked here,
     // before anything about the journal there, so another directory can be chosen.
-    if (!JournalLock::TakeOrAsk(fields.directory, id))
-        return false;
+    {
+        const std::unique_ptr<JournalLock> probe = JournalLock::TakeOrAsk(fields.directory, id);
+        if (!probe)
+            return false;
+        // Only a look: a directory made just now keeps no lock file from it, whether the
+        // student goes on or cancels (the creation takes the lock again).
+        if (!missing.isEmpty())
+            QFile::remove(UtilsJoinPath(fields.directory, JournalLock::FileName()));
+    }
     if (UtilsFileExists(UtilsFindFile(fields.directory, kJournal))) {
         const int answer = UtilsAsk(QStringLiteral("A student journal already exists in this directory.  Overwrite it?"),
                                     MsgBox::YesNoCancel | MsgBox::DefaultButton3);

@@ -111,6 +111,7 @@ TEST_F(StudentFormsTest, NewStudentOkMakesTheDirectoryAndAsksAboutAJournalAlread
     EXPECT_TRUE(UtilsIsDirectory(fresh));
     EXPECT_FALSE(overwrite);
     EXPECT_EQ(madeFrom, students()) << "the outermost directory that was made";
+    EXPECT_FALSE(QFileInfo::exists(UtilsJoinPath(fresh, QStringLiteral("Journal.lock")))) << "nothing left should the student cancel";
 
     const QString question = QStringLiteral("A student journal already exists in this directory.  Overwrite it?");
     dir.write(QStringLiteral("students/cd/SHEETS/Journal.mdb"), "x");
