@@ -611,8 +611,10 @@ QString Course::AnswerPath(qint32 taskId)
 
 void Course::ResetPlatforms()
 {
+    // An instance still running (the lab's program while its solution is shown) stays
+    // in use: its shut-down at the lab's end must find it.
     for (Platform* platform : Platforms)
-        platform->InUse = false;
+        platform->InUse = platform->InUse && (platform->mainProcess != 0 || platform->answerProcess != 0);
     for (Datafile* datafile : Datafiles)
         datafile->InUse = false;
 }

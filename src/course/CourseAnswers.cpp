@@ -6,6 +6,7 @@
 #include "core/Paths.h"
 #include "course/Calibration.h"
 #include "course/Task.h"
+#include "students/StartupTutor.h"
 #include "students/Student.h"
 
 #include <QDir>
@@ -101,6 +102,9 @@ bool Course::TestOutOfTask(Task* task)
 
 bool Course::Reset(const QList<CourseObject*>& list, const QList<Labfile*>& labfiles, bool bDone, bool bAnswers, bool bFiles)
 {
+    // A running session walks these tasks and holds their lab files open.
+    if (!StartupConfirmStopTutor())
+        return false;
     // The task directories the student has, read once: one look on disk per task would
     // cost more than the rest of a large reset.
     QSet<QString> labDirs;

@@ -37,9 +37,11 @@ bool Task::InitPlatforms(const QList<Platform*>& cPlatforms, const QList<Datafil
     QList<Platform*> started;
     for (Platform* platform : cPlatforms) {
         if (!platform->Launch(cDatafiles, ID, sPath, bTask)) {
-            // The lab does not run: what it had started already is shut down again.
+            // The lab (or solution) does not run: what this call started is shut down
+            // again, and only that. The lab's own program may be among the solution's
+            // platforms, with the student's unsaved work in it.
             for (Platform* running : started)
-                running->ShutDown();
+                running->EndInstance(bTask);
             return false;
         }
         started.append(platform);

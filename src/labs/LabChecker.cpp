@@ -113,7 +113,10 @@ bool holds(const LabCheck& check, const LoadedFile& file)
     case Kind::Matches:
         return QRegularExpression(check.expected, QRegularExpression::MultilineOption).match(file.text).hasMatch();
     case Kind::LineEquals: {
-        const QStringList lines = file.text.split(QLatin1Char('\n'));
+        QStringList lines = file.text.split(QLatin1Char('\n'));
+        // A final line break ends the last line; it starts none after it.
+        if (lines.size() > 1 && lines.last().isEmpty())
+            lines.removeLast();
         const int n = check.locator.toInt();
         return n >= 1 && n <= lines.size() && lines[n - 1].trimmed() == check.expected.trimmed();
     }

@@ -31,6 +31,9 @@ public:
     // An instance that could not be asked to end stays in use with its process, so that
     // a later shut-down tries again.
     void ShutDown();
+    // Ends only the lab's instance (`bTask`) or only the solution's, as ShutDown does;
+    // the platform stays in use while its other instance runs.
+    void EndInstance(bool bTask);
     // Types the open keys with `sFile` as value 1 (or tells a student who launches by
     // hand). `hDoc` is not used.
     bool OpenFile(const QString& sFile, qint32 hDoc = 0);

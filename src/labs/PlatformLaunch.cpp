@@ -14,6 +14,8 @@
 #include "students/Student.h"
 #include "students/Workshop.h"
 
+#include <QFileInfo>
+
 #include <optional>
 
 namespace {
@@ -122,16 +124,37 @@ WindowHandle findMainWindow(const Platform& platform, qint64 processId, const La
     }
 }
 
-// Whether any window of the process or of one it started is on the desktop.
-bool hasWindows(qint64 processId)
+// What is on the desktop of an instance whose main window cannot be found: nothing (the
+// student closed it), only its dialogs and splash screens, or other windows of it.
+enum class Remains { Nothing, DialogsOnly, Windows };
+
+Remains remainsOf(qint64 processId)
 {
     DesktopWindows& desktop = UtilsDesktop();
     const QList<qint64> family = UtilsLauncher().processFamily(processId);
+    Remains remains = Remains::Nothing;
     for (WindowHandle window : desktop.topLevelWindows()) {
-        if (family.contains(desktop.processId(window)))
-            return true;
+        if (!family.contains(desktop.processId(window)))
+            continue;
+        if (!desktop.isAuxiliary(window))
+            return Remains::Windows;
+        remains = Remains::DialogsOnly;
     }
-    return false;
+    return remains;
+}
+
+// A file the platform is started on, named as it is on disk in `dir`: the student's copy
+// (or the solution's file) may carry another letter case than the course row, and the
+// program, started in `dir`, must open that one. Never more than a name in `dir`.
+QString nameOnDisk(const QString& dir, const QString& file)
+{
+    return QFileInfo(UtilsFindFile(dir, file)).fileName();
+}
+
+// A file name as an argument: one that begins with "-" would read as an option.
+QString fileArgument(const QString& name)
+{
+    return name.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + name : name;
 }
 
 } // namespace
@@ -150,8 +173,11 @@ bool Platform::Launch(const QList<Datafile*>& cDatafiles, qint32 lTaskID, const 
         if (!files) {
             files.emplace();
             for (Datafile* datafile : cDatafiles) {
-                if (datafile && datafile->PlatformID == ID && (!bTask || datafile->GetFile(lTaskID)))
-                    files->append(datafile->File);
+                if (datafile && datafile->PlatformID == ID && (!bTask || datafile->GetFile(lTaskID))) {
+                    const QString name = nameOnDisk(labPath, datafile->File);
+                    if (!name.isEmpty())
+                        files->append(name);
+                }
             }
         }
         return *files;
@@ -161,7 +187,9 @@ bool Platform::Launch(const QList<Datafile*>& cDatafiles, qint32 lTaskID, const 
     WindowHandle mainWindow = 0;
     if (studentLaunches()) {
         LaunchSighting sighting{{}, ownFiles()};
-        const QStringList& arguments = sighting.files;
+        QStringList arguments;
+        for (const QString& name : sighting.files)
+            arguments.append(fileArgument(name));
         bool located = false;
         for (;;) {
             // A platform without a directory is a program on the search path.
@@ -249,8 +277,9 @@ bool Platform::saveInstance(qint64 process, WindowHandle& window)
 {
     const WindowHandle target = currentWindow(process, window);
     // Closed by the student already: whatever was saved is on disk, nothing is left open.
-    if (target == 0 && !hasWindows(process))
-        return true;
+    // With only a dialog of its own up, the keys would land in the dialog: not saved.
+    if (const Remains remains = target == 0 ? remainsOf(process) : Remains::Windows; remains != Remains::Windows)
+        return remains == Remains::Nothing;
     return UtilsSendKeys(process, target, Name, SaveKeys, false, {});
 }
 
@@ -267,9 +296,10 @@ bool Platform::Save()
 bool Platform::shutDownInstance(qint64 process, WindowHandle& window)
 {
     const WindowHandle target = currentWindow(process, window);
-    // Closed by the student already: nothing is left to ask.
-    if (target == 0 && !hasWindows(process))
-        return true;
+    // Closed by the student already: nothing is left to ask. With only a dialog of its
+    // own up, the quit keys would close that dialog, not the program.
+    if (const Remains remains = target == 0 ? remainsOf(process) : Remains::Windows; remains != Remains::Windows)
+        return remains == Remains::Nothing;
     if (!QuitKeys.isEmpty())
         return UtilsSendKeys(process, target, Name, QuitKeys, false, {});
     return UtilsCloseWindow(Name, target);
@@ -295,6 +325,20 @@ void Platform::ShutDown()
     InUse = false;
     mainProcess = 0;
     answerProcess = 0;
+}
+
+void Platform::EndInstance(bool bTask)
+{
+    if (!InUse)
+        return;
+    qint64& process = bTask ? mainProcess : answerProcess;
+    WindowHandle& window = bTask ? hMain : hAnswerMain;
+    if (bTask ? mainByHand : answerByHand)
+        DialogsMessage(QStringLiteral("You may now shut down any instances of ") + Name);
+    else if (process != 0 && !shutDownInstance(process, window))
+        return;
+    process = 0;
+    InUse = (bTask ? answerProcess : mainProcess) != 0;
 }
 
 bool Platform::OpenFile(const QString& sFile, qint32 hDoc)

@@ -101,17 +101,25 @@ void StartupStopTutor()
 
 bool StartupConfirmStopTutor()
 {
+    // A step under way cannot be stopped from inside its own wait: the session would be
+    // freed under it.
+    const auto busy = [] {
+        UtilsMessage(QStringLiteral("The tutor is in the middle of a step.  Try again once it has finished."));
+        return false;
+    };
     if (!Workshop().TutorRunning)
         return true;
     if (StartupStepRunning())
-        return false;
+        return busy();
     if (UtilsAsk(QStringLiteral("You will need to quit the current tutor session to perform this operation.  Proceed?"),
                  MsgBox::YesNo | MsgBox::DefaultButton2)
         != MsgBox::Yes)
         return false;
-    // The question's own event loop may have let a step start and end the session.
+    // The question's own event loop may have let a step start, or end the session.
+    if (!Workshop().TutorRunning)
+        return true;
     if (StartupStepRunning())
-        return false;
+        return busy();
     stopTutor();
     return true;
 }

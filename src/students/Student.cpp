@@ -14,6 +14,7 @@
 #include "students/JournalLock.h"
 #include "students/ControlCenter.h"
 #include "students/Startup.h"
+#include "students/StartupTutor.h"
 #include "students/Workshop.h"
 #include "syllabus/Syllabus.h"
 
@@ -86,6 +87,9 @@ void Student::SetUseBackdrop(bool on)
 
 bool Student::Init(const QString& studentId, const QByteArray& sePassword, const QString& studentDir, bool isNew)
 {
+    // A running session holds the course's objects and a cursor on its journal.
+    if (!StartupConfirmStopTutor())
+        return false;
     ID = studentId;
     m_isNew = isNew;
     SetPath(studentDir);
@@ -94,6 +98,8 @@ bool Student::Init(const QString& studentId, const QByteArray& sePassword, const
 
 bool Student::OpenCourse(const QString& studentDir, const QByteArray& sePassword)
 {
+    if (!StartupConfirmStopTutor())
+        return false;
     if (Workshop().CourseLoaded || Workshop().CurrentCourse)
         WorkshopFreeCourse();
     if (studentDir.isEmpty())
@@ -121,6 +127,9 @@ bool Student::MoveTo(const QString& studentDir)
     // Letter case tells directories apart here: /x/Ann and /x/ann are two of them.
     if (QDir::cleanPath(studentDir) == QDir::cleanPath(oldDir))
         return true;
+    // Asked before anything changes: declining leaves the student where they were.
+    if (!StartupConfirmStopTutor())
+        return false;
     if (!Init(ID, {}, studentDir, false)) {
         Init(ID, {}, oldDir, false);
         return false;

@@ -12,6 +12,7 @@
 #include "students/Workshop.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -29,6 +30,21 @@ bool isSafeStudentId(const QString& studentId)
 {
     return studentId != QLatin1String(".") && studentId != QLatin1String("..") && !studentId.contains(QLatin1Char('/'))
            && !studentId.contains(QLatin1Char('\\'));
+}
+
+// The logged-in student's directory, whatever path names it: the journal there is open
+// under the running workshop.
+bool isLoggedInStudentsDirectory(const QString& directory)
+{
+    const WorkshopState& w = Workshop();
+    const QString own = Student::Path();
+    if (!w.StudentLoggedIn || !w.CourseLoaded || own.isEmpty())
+        return false;
+    const QFileInfo typed(directory);
+    const QFileInfo current(own);
+    if (typed.exists() && current.exists())
+        return typed.canonicalFilePath() == current.canonicalFilePath();
+    return QDir::cleanPath(directory) == QDir::cleanPath(own);
 }
 
 } // namespace
@@ -85,6 +101,12 @@ bool NewStudentOK(StudentFields& fields, bool& overwrite, QString& madeFrom, Stu
         UtilsMessage(QStringLiteral("This directory is reserved: ") + StartupGuestPath());
         return false;
     }
+    // Overwriting would delete the journal open under this workshop, and keeping it
+    // would give it another student's ID and password. Asked before the roster changes.
+    if (isLoggedInStudentsDirectory(fields.directory)) {
+        UtilsMessage(QStringLiteral("This directory is in use by the student who is logged in: ") + fields.directory);
+        return false;
+    }
 
     {
         Registry registry;
@@ -108,8 +130,15 @@ bool NewStudentOK(StudentFields& fields, bool& overwrite, QString& madeFrom, Stu
         return false;
     // A student logged in there from another workshop keeps the directory: asked here,
     // before anything about the journal there, so another directory can be chosen.
-    if (!JournalLock::TakeOrAsk(fields.directory, id))
-        return false;
+    {
+        const std::unique_ptr<JournalLock> probe = JournalLock::TakeOrAsk(fields.directory, id);
+        if (!probe)
+            return false;
+        // Only a look: a directory made just now keeps no lock file from it, whether the
+        // student goes on or cancels (the creation takes the lock again).
+        if (!missing.isEmpty())
+            QFile::remove(UtilsJoinPath(fields.directory, JournalLock::FileName()));
+    }
     if (UtilsFileExists(UtilsFindFile(fields.directory, kJournal))) {
         const int answer = UtilsAsk(QStringLiteral("A student journal already exists in this directory.  Overwrite it?"),
                                     MsgBox::YesNoCancel | MsgBox::DefaultButton3);

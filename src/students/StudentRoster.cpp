@@ -286,6 +286,12 @@ bool RosterEdit(int number)
         name = registry.StudentName();
     }
     const bool loggedIn = isLoggedIn(studentId);
+    // A student logged in to another workshop has the journal open there: it is not
+    // written under that workshop. Held to the end of the edit.
+    std::unique_ptr<JournalLock> lock;
+    const bool hasJournal = !dir.isEmpty() && UtilsFileExists(UtilsFindFile(dir, kJournal));
+    if (!loggedIn && hasJournal && !(lock = JournalLock::TakeOrAsk(dir, studentId)))
+        return false;
 
     // The Student table of the student's journal: the loaded course's for the logged-in
     // student, else the journal in the student's directory, opened here.

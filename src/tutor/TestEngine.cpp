@@ -2,6 +2,7 @@
 // and the decision at the end of a test.
 #include "core/DBUtils.h"
 #include "core/ErrorLog.h"
+#include "core/Screen.h"
 #include "course/Course.h"
 #include "course/Task.h"
 #include "students/ControlCenter.h"
@@ -86,7 +87,8 @@ bool Tutor::StartPostTest()
         }
     }
     bool testedOut = false;
-    FinishTest(false, testedOut, false);
+    if (!FinishTest(false, testedOut, false))
+        return false;
     return NextTask();
 }
 
@@ -203,12 +205,12 @@ bool Tutor::AnswerQuestion(qint32 questionId, qint16 response, qint16 type, qint
             const bool typed = type == QUESTION_SHORT_ANSWER;
             if (!course()->RecordAnswer(taskId, questionId, typed ? qint16(0) : answer, typed ? text : QString(), pretest,
                                         right, sure, skip))
-                return false;
+                return ProgressNotSaved();
             if (response == RESPONSE_SKIP_ALL) {
                 for (m_questions->moveNext(); !m_questions->eof(); m_questions->moveNext()) {
                     const qint32 remaining = DBGetLong(m_questions.get(), QStringLiteral("ID"));
                     if (!course()->RecordAnswer(taskId, remaining, 0, QString(), pretest, false, false, true))
-                        return false;
+                        return ProgressNotSaved();
                 }
             }
         }
@@ -222,7 +224,8 @@ bool Tutor::AnswerQuestion(qint32 questionId, qint16 response, qint16 type, qint
     if (!(pretest && student()->PostTest))
         CloseQuestions();
     bool testedOut = false;
-    FinishTest(pretest, testedOut, false);
+    if (!FinishTest(pretest, testedOut, false))
+        return false;
     if (pretest) {
         if (testedOut)
             return NextTask();
@@ -237,27 +240,40 @@ bool Tutor::AnswerQuestion(qint32 questionId, qint16 response, qint16 type, qint
     return NextTask();
 }
 
-void Tutor::FinishTest(bool pretest, bool& testedOut, bool skip)
+bool Tutor::FinishTest(bool pretest, bool& testedOut, bool skip)
 {
     testedOut = false;
     Task* task = CurrentTask();
     if (!pretest) {
-        course()->TaskDone(task, skip);
+        if (!course()->TaskDone(task, skip))
+            return ProgressNotSaved();
         if (ControlCenter* b = Workshop().appBar)
             b->UpdateMapIcon(task);
-        return;
+        return true;
     }
     Course::AnswerTally tally;
+    // Unread answers only cost the offer to test out: the lab follows as usual.
     if (!course()->TallyAnswers(task, tally, true))
-        return;
+        return true;
     const qint16 questions = task->NumQuestions;
     const qint16 confidence = StartupPercent(questions, tally.sure);
     if (questions > 0 && tally.answered == questions && tally.correct == questions && confidence >= student()->PassingScore) {
-        if (assistant() && assistant()->Request(2001) == REPLY_YES)
-            testedOut = course()->TestOutOfTask(task);
-        if (testedOut) {
+        if (assistant() && assistant()->Request(2001) == REPLY_YES) {
+            if (!course()->TestOutOfTask(task))
+                return ProgressNotSaved();
+            testedOut = true;
             if (ControlCenter* b = Workshop().appBar)
                 b->UpdateMapIcon(task);
         }
     }
+    return true;
+}
+
+bool Tutor::ProgressNotSaved()
+{
+    m_progressRefused = true;
+    const Task* task = CurrentTask();
+    UtilsMessage(QStringLiteral("Your progress in task ") + (task ? task->Name : QString())
+                 + QStringLiteral(" could not be saved in your journal.  The tutor session stops here; the task is still to do."));
+    return false;
 }

@@ -35,12 +35,12 @@ ControlCenter* bar()
 }
 
 // The save keys could not reach the program: most often a dialog of its own is open, or
-// the student moved to another window while the keys were being sent.
-QString unsavedWorkMessage(const QString& program)
+// the student moved to another window while the keys were being sent. `button` is the
+// Control Center's button that tries again.
+QString unsavedWorkMessage(const QString& program, const QString& button)
 {
-    return QStringLiteral("Your work in %1 could not be saved.  Close any open dialog in %1, then choose Mark As Done "
-                          "again.")
-        .arg(program);
+    return QStringLiteral("Your work in %1 could not be saved.  Close any open dialog in %1, then choose %2 again.")
+        .arg(program, button);
 }
 
 // The sign goes before the student is told the outcome: it is no longer work under way.
@@ -71,8 +71,25 @@ Tutor::~Tutor()
 {
     CloseQuestion();
     CloseQuestions();
-    if (Course* c = course())
-        c->ClosePlatforms(1);
+    // The session ends the lab as a lab's end does, saving first; a program that could
+    // not be told to save keeps the work open rather than being asked to quit on it.
+    QList<Platform*> leftOpen;
+    if (Mode == TUTOR_LAB && course() && CurrentTask() && student() && student()->AutoSave) {
+        for (Platform* platform : CurrentTask()->Platforms) {
+            if (!platform->Save()) {
+                UtilsMessage(QStringLiteral("Your work in %1 could not be saved, so %1 is left open.  Save your work there "
+                                            "before you close it.")
+                                 .arg(platform->Name));
+                leftOpen.append(platform);
+            }
+        }
+    }
+    if (Course* c = course()) {
+        for (Platform* platform : c->Platforms) {
+            if (!leftOpen.contains(platform))
+                platform->ShutDown();
+        }
+    }
     if (Mode == TUTOR_RESULTS)
         DialogsCloseProgressReport();
     if (ControlCenter* b = bar())
@@ -98,6 +115,7 @@ bool Tutor::Init(const QList<TreeObject*>& syllabus)
 {
     Done = false;
     m_passedOver = false;
+    m_progressRefused = false;
     Mode = TUTOR_IDLE;
     CloseQuestions();
     Workshop().StopAfter = false;
@@ -135,6 +153,10 @@ bool Tutor::FindNextTask()
 bool Tutor::NextTask()
 {
     for (;;) {
+        // A task that could not be started is passed over; a journal that refused the
+        // progress of one stops the session.
+        if (m_progressRefused)
+            return false;
         Mode = TUTOR_IDLE;
         if (!FindNextTask())
             return false;
@@ -238,7 +260,7 @@ bool Tutor::LabComplete()
         if (!CheckLab())
             return true; // back to the lab: its applications stay open
     }
-    return EndLab(false) && StartPostTest();
+    return EndLab() && StartPostTest();
 }
 
 bool Tutor::SaveLab()
@@ -249,19 +271,26 @@ bool Tutor::SaveLab()
         return true;
     const LabChecker checker(s->TaskPath(task->ID));
     const QHash<QString, QDateTime> before = checker.Stamps(m_checks);
-    bool saved = true;
-    for (Platform* platform : task->Platforms) {
-        if (!platform->Save()) {
-            endBusySign();
-            UtilsMessage(unsavedWorkMessage(platform->Name));
-            saved = false;
-        }
-    }
-    if (!saved)
+    if (!SavePlatforms(QStringLiteral("Mark As Done")))
         return false;
     if (!m_checks.isEmpty())
         checker.WaitForSaves(before, kSaveWaitMs);
     return true;
+}
+
+bool Tutor::SavePlatforms(const QString& button)
+{
+    if (!student()->AutoSave)
+        return true;
+    bool saved = true;
+    for (Platform* platform : CurrentTask()->Platforms) {
+        if (!platform->Save()) {
+            endBusySign();
+            UtilsMessage(unsavedWorkMessage(platform->Name, button));
+            saved = false;
+        }
+    }
+    return saved;
 }
 
 bool Tutor::CheckLab()
@@ -285,17 +314,14 @@ bool Tutor::CheckLab()
     return DialogsLabChecks(task->Name, LabChecker::Problems(results), mayMarkDone);
 }
 
-bool Tutor::EndLab(bool bSave)
+bool Tutor::EndLab()
 {
     Student* s = student();
     Task* task = CurrentTask();
     if (ControlCenter* b = bar())
         b->HideLab();
-    for (Platform* platform : task->Platforms) {
-        if (bSave && s->AutoSave)
-            platform->Save();
+    for (Platform* platform : task->Platforms)
         platform->ShutDown();
-    }
     if (ControlCenter* b = bar())
         b->TopMost(false);
     Globals().labRunning = false;
@@ -307,8 +333,13 @@ bool Tutor::EndLab(bool bSave)
 bool Tutor::SkipTask()
 {
     CloseQuestion();
-    if (Mode == TUTOR_LAB && !EndLab(true))
-        return false;
+    if (Mode == TUTOR_LAB) {
+        // Work that could not be saved is not quit on: the student stays in the lab with it.
+        if (!SavePlatforms(QStringLiteral("Mark As Skipped")))
+            return true;
+        if (!EndLab())
+            return false;
+    }
     // The results window goes without handing over a step of its own: that step would
     // land in the next task.
     if (Mode == TUTOR_RESULTS)
@@ -317,7 +348,8 @@ bool Tutor::SkipTask()
     // it posted stays the one to congratulate on.
     if (Task* task = CurrentTask(); task && !task->Done()) {
         bool testedOut = false;
-        FinishTest(false, testedOut, true);
+        if (!FinishTest(false, testedOut, true))
+            return false;
     }
     return NextTask();
 }

@@ -69,9 +69,11 @@ private:
     // Runs the task's checks and records the run. False when the student goes back to
     // the lab after checks failed.
     bool CheckLab();
-    // Hides the learning file and shuts the platforms down, saving first with `bSave`
-    // and auto-save.
-    bool EndLab(bool bSave);
+    // With auto-save, sends each platform of the lab its save keys; false when they could
+    // not reach one, the student told to try `button` again.
+    bool SavePlatforms(const QString& button);
+    // Hides the learning file and shuts the platforms down (saved before, when they are).
+    bool EndLab();
     bool ShowTaskResults();
     void CloseQuestion();
 
@@ -82,7 +84,11 @@ private:
                       const QString& correctText, qint16 correctNumber, const QStringList& choices,
                       const QString& annotation);
     bool LoadChoices(qint32 questionId, QStringList& choices);
-    void FinishTest(bool pretest, bool& testedOut, bool skip);
+    // False when the task's completion could not be written: the session must stop
+    // (the student has been told), whatever the queue holds.
+    bool FinishTest(bool pretest, bool& testedOut, bool skip);
+    // Tells the student that the journal refused this step's progress; false.
+    bool ProgressNotSaved();
     bool OpenQuestions();
     void CloseQuestions();
 
@@ -104,6 +110,8 @@ private:
     quint32 m_questionWindow = 0;
     // A task of this session could not be started and was left to do.
     bool m_passedOver = false;
+    // The journal refused to record this session's progress: nothing more is started.
+    bool m_progressRefused = false;
     // The checks of the lab being ended.
     QList<LabCheck> m_checks;
 };

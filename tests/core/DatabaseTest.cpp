@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 class DatabaseTest : public ::testing::Test {
@@ -404,12 +406,42 @@ TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
     EXPECT_EQ(walk(*rs), QList<int>({20, 25, 30, 40, 50}));
 }
 
+// Two processes writing one journal take turns at the start of a unit of work: the one
+// that finds the other writing waits there (here, with a short wait, gives up there),
+// never half-way through its unit.
+TEST_F(DatabaseTest, AUnitOfWorkTakesItsTurnAtItsStart)
+{
+    EngineError error;
+    std::unique_ptr<Database> other = Database::open(dir.file(QStringLiteral("Journal.mdb")), false, error);
+    ASSERT_TRUE(other);
+    sqlite3_busy_timeout(db->handle(), 50);
+    {
+        Transaction writing(*other);
+        ASSERT_TRUE(writing.active());
+        mustExecute(*other, QStringLiteral("UPDATE Task SET Name = 'theirs' WHERE ID = 10"));
+        Transaction waiting(*db);
+        EXPECT_FALSE(waiting.active());
+        EXPECT_TRUE(writing.commit());
+    }
+    Transaction mine(*db);
+    ASSERT_TRUE(mine.active());
+    mustExecute(*db, QStringLiteral("UPDATE Task SET Name = 'mine' WHERE ID = 10"));
+    EXPECT_TRUE(mine.commit());
+}
+
 TEST_F(DatabaseTest, CursorsOutlivingTheirDatabaseFailCleanly)
 {
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
     db.reset();
+    // A walk over it ends at once, with the failure to report.
+    int steps = 0;
+    for (; !rs->eof() && steps < 10; ++steps)
+        EXPECT_FALSE(rs->moveNext());
+    EXPECT_EQ(steps, 0);
+    EXPECT_TRUE(rs->eof());
     EXPECT_FALSE(rs->moveNext());
+    EXPECT_EQ(rs->lastError().number, Err::ObjectNotSet);
     EXPECT_FALSE(rs->edit());
     ScriptedScreen screen;
     screen.expectMessage(QStringLiteral("Error 91: Object variable or With block variable not set\r\nUnable to get value from field ID"));

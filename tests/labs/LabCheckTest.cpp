@@ -92,6 +92,7 @@ TEST(LabCheckTest, PlainTextChecks)
     TempDir dir;
     dir.write(QStringLiteral("note.txt"), "Hello Sam,\r\n\r\nThe key is under the pot.  \r\nBye\r\n");
     dir.write(QStringLiteral("old.txt"), "Caf\xe9 au lait\n"); // Latin-1, not UTF-8
+    dir.write(QStringLiteral("tail.txt"), "first\r\nlast line"); // no line break at the end
     const Case cases[] = {
         {"note.txt", Kind::Contains, "", "under the pot", true},
         {"note.txt", Kind::Contains, "", "Under the pot", false},
@@ -102,6 +103,10 @@ TEST(LabCheckTest, PlainTextChecks)
         {"note.txt", Kind::LineEquals, "2", "", true},
         {"note.txt", Kind::LineEquals, "1", "Hello Sam", false},
         {"note.txt", Kind::LineEquals, "9", "", false},
+        {"note.txt", Kind::LineEquals, "4", "Bye", true},
+        {"note.txt", Kind::LineEquals, "5", "", false},
+        {"tail.txt", Kind::LineEquals, "2", "last line", true},
+        {"tail.txt", Kind::LineEquals, "3", "", false},
         {"old.txt", Kind::Contains, "", "Caf\u00e9", true},
     };
     const LabChecker checker(dir.path());

@@ -47,6 +47,28 @@ TEST_F(PlatformTest, ALabStartsTheProgramInTheLabDirectoryOnItsCopiedFilesThenSa
     EXPECT_TRUE(desktop.closeRequests.isEmpty());
 }
 
+// The program is started on the files as they are on disk, whatever letter case the
+// course row gives them, and a name that begins with "-" reaches it as a file, not an
+// option. The same for the solution's files.
+TEST_F(PlatformTest, TheProgramOpensTheFilesFoundOnDiskAndNeverTakesANameAsAnOption)
+{
+    windowsAppear();
+    dir.write(QStringLiteral("ab/Task007/BUDGET.XLS"), "the student's work");
+    datafile(12)->File = QStringLiteral("--help.xls");
+    dir.write(QStringLiteral("course/LabFiles/Task007/--help.xls"), "master help");
+    ASSERT_TRUE(task->ShowLab());
+    ASSERT_EQ(launcher.starts.size(), 1);
+    EXPECT_EQ(launcher.starts[0].arguments, QStringList({QStringLiteral("BUDGET.XLS"), QStringLiteral("./--help.xls")}));
+    EXPECT_EQ(readFile(labDir + QStringLiteral("/BUDGET.XLS")), QByteArray("the student's work"));
+    EXPECT_FALSE(QFileInfo::exists(labDir + QStringLiteral("/budget.xls"))) << "no second copy beside the student's";
+    EXPECT_EQ(readFile(labDir + QStringLiteral("/--help.xls")), QByteArray("master help"));
+
+    dir.write(QStringLiteral("course/Answers/Task007/LETTER.DOC"), "solution");
+    ASSERT_TRUE(task->ShowAnswer());
+    ASSERT_EQ(launcher.starts.size(), 2);
+    EXPECT_EQ(launcher.starts[1].arguments, QStringList{QStringLiteral("LETTER.DOC")});
+}
+
 TEST_F(PlatformTest, TheMainWindowIsTheFirstOfTheStartedProcessFamilyByClassElseByTitle)
 {
     enum Owner { Started, Child, Stranger };
@@ -259,6 +281,29 @@ TEST_F(PlatformTest, KeysThatCannotReachTheProgramFailTheSaveAndKeepItInUse)
     sheet->ShutDown();
     EXPECT_EQ(desktop.typed.size(), 1);
     EXPECT_FALSE(sheet->InUse);
+}
+
+// The main window has gone and only a dialog of the program is up: neither the save
+// keys nor the quit keys may land in it, and the work is not called saved.
+TEST_F(PlatformTest, OnlyADialogOfTheProgramLeftFailsTheSaveAndKeepsItInUse)
+{
+    windowsAppear();
+    ASSERT_TRUE(task->ShowLab());
+    const qint64 pid = sheet->mainProcess;
+    desktop.remove(sheet->hMain);
+    FakeDesktop::Window dialog;
+    dialog.windowClass = QStringLiteral("SheetMain");
+    dialog.title = QStringLiteral("Save As");
+    dialog.processId = pid;
+    dialog.auxiliary = true;
+    desktop.add(dialog);
+
+    EXPECT_FALSE(sheet->Save());
+    sheet->ShutDown();
+    EXPECT_TRUE(desktop.typed.isEmpty());
+    EXPECT_TRUE(desktop.closeRequests.isEmpty());
+    EXPECT_TRUE(sheet->InUse);
+    EXPECT_EQ(sheet->mainProcess, pid);
 }
 
 TEST_F(PlatformTest, WaitingOnAfterTheQuestionFindsAWindowThatCameLate)
@@ -536,9 +581,36 @@ TEST_F(PlatformTest, ShowAnswerStartsTheSolutionInTheAnswersDirectoryOrSaysWhyNo
     EXPECT_TRUE(writer->InUse);
     EXPECT_EQ(writer->hAnswerMain, windows.value(1));
     EXPECT_EQ(writer->hMain, 0u);
-    // Every platform of the course is marked not in use before the solution starts.
-    EXPECT_FALSE(sheet->InUse);
+    // The lab's program, still running beside the solution, stays in use: the lab's end
+    // shuts it down rather than leaving it to a second copy at the next lab.
+    EXPECT_TRUE(sheet->InUse);
     EXPECT_EQ(sheet->mainProcess, 4000);
+    sheet->ShutDown();
+    ASSERT_EQ(desktop.typed.size(), 1);
+    EXPECT_EQ(desktop.typed[0].activeWindow, windows.value(0));
+    EXPECT_EQ(desktop.typed[0].keys, keys(QStringLiteral("%{F4}")));
+}
+
+// A solution whose second platform cannot start takes back only what it started: the
+// lab's own program, among the solution's platforms too, keeps running untouched.
+TEST_F(PlatformTest, ASolutionThatFailsEndsOnlyItsOwnInstances)
+{
+    windowsAppear();
+    ASSERT_TRUE(task->ShowLab());
+    QDir().mkpath(dir.file(QStringLiteral("course/Answers/Task007")));
+    task->AnswerPlatforms = {sheet, writer};
+    QFile::setPermissions(UtilsJoinPath(programDir, QStringLiteral("writer")), QFile::ReadOwner | QFile::WriteOwner);
+
+    EXPECT_FALSE(task->ShowAnswer());
+
+    ASSERT_EQ(launcher.starts.size(), 3);
+    ASSERT_EQ(windows.size(), 2);
+    ASSERT_EQ(desktop.typed.size(), 1) << "quit keys for the solution's instance alone";
+    EXPECT_EQ(desktop.typed[0].activeWindow, windows.value(1));
+    EXPECT_TRUE(sheet->InUse);
+    EXPECT_EQ(sheet->mainProcess, 4000);
+    EXPECT_EQ(sheet->answerProcess, 0);
+    EXPECT_EQ(sheet->hMain, windows.value(0));
 }
 
 TEST_F(PlatformTest, ALabWithoutLinksOnlyMakesItsDirectory)

@@ -94,6 +94,7 @@ TEST_F(TutorLabTest, ButtonsPressedWhileAStepWaitsDoNothing)
                                               starting.takeFirst()));
     };
     int presses = 0;
+    bool askToStop = true;
     clock.onSleep = [&](int) {
         ++presses;
         StartupSkipTask();
@@ -101,7 +102,11 @@ TEST_F(TutorLabTest, ButtonsPressedWhileAStepWaitsDoNothing)
         StartupNextStep(); // ...and the tutor timer's tick runs it
         StartupStopTutor();
         EXPECT_FALSE(StartupStartTutor(syllabus.get()));
-        EXPECT_FALSE(StartupConfirmStopTutor());
+        // What needs the session stopped (a login, a directory change) is refused, and said so.
+        if (askToStop) {
+            screen.expectMessage(QStringLiteral("The tutor is in the middle of a step.  Try again once it has finished."));
+            EXPECT_FALSE(StartupConfirmStopTutor());
+        }
     };
 
     ASSERT_TRUE(StartupStartTutor(syllabus.get()));
@@ -116,6 +121,7 @@ TEST_F(TutorLabTest, ButtonsPressedWhileAStepWaitsDoNothing)
 
     // Mark As Done: the lab ends once, saved and quit, and the syllabus is finished.
     presses = 0;
+    askToStop = false;
     desktop.typed.clear();
     screen.expect(kAssistantDialog, QStringLiteral("Congratulations!  You have completed your syllabus."), Reply{REPLY_CANCEL, {}});
     StartupNextStep();
@@ -358,6 +364,52 @@ TEST_F(LabChecksTest, AFailedSaveKeepsTheLabOpenAndTheTaskToDo)
         task->InitDone(false, QString());
         ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("UPDATE Task SET Done = 0 WHERE ID = 110")));
         ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("DELETE FROM LabCheckRun")));
+    }
+}
+
+// Mark As Skipped and Stop Tutor end the lab too: work whose save keys could not reach
+// the program is never followed by the quit keys (the program would ask about it
+// itself). Skipping keeps the student in the lab; stopping leaves the program open.
+TEST_F(LabChecksTest, AFailedSaveIsNeverFollowedByTheQuitKeys)
+{
+    const QString busy = QStringLiteral("Sheet is currently unable to respond to commands.  Please close any dialog boxes that are up.");
+    struct Case {
+        const char* name;
+        QString told;
+        std::function<void()> press;
+        bool stillInTheLab;
+    };
+    const Case cases[] = {
+        {"Mark As Skipped",
+         QStringLiteral("Your work in Sheet could not be saved.  Close any open dialog in Sheet, then choose Mark As Skipped again."),
+         [] { StartupSkipTask(); }, true},
+        {"Stop Tutor",
+         QStringLiteral("Your work in Sheet could not be saved, so Sheet is left open.  Save your work there before you close it."),
+         [] { StartupStopTutor(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(StartupStartTutor(syllabus.get()));
+        ASSERT_EQ(Workshop().CurrentTutor->Mode, TUTOR_LAB);
+        desktop.typed.clear();
+        desktop.window(sheet->hMain).busyChecks = 1;
+        screen.expectMessage(busy, MsgBox::Cancel).expectMessage(c.told);
+
+        c.press();
+
+        screen.verify();
+        EXPECT_TRUE(desktop.typed.isEmpty()) << "neither saved nor quit";
+        EXPECT_TRUE(sheet->InUse);
+        EXPECT_FALSE(task->Done());
+        if (c.stillInTheLab) {
+            expectStillInTheLab();
+            StartupStopTutor(); // the dialog closed: saved, then quit
+            EXPECT_EQ(sentKeys(), QList<QList<KeyStroke>>({keys(QStringLiteral("^s")), keys(QStringLiteral("%{F4}"))}));
+            EXPECT_FALSE(sheet->InUse);
+        } else {
+            EXPECT_FALSE(Workshop().TutorRunning);
+            EXPECT_NE(sheet->mainProcess, 0);
+        }
     }
 }
 

@@ -134,17 +134,21 @@ TEST_F(TwoWorkshopsTest, LoggingAStudentInAgainInTheSameWorkshopKeepsTheLock)
     EXPECT_FALSE(JournalLock::Take(studentDir) == nullptr) << "this workshop shares its own lock";
     ASSERT_TRUE(Workshop().CurrentStudent->OpenCourse(studentDir, {}));
 
-    // Another process sees the directory locked while ab is logged in, and free after.
+    // Another process sees the directory locked while ab is logged in, and free after:
+    // not even a shared lock is granted beside this workshop's, which is exclusive.
     QProcess probe;
-    const auto lockedForOthers = [&] {
-        probe.start(QStringLiteral("flock"), {QStringLiteral("-n"), UtilsJoinPath(studentDir, JournalLock::FileName()),
+    const auto lockedForOthers = [&](const QString& mode) {
+        probe.start(QStringLiteral("flock"), {QStringLiteral("-n"), mode, UtilsJoinPath(studentDir, JournalLock::FileName()),
                                               QStringLiteral("true")});
         probe.waitForFinished();
         return probe.exitCode() != 0;
     };
-    EXPECT_TRUE(lockedForOthers());
+    const QStringList modes = {QStringLiteral("--shared"), QStringLiteral("--exclusive")};
+    for (const QString& mode : modes)
+        EXPECT_TRUE(lockedForOthers(mode)) << mode.toStdString();
     ASSERT_TRUE(StartupLogin(QStringLiteral("cd"), {}, retry));
-    EXPECT_FALSE(lockedForOthers());
+    for (const QString& mode : modes)
+        EXPECT_FALSE(lockedForOthers(mode)) << mode.toStdString();
 }
 
 } // namespace

@@ -77,6 +77,29 @@ TEST_F(StudentFormsTest, NewStudentOkRefusesEachBadEntryWithItsMessageAndField)
     EXPECT_EQ(rosterIds(), QStringList{QStringLiteral("ab")});
 }
 
+// The journal of the student logged in is open under the workshop: a new student is
+// never made there, by another ID or the same, however the path is written.
+TEST_F(StudentFormsTest, NewStudentOkRefusesTheLoggedInStudentsDirectory)
+{
+    const QString abDir = rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
+    bool retry = false;
+    ASSERT_TRUE(StartupLogin(QStringLiteral("ab"), {}, retry));
+    for (const auto& [id, directory] : {std::pair{QStringLiteral("cd"), abDir},
+                                        std::pair{QStringLiteral("ab"), students() + QStringLiteral("/./x/../ab/")}}) {
+        SCOPED_TRACE(directory.toStdString());
+        screen.expectMessage(QStringLiteral("This directory is in use by the student who is logged in: ") + directory);
+        StudentFields fields{QStringLiteral("Ann Bee"), QStringLiteral("Ann"), id, directory};
+        bool overwrite = true;
+        QString madeFrom;
+        StudentFields::Field focus = StudentFields::FullName;
+        EXPECT_FALSE(NewStudentOK(fields, overwrite, madeFrom, focus));
+        EXPECT_EQ(focus, StudentFields::Directory);
+        screen.verify();
+    }
+    EXPECT_EQ(rosterIds(), QStringList{QStringLiteral("ab")});
+    EXPECT_EQ(journalValue(abDir, QStringLiteral("StudentID")), QStringLiteral("ab"));
+}
+
 TEST_F(StudentFormsTest, NewStudentOkMakesTheDirectoryAndAsksAboutAJournalAlreadyThere)
 {
     const QString fresh = UtilsJoinPath(students(), QStringLiteral("cd/SHEETS"));
@@ -88,6 +111,7 @@ TEST_F(StudentFormsTest, NewStudentOkMakesTheDirectoryAndAsksAboutAJournalAlread
     EXPECT_TRUE(UtilsIsDirectory(fresh));
     EXPECT_FALSE(overwrite);
     EXPECT_EQ(madeFrom, students()) << "the outermost directory that was made";
+    EXPECT_FALSE(QFileInfo::exists(UtilsJoinPath(fresh, QStringLiteral("Journal.lock")))) << "nothing left should the student cancel";
 
     const QString question = QStringLiteral("A student journal already exists in this directory.  Overwrite it?");
     dir.write(QStringLiteral("students/cd/SHEETS/Journal.mdb"), "x");

@@ -209,6 +209,58 @@ TEST_F(StudentRosterTest, ARosterEntryPointingElsewhereNeverLosesFiles)
     EXPECT_TRUE(rosterIds().isEmpty());
 }
 
+// A roster entry naming a home directory (the user's own, here) never has it removed,
+// even with a journal in it: the student leaves the roster, the files stay.
+TEST_F(StudentRosterTest, AHomeDirectoryIsNeverRemoved)
+{
+    const QString home = dir.file(QStringLiteral("home/ann"));
+    dir.write(QStringLiteral("home/ann/Journal.mdb"), "journal");
+    const QString letter = dir.write(QStringLiteral("home/ann/letter.txt"), "keep");
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    Registry registry;
+    registry.LetCourseID(QStringLiteral("SHEETS"));
+    registry.AddStudent(QStringLiteral("ann"), QStringLiteral("Ann Home"), home);
+    screen.expectMessage(QStringLiteral("Are you sure you want to remove Ann Home from the student roster?"), MsgBox::Yes)
+        .expect(kRequestDialog, QStringLiteral("What would you like done with the journal and lab files for Ann Home?"),
+                Reply{9, {}})
+        .expectMessage(QStringLiteral("An error occured trying remove the student's files."));
+
+    EXPECT_TRUE(RosterDelete(1));
+
+    qputenv("HOME", savedHome);
+    screen.verify();
+    EXPECT_TRUE(rosterIds().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(letter));
+}
+
+// Another user's home directory, /home/ann here, is never removed either: /home is a
+// tmpfs of the test's own, which home-mount.sh mounts in a user namespace.
+TEST_F(StudentRosterTest, HomeMountAnotherUsersHomeIsNeverRemoved)
+{
+    if (qgetenv("CORVANTIS_OWN_HOME_MOUNT").isEmpty())
+        GTEST_SKIP() << "needs a /home of its own: run through tests/students/home-mount.sh";
+    const QString home = QStringLiteral("/home/ann");
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QFile::copy(UtilsJoinPath(courseDir, QStringLiteral("Course.mdb")), home + QStringLiteral("/Journal.mdb")));
+    QFile letter(home + QStringLiteral("/letter.txt"));
+    ASSERT_TRUE(letter.open(QIODevice::WriteOnly));
+    letter.close();
+    Registry registry;
+    registry.LetCourseID(QStringLiteral("SHEETS"));
+    registry.AddStudent(QStringLiteral("ann"), QStringLiteral("Ann Home"), home);
+    screen.expectMessage(QStringLiteral("Are you sure you want to remove Ann Home from the student roster?"), MsgBox::Yes)
+        .expect(kRequestDialog, QStringLiteral("What would you like done with the journal and lab files for Ann Home?"),
+                Reply{9, {}})
+        .expectMessage(QStringLiteral("An error occured trying remove the student's files."));
+
+    EXPECT_TRUE(RosterDelete(1));
+
+    screen.verify();
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/letter.txt")));
+    QDir(home).removeRecursively();
+}
+
 TEST_F(StudentRosterTest, AStudentLoggedInToAnotherWorkshopKeepsTheEntryAndTheFiles)
 {
     const QString abDir = rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
@@ -228,6 +280,30 @@ TEST_F(StudentRosterTest, AStudentLoggedInToAnotherWorkshopKeepsTheEntryAndTheFi
     EXPECT_TRUE(RosterDelete(1));
     EXPECT_TRUE(rosterIds().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(abDir));
+}
+
+// The journal of a student logged in to another workshop is open there: editing the
+// roster entry asks to retry and, cancelled, writes nothing into it.
+TEST_F(StudentRosterTest, EditingAStudentLoggedInToAnotherWorkshopLeavesTheirJournalAlone)
+{
+    const QString abDir = rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
+    LockedElsewhere otherWorkshop(abDir);
+    const QString inUse = QStringLiteral("Student ab is logged in to another Corvantis Workshop: ") + abDir
+                          + QStringLiteral("/Journal.mdb\r\nClose the other workshop or log the student out there, then choose Retry.");
+    screen.expectMessage(inUse, MsgBox::Cancel);
+
+    EXPECT_FALSE(RosterEdit(1));
+
+    screen.verify();
+    EXPECT_EQ(journalValue(abDir, QStringLiteral("Name")), QStringLiteral("Ann Bee"));
+
+    // Logged out there, the edit goes through.
+    otherWorkshop.release();
+    screen.expect(kEditStudentDialog, {}, ok({{QStringLiteral("fullName"), QStringLiteral("Ann Beecham")},
+                                              {QStringLiteral("firstName"), QStringLiteral("Ann")},
+                                              {QStringLiteral("directory"), abDir}}));
+    EXPECT_TRUE(RosterEdit(1));
+    EXPECT_EQ(journalValue(abDir, QStringLiteral("Name")), QStringLiteral("Ann Beecham"));
 }
 
 TEST_F(StudentRosterTest, DeletingTheLoggedInStudentLogsTheGuestInFirst)

@@ -5,6 +5,7 @@
 #include "course/Task.h"
 
 #include <QDir>
+#include <functional>
 #include "students/StartupTutor.h"
 #include "support/FakeControlCenter.h"
 #include "tutor/Assistant.h"
@@ -497,6 +498,59 @@ TEST_F(TutorSessionTest, SkippingWhileTheResultsAreUp)
     EXPECT_EQ(numbers.value(QStringLiteral("TaskSkipped")).toInt(), 0);
     EXPECT_TRUE(taskDone(110));
     EXPECT_FALSE(Workshop().TutorRunning);
+}
+
+// The journal refuses to record a completion (a full disk, a share gone): the session
+// stops with the student told so, never with a congratulation, and the task stays to do
+// in the journal and on screen. The same whether the post-test ends, the task is skipped
+// or the student tests out of it.
+TEST_F(TutorSessionTest, ACompletionTheJournalRefusesStopsTheSession)
+{
+    ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("CREATE TRIGGER RefuseCompletion BEFORE UPDATE OF Done ON Task "
+                                                        "WHEN NEW.Done <> 0 BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    const QString notSaved = QStringLiteral("Your progress in task Numbers could not be saved in your journal.  The tutor session "
+                                            "stops here; the task is still to do.");
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"end of the post-test",
+         [&] {
+             preferences(false, false, false, false);
+             screen.expectMessage(notSaved);
+             EXPECT_FALSE(start({{OBJ_TASK, 100}, {OBJ_TASK, 102}}));
+         }},
+        {"Mark As Skipped in the lab",
+         [&] {
+             preferences(false, true, false, false);
+             ASSERT_TRUE(start({{OBJ_TASK, 100}, {OBJ_TASK, 102}}));
+             ASSERT_EQ(Workshop().CurrentTutor->Mode, TUTOR_LAB);
+             screen.expectMessage(notSaved);
+             StartupSkipTask();
+         }},
+        {"testing out",
+         [&] {
+             preferences(true, true, true, false);
+             student().PassingScore = 100;
+             screen.expect(kAssistantDialog, kPretestOffer + QStringLiteral("Numbers"), Reply{REPLY_OK, {}});
+             for (int q = 0; q < 3; ++q)
+                 screen.expect(kTrueFalseDialog, QStringLiteral("Question %1?").arg(q + 1), answered(RESPONSE_SURE, 1));
+             screen.expect(kAssistantDialog, kTestOut, Reply{REPLY_YES, {}}).expectMessage(notSaved);
+             ASSERT_TRUE(start({{OBJ_TASK, 100}, {OBJ_TASK, 102}}));
+             tick();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        screen.verify();
+        EXPECT_FALSE(Workshop().TutorRunning);
+        EXPECT_FALSE(taskDone(100));
+        EXPECT_FALSE(course().GetObject(OBJ_TASK, 100)->Done());
+        EXPECT_EQ(answerRows("Answers", 100), 0);
+        StartupStopTutor();
+    }
 }
 
 } // namespace

@@ -427,9 +427,12 @@ bool Database::execute(const QString& sql, EngineError& error, const QVariantLis
     return true;
 }
 
-bool Database::beginTransaction(EngineError& error)
+bool Database::beginTransaction(EngineError& error, bool forWriting)
 {
-    const QByteArray sql = m_transactionDepth == 0 ? QByteArray("BEGIN")
+    // A unit that writes takes the write lock at its start, waiting its turn there: begun
+    // as a reader it could meet another writer half-way and have to give up.
+    const QByteArray begin = forWriting && !m_readOnly ? QByteArray("BEGIN IMMEDIATE") : QByteArray("BEGIN");
+    const QByteArray sql = m_transactionDepth == 0 ? begin
                                                    : QByteArray("SAVEPOINT level") + QByteArray::number(m_transactionDepth);
     const int rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -472,7 +475,7 @@ void Database::rollback()
 Transaction::Transaction(Database& db)
     : m_db(db)
 {
-    m_active = m_db.beginTransaction(m_error);
+    m_active = m_db.beginTransaction(m_error, true);
 }
 
 Transaction::~Transaction()

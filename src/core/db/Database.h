@@ -61,8 +61,9 @@ public:
                                              const QVariantList& params = {});
     bool execute(const QString& sql, EngineError& error, const QVariantList& params = {});
 
-    // Nested transactions; an inner rollback undoes only its own work.
-    bool beginTransaction(EngineError& error);
+    // Nested transactions; an inner rollback undoes only its own work. The outermost
+    // one `forWriting` holds the write lock from its start (Transaction's do).
+    bool beginTransaction(EngineError& error, bool forWriting = false);
     bool commit(EngineError& error);
     void rollback();
     bool inTransaction() const { return m_transactionDepth > 0; }

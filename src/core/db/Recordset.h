@@ -84,7 +84,14 @@ private:
     // table is one step per row, not one statement text built and looked up per row.
     sqlite3_stmt* positioning(sqlite3_stmt*& kept, const QString& where, const QString& order);
     void forgetPositioning();
-    void detach() { m_db = nullptr; }
+    // The database has gone: the cursor is at its end, so that a walk over it ends.
+    void detach()
+    {
+        m_db = nullptr;
+        m_ahead.clear();
+        m_current.clear();
+        m_eof = m_bof = true;
+    }
 
     Database* m_db = nullptr;
     bool m_isTable = false;
