@@ -143,6 +143,7 @@ struct X11Desktop::Impl {
     bool triedToOpen = false;
     Window root = 0;
 
+    Atom netSupported = 0;
     Atom netClientList = 0;
     Atom netActiveWindow = 0;
     Atom netSupportingWmCheck = 0;
@@ -162,6 +163,10 @@ struct X11Desktop::Impl {
     Atom wmDeleteWindow = 0;
     Atom utf8String = 0;
     Atom gtkFrameExtents = 0;
+    // The window manager let an activation request pass unanswered (the X window
+    // manager of some Wayland compositors, which only the compositor's own input
+    // moves), so the focus is set and read on the X server itself from then on.
+    bool directFocus = false;
 
     ~Impl()
     {
@@ -180,6 +185,7 @@ struct X11Desktop::Impl {
             }
             root = DefaultRootWindow(display);
             auto atom = [this](const char* name) { return XInternAtom(display, name, False); };
+            netSupported = atom("_NET_SUPPORTED");
             netClientList = atom("_NET_CLIENT_LIST");
             netActiveWindow = atom("_NET_ACTIVE_WINDOW");
             netSupportingWmCheck = atom("_NET_SUPPORTING_WM_CHECK");
@@ -262,6 +268,17 @@ struct X11Desktop::Impl {
         return !check.empty() && check.front() != 0 && alive(Window(check.front()));
     }
 
+    // Whether the window manager says it keeps the hint or follows the request.
+    bool supports(Atom hint)
+    {
+        const std::vector<unsigned long> list = longs(root, netSupported, XA_ATOM);
+        return std::find(list.begin(), list.end(), hint) != list.end();
+    }
+
+    // Whether the window manager answers for the focus; otherwise the X server's own
+    // focus tells which window has the keyboard.
+    bool managesFocus() { return !directFocus && managed(); }
+
     bool hasState(Window window, Atom state)
     {
         for (unsigned long item : longs(window, netWmState, XA_ATOM)) {
@@ -310,7 +327,9 @@ struct X11Desktop::Impl {
 
     QList<WindowHandle> clients()
     {
-        if (managed()) {
+        // Some window managers (those of Wayland compositors among them) keep no list:
+        // their frames are searched as if there were no manager.
+        if (managed() && supports(netClientList)) {
             QList<WindowHandle> list;
             for (unsigned long window : longs(root, netClientList, XA_WINDOW))
                 list.append(WindowHandle(window));
@@ -410,7 +429,7 @@ struct X11Desktop::Impl {
     // manager names, else the client window the focus lies in.
     Window focusedTopLevel()
     {
-        if (managed()) {
+        if (managesFocus()) {
             const Window window = active();
             return window != 0 && focusWithin(window) ? window : 0;
         }
@@ -448,7 +467,7 @@ struct X11Desktop::Impl {
 
     Window active()
     {
-        if (managed()) {
+        if (managesFocus()) {
             const std::vector<unsigned long> list = longs(root, netActiveWindow, XA_WINDOW);
             return list.empty() ? 0 : Window(list.front());
         }
@@ -676,6 +695,24 @@ X11Desktop::X11Desktop()
 
 X11Desktop::~X11Desktop() = default;
 
+DesktopSession X11Desktop::session()
+{
+    DesktopSession session;
+    // On a Wayland desktop a program that is not told to use X11 (or one the student
+    // opened before the workshop) shows its windows to the compositor alone.
+    session.hidesNativeWindows = !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty()
+        || qEnvironmentVariable("XDG_SESSION_TYPE").compare(QStringLiteral("wayland"), Qt::CaseInsensitive) == 0;
+    if (!d->open())
+        return session;
+    session.findsWindows = true;
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    session.typesKeys = XTestQueryExtension(d->display, &eventBase, &errorBase, &major, &minor);
+    return session;
+}
+
 QList<WindowHandle> X11Desktop::topLevelWindows()
 {
     if (!d->open())
@@ -793,23 +830,39 @@ bool X11Desktop::activate(WindowHandle window)
     {
         ErrorTrap trap(d->display);
         target = d->frontDialog(window);
-        if (d->managed()) {
+        if (d->managesFocus()) {
             // Source 2: a pager acting for the user, which window managers obey.
             d->sendToRoot(target, d->netActiveWindow, 2, CurrentTime, 0);
-        } else {
-            XMapRaised(d->display, target);
-            XSetInputFocus(d->display, target, RevertToParent, CurrentTime);
         }
         if (trap.failed())
             return false;
     }
-    return waitFor([&] {
+    if (d->managesFocus()) {
+        const bool answered = waitFor([&] {
+            ErrorTrap trap(d->display);
+            const Window active = d->active();
+            return (active == window || d->ownedBy(active, window)) && d->focusWithin(active);
+        });
+        if (answered)
+            return true;
+    }
+    {
         ErrorTrap trap(d->display);
-        if (!d->managed())
-            return d->focusWithin(target);
-        const Window active = d->active();
-        return (active == window || d->ownedBy(active, window)) && d->focusWithin(active);
+        XMapRaised(d->display, target);
+        XSetInputFocus(d->display, target, RevertToParent, CurrentTime);
+        if (trap.failed())
+            return false;
+    }
+    const bool focused = waitFor([&] {
+        ErrorTrap trap(d->display);
+        return d->focusWithin(target);
     });
+    if (focused && !d->directFocus && d->managed()) {
+        d->directFocus = true;
+        UtilsDebugMessage(QStringLiteral("The window manager does not answer activation requests; "
+                                         "the workshop sets the keyboard focus itself."));
+    }
+    return focused;
 }
 
 WindowHandle X11Desktop::activeWindow()
