@@ -87,8 +87,9 @@ TEST_F(SampleLabsWayland, AMousepadOpenNativelyIsNamedAndTheLabGoesOnOnceItIsClo
             EXPECT_TRUE(native.waitForFinished(10000));
             EXPECT_TRUE(eventually([] { return !ownsBusName(QStringLiteral("org.xfce.mousepad")); }, 10000));
         });
-    ASSERT_TRUE(StartupCopyLabFiles(100));
+    // The course knows a task's directory once the task is made.
     Task* lab = task(100);
+    ASSERT_TRUE(StartupCopyLabFiles(100));
     ASSERT_TRUE(lab->ShowLab());
     Platform* mousepad = lab->Platforms.value(0);
     ASSERT_TRUE(mousepad);
