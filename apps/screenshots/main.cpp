@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QTimer>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -40,15 +42,45 @@ QString SceneWorkDir()
     return g_workDir;
 }
 
-// Photographs every registered scene (or those whose name holds FILTER) into OUTDIR.
-// Runs on a real X display with a window manager, so the pictures show the frames a
-// student sees.  Usage: cvscreenshots OUTDIR [FILTER]
+namespace {
+
+// On a Wayland desktop the X server's root window holds no picture (each window is the
+// compositor's to draw), so the compositor photographs its output and the area is cut
+// from that. A null pixmap when it cannot.
+QPixmap compositorPicture(const QRect& area)
+{
+    const QString shooter = QStandardPaths::findExecutable(QStringLiteral("weston-screenshooter"));
+    QTemporaryDir dir;
+    if (shooter.isEmpty() || !dir.isValid())
+        return {};
+    QProcess shoot;
+    shoot.setWorkingDirectory(dir.path());
+    shoot.start(shooter, {});
+    if (!shoot.waitForFinished(10000) || shoot.exitCode() != 0) {
+        std::fprintf(stderr, "weston-screenshooter: %s\n", shoot.readAllStandardError().constData());
+        return {};
+    }
+    const QStringList taken = QDir(dir.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
+    const QPixmap output = taken.isEmpty() ? QPixmap() : QPixmap(QDir(dir.path()).filePath(taken.first()));
+    return output.isNull() ? QPixmap() : output.copy(area);
+}
+
+} // namespace
+
+// Photographs every registered scene (or those whose name holds one of the FILTERs) into
+// OUTDIR. Runs on a real X display with a window manager, so the pictures show the frames
+// a student sees; on a Wayland desktop, on its XWayland display, photographed by the
+// compositor.  Usage: cvscreenshots OUTDIR [FILTER...]
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR [FILTER]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTDIR [FILTER...]\n", argv[0]);
         return 2;
     }
+    // As the workshop itself does: its windows are X11 windows on a Wayland desktop.
+    const bool wayland = !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty();
+    if (wayland && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QTemporaryDir work;
     if (!work.isValid())
         return 1;
@@ -68,7 +100,14 @@ int main(int argc, char** argv)
     ShellRegisterStudentDialogs(screen);
 
     const QString outDir = QString::fromLocal8Bit(argv[1]);
-    const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    QStringList filters;
+    for (int i = 2; i < argc; ++i)
+        filters.append(QString::fromLocal8Bit(argv[i]));
+    const auto wanted = [&filters](const QString& name) {
+        return filters.isEmpty() || std::any_of(filters.begin(), filters.end(), [&name](const QString& filter) {
+                   return name.contains(filter);
+               });
+    };
     QDir().mkpath(outDir);
 
     int taken = 0;
@@ -95,7 +134,7 @@ int main(int argc, char** argv)
     });
     watchdog.start(1000);
     for (const Scene& scene : AllScenes()) {
-        if (!filter.isEmpty() && !scene.name.contains(filter))
+        if (!wanted(scene.name))
             continue;
         current = scene.name;
         sceneTime.start();
@@ -137,7 +176,8 @@ int main(int argc, char** argv)
             if (popup->windowType() == Qt::Popup && popup->isVisible())
                 frame = frame.united(popup->frameGeometry());
         }
-        const QPixmap picture = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        const QPixmap picture = wayland ? compositorPicture(frame)
+                                        : window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
         const QString file = QDir(outDir).filePath(scene.name + QStringLiteral(".png"));
         if (picture.isNull() || !picture.save(file)) {
             std::fprintf(stderr, "%s: could not write %s\n", qPrintable(scene.name), qPrintable(file));

@@ -67,19 +67,25 @@ wait_gone() {
 # the window manager, or on the X server itself where the window manager lets such
 # requests pass (Weston's, which only the compositor's own pointer and keyboard move;
 # a headless one has none). Once it has let one pass, the rest go straight to the server.
+# The keys follow only once the X server has put the keyboard focus there: a compositor's
+# window manager names the active window a moment before.
 DIRECT_FOCUS=""
 front() {
+  local tries=0
   if [ -z "$DIRECT_FOCUS" ]; then
     xdotool windowactivate "$1" 2>/dev/null
-    local tries=0
-    while [ $tries -lt 30 ]; do
-      [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
-      sleep 0.1
+    while [ "$(xdotool getactivewindow 2>/dev/null)" != "$1" ]; do
       tries=$((tries + 1))
+      [ $tries -gt 30 ] && { DIRECT_FOCUS=1; echo "(the window manager did not activate $1: focusing it directly)" >&2; break; }
+      sleep 0.1
     done
-    DIRECT_FOCUS=1
   fi
-  xdotool windowraise "$1" windowfocus --sync "$1" 2>/dev/null
+  [ -n "$DIRECT_FOCUS" ] && xdotool windowraise "$1" windowfocus "$1" 2>/dev/null
+  tries=0
+  while [ "$(xdotool getwindowfocus 2>/dev/null)" != "$1" ] && [ $tries -lt 30 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
 }
 
 # Activates the window titled $1 and sends it the keys that follow.
@@ -151,7 +157,7 @@ leftovers() {
 close_bar() {
   local id; id=$(wait_window 'Corvantis (Control Center|Workshop) - ') || exit 1
   front "$id"
-  xdotool key --clearmodifiers alt+F4
+  "$BIN/e2e_close_window" "$id" || fail "could not ask the bar to close"
 }
 
 BAR='Corvantis Control Center - Office Basics'

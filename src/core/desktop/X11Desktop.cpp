@@ -22,6 +22,8 @@ namespace {
 // How long an action may take the window manager before we call it failed.
 constexpr int kSettleMs = 2000;
 constexpr int kPollStepMs = 10;
+// How long a window manager that restores a window on its mapping takes to do so.
+constexpr int kMapAnswerMs = 500;
 // How long a program gets to read a borrowed key mapping before it is given back.
 constexpr int kGiveBackMs = 150;
 
@@ -67,10 +69,10 @@ private:
 };
 
 template <typename Condition>
-bool waitFor(Condition condition)
+bool waitFor(Condition condition, int ms = kSettleMs)
 {
     Clock& clock = UtilsClock();
-    const std::int64_t deadline = clock.tickCount() + kSettleMs;
+    const std::int64_t deadline = clock.tickCount() + ms;
     for (;;) {
         if (condition())
             return true;
@@ -898,7 +900,17 @@ bool X11Desktop::restore(WindowHandle window)
         XMapWindow(d->display, window);
         XFlush(d->display);
     }
-    const bool restored = waitFor([&] { return !isMinimized(window); });
+    bool restored = waitFor([&] { return !isMinimized(window); }, kMapAnswerMs);
+    if (!restored && d->managesFocus()) {
+        // Some window managers (GNOME's) keep a minimised window mapped, so mapping it
+        // asks for nothing: it is brought back as a pager would, and the focus given
+        // back below.
+        {
+            ErrorTrap trap(d->display);
+            d->sendToRoot(window, d->netActiveWindow, 2, CurrentTime, 0);
+        }
+        restored = waitFor([&] { return !isMinimized(window); });
+    }
     // Window managers give the focus to a window that comes back; the user was
     // working elsewhere, so the focus goes back there.
     if (previous != 0 && previous != window && exists(previous) && activeWindow() != previous)
