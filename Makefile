@@ -45,10 +45,15 @@ test: build-test fuzz
 
 # Every window in each of its shapes, photographed under a private X display with a
 # window manager, into build/screenshots/ (one PNG per window and shape). SCENE=text
-# photographs only the scenes whose name holds it.
+# photographs only the scenes whose name holds it. The Control Center and a question
+# window once more as a Wayland desktop shows them, on XWayland under headless Weston,
+# photographed by the compositor, into build/screenshots/weston/.
+WAYLAND_SCENES := appbar-compact question-true-false-pretest
 screenshots: build-test
 	mkdir -p $(BUILD_DIR)/screenshots
 	ASAN_OPTIONS=detect_leaks=0 tests/desktop/run-under-xvfb.sh $(TEST_BUILD_DIR)/bin/cvscreenshots $(BUILD_DIR)/screenshots $(SCENE)
+	ASAN_OPTIONS=detect_leaks=0 tests/desktop/run-under-wayland.sh weston --screenshooter \
+	  $(TEST_BUILD_DIR)/bin/cvscreenshots $(BUILD_DIR)/screenshots/weston $(WAYLAND_SCENES)
 
 # Fuzz targets for the readers of outside input, built with clang and libFuzzer in a
 # tree of their own; fuzz/run-fuzzers.sh $(FUZZ_BUILD_DIR)/bin SECONDS runs them.

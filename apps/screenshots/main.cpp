@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QTimer>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -43,18 +45,48 @@ QString SceneWorkDir()
     return g_workDir;
 }
 
-// Photographs every registered scene (or those whose name holds FILTER) into OUTDIR.
-// Runs on a real X display with a window manager, so the pictures show the frames a
-// student sees. With --walk it photographs nothing and instead walks each window as
+namespace {
+
+// On a Wayland desktop the X server's root window holds no picture (each window is the
+// compositor's to draw), so the compositor photographs its output and the area is cut
+// from that. A null pixmap when it cannot.
+QPixmap compositorPicture(const QRect& area)
+{
+    const QString shooter = QStandardPaths::findExecutable(QStringLiteral("weston-screenshooter"));
+    QTemporaryDir dir;
+    if (shooter.isEmpty() || !dir.isValid())
+        return {};
+    QProcess shoot;
+    shoot.setWorkingDirectory(dir.path());
+    shoot.start(shooter, {});
+    if (!shoot.waitForFinished(10000) || shoot.exitCode() != 0) {
+        std::fprintf(stderr, "weston-screenshooter: %s\n", shoot.readAllStandardError().constData());
+        return {};
+    }
+    const QStringList taken = QDir(dir.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
+    const QPixmap output = taken.isEmpty() ? QPixmap() : QPixmap(QDir(dir.path()).filePath(taken.first()));
+    return output.isNull() ? QPixmap() : output.copy(area);
+}
+
+} // namespace
+
+// Photographs every registered scene (or those whose name holds one of the FILTERs) into
+// OUTDIR. Runs on a real X display with a window manager, so the pictures show the frames
+// a student sees; on a Wayland desktop, on its XWayland display, photographed by the
+// compositor. With --walk it photographs nothing and instead walks each window as
 // assistive technology does, failing on what a keyboard or screen-reader user would
-// meet.  Usage: cvscreenshots OUTDIR [FILTER] | cvscreenshots --walk [FILTER]
+// meet.  Usage: cvscreenshots OUTDIR [FILTER...] | cvscreenshots --walk [FILTER...]
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR [FILTER] | %s --walk [FILTER]\n", argv[0], argv[0]);
+        std::fprintf(stderr, "usage: %s OUTDIR [FILTER...] | %s --walk [FILTER...]\n", argv[0], argv[0]);
         return 2;
     }
     const bool walking = qstrcmp(argv[1], "--walk") == 0;
+    // As the workshop itself does: its windows are X11 windows on a Wayland desktop.
+    const bool wayland = !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty();
+    if (wayland && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QTemporaryDir work;
     if (!work.isValid())
         return 1;
@@ -74,7 +106,14 @@ int main(int argc, char** argv)
     ShellRegisterStudentDialogs(screen);
 
     const QString outDir = QString::fromLocal8Bit(argv[1]);
-    const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    QStringList filters;
+    for (int i = 2; i < argc; ++i)
+        filters.append(QString::fromLocal8Bit(argv[i]));
+    const auto wanted = [&filters](const QString& name) {
+        return filters.isEmpty() || std::any_of(filters.begin(), filters.end(), [&name](const QString& filter) {
+                   return name.contains(filter);
+               });
+    };
     if (!walking)
         QDir().mkpath(outDir);
 
@@ -102,7 +141,7 @@ int main(int argc, char** argv)
     });
     watchdog.start(1000);
     // Photographs a made window under `name`; false when it could not.
-    const auto photograph = [&outDir](const QString& name, QWidget* window) {
+    const auto photograph = [&outDir, wayland](const QString& name, QWidget* window) {
         window->show();
         if (!QTest::qWaitForWindowExposed(window, 5000)) {
             std::fprintf(stderr, "%s: the window was never shown\n", qPrintable(name));
@@ -132,7 +171,8 @@ int main(int argc, char** argv)
             if ((popup->windowType() == Qt::Popup || popup->windowType() == Qt::ToolTip) && popup->isVisible())
                 frame = frame.united(popup->frameGeometry());
         }
-        const QPixmap picture = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        const QPixmap picture = wayland ? compositorPicture(frame)
+                                        : window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
         const QString file = QDir(outDir).filePath(name + QStringLiteral(".png"));
         if (picture.isNull() || !picture.save(file)) {
             std::fprintf(stderr, "%s: could not write %s\n", qPrintable(name), qPrintable(file));
@@ -180,7 +220,7 @@ int main(int argc, char** argv)
         delete window;
     };
     for (const Scene& scene : AllScenes()) {
-        if (!filter.isEmpty() && !scene.name.contains(filter))
+        if (!wanted(scene.name))
             continue;
         run(scene.name, scene);
     }
@@ -203,7 +243,7 @@ int main(int argc, char** argv)
     for (const Shape& shape : shapes) {
         for (const Scene& scene : AllScenes()) {
             const QString name = scene.name + shape.suffix;
-            if (!shaped.contains(scene.name) || (!filter.isEmpty() && !name.contains(filter)))
+            if (!shaped.contains(scene.name) || !wanted(name))
                 continue;
             shape.apply();
             run(name, scene);

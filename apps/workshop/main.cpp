@@ -14,9 +14,10 @@
 int main(int argc, char** argv)
 {
     // Other programs' windows are found and typed into through X11: on a Wayland desktop
-    // the workshop, like the lab's programs, runs on its X server.
+    // the workshop, like the lab's programs, runs on its X server (XWayland). Where the
+    // desktop has none, it runs on Wayland itself and the labs are done by hand.
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     QApplication app(argc, argv);
     QtScreen screen;
     UtilsSetScreen(&screen);

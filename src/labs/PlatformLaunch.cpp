@@ -6,6 +6,7 @@
 #include "core/ErrorTexts.h"
 #include "core/Paths.h"
 #include "core/Registry.h"
+#include "core/Screen.h"
 #include "core/desktop/DesktopWindows.h"
 #include "core/desktop/OtherPrograms.h"
 #include "core/desktop/ProcessLauncher.h"
@@ -25,11 +26,22 @@ constexpr int kPollMs = 220;
 constexpr int kLocateHelpContext = 1100;
 // Only the start of a title is compared: programs put long document paths after it.
 constexpr int kTitleChars = 100;
+// How long after the started copy ended a window of the platform may still appear (a
+// program that carries on in a process of its own).
+constexpr int kHandOverGraceMs = 5000;
 
+// The workshop starts the lab's programs when the student wants it to and the desktop
+// lets it find and type into them; otherwise the student does the lab by hand.
 bool studentLaunches()
 {
     const Student* student = Workshop().CurrentStudent.get();
-    return student && student->AutoLaunch;
+    return student && student->AutoLaunch && UtilsDesktop().session().drivesPrograms();
+}
+
+QString unreachableCopyQuestion(const QString& name)
+{
+    return QStringLiteral("Close ") + name
+        + QStringLiteral(", then choose Retry: the workshop cannot reach a window it did not start on this desktop.");
 }
 
 // "open A, B and C in DIR." or, without files, where to save new ones.
@@ -110,17 +122,30 @@ WindowHandle lookForMainWindow(const Platform& platform, qint64 processId, const
     return appeared != 0 ? appeared : showsFile;
 }
 
-// The main window of the started program; 0 when the student stops waiting.
-WindowHandle findMainWindow(const Platform& platform, qint64 processId, const LaunchSighting& launch)
+// The main window of the started program; 0 when the student stops waiting, or when
+// `unreachable`: the started copy ended without a window the workshop can see, having
+// handed its files to a copy open where the workshop cannot reach it (a native window
+// on a Wayland desktop).
+WindowHandle findMainWindow(const Platform& platform, qint64 processId, const LaunchSighting& launch, bool& unreachable)
 {
+    unreachable = false;
+    const bool hiddenCopies = UtilsDesktop().session().hidesNativeWindows;
+    Clock& clock = UtilsClock();
+    std::optional<std::int64_t> endedAt;
     std::int64_t deadline = 0;
     UtilsStartTimeout(deadline, kWindowWaitMs);
     for (;;) {
         if (const WindowHandle window = lookForMainWindow(platform, processId, &launch))
             return window;
+        if (hiddenCopies && !endedAt && !UtilsLauncher().isRunning(processId))
+            endedAt = clock.tickCount();
+        if (endedAt && clock.tickCount() - *endedAt >= kHandOverGraceMs) {
+            unreachable = true;
+            return 0;
+        }
         if (UtilsTimedOut(deadline, kWindowWaitMs, QStringLiteral("Timed out launching ") + platform.Name))
             return 0;
-        UtilsClock().sleep(kPollMs);
+        clock.sleep(kPollMs);
     }
 }
 
@@ -218,7 +243,21 @@ bool Platform::Launch(const QList<Datafile*>& cDatafiles, qint32 lTaskID, const 
             directory = programDir;
             if (located)
                 Registry().SetPath(Name, programDir);
-            mainWindow = findMainWindow(*this, processId, sighting);
+            const QString program = programDir.isEmpty() ? File : UtilsJoinPath(programDir, File);
+            bool unreachable = false;
+            mainWindow = findMainWindow(*this, processId, sighting, unreachable);
+            // Typing into a window that is not there would lose the student's lab: she
+            // closes her own copy, and the one started then is the workshop's.
+            while (unreachable && UtilsAsk(unreachableCopyQuestion(Name), MsgBox::RetryCancel) == MsgBox::Retry) {
+                sighting.before = UtilsDesktop().topLevelWindows();
+                const LaunchResult again = UtilsLauncher().start(program, arguments, labPath);
+                if (again.processId == 0) {
+                    UtilsReportError(again.error != 0 ? again.error : Err::PathFileAccess, program);
+                    return false;
+                }
+                processId = again.processId;
+                mainWindow = findMainWindow(*this, processId, sighting, unreachable);
+            }
             // A window of a copy that was already running: that copy is the instance
             // the keys go to from now on.
             const qint64 owner = mainWindow != 0 ? UtilsDesktop().processId(mainWindow) : 0;

@@ -7,6 +7,7 @@
 #include "core/Paths.h"
 #include "core/Registry.h"
 #include "core/Screen.h"
+#include "core/desktop/DesktopWindows.h"
 #include "core/desktop/Waits.h"
 #include "course/Course.h"
 #include "students/Backdrop.h"
@@ -94,6 +95,18 @@ QString StartupGuestPath()
     return UtilsJoinPath(Workshop().StudentRootDir, kGuest);
 }
 
+void StartupTellHowLabsRun()
+{
+    // Without a display at all (a run with no desktop) there is no student to tell.
+    const DesktopSession session = UtilsDesktop().session();
+    if (!session.hidesNativeWindows || session.drivesPrograms())
+        return;
+    UtilsMessage(QStringLiteral(
+        "On this desktop the workshop cannot open your lab programs or type into them for you.\r\n\r\n"
+        "The tutor still asks the questions. For each lab it tells you which program to start and which "
+        "files to open: do the lab yourself, save your work, and choose Mark As Done to have it checked."));
+}
+
 bool StartupRun(const QString& commandLine)
 {
     ProgramGlobals& g = Globals();
@@ -125,6 +138,7 @@ bool StartupRun(const QString& commandLine)
         return false;
 
     showSplash(dir);
+    StartupTellHowLabsRun();
     if (ControlCenter* appBar = bar()) {
         appBar->SetSize(appBar->ScreenWidth() - appBar->Width(), appBar->UsableHeight() - appBar->Height(),
                         appBar->Width(), kTutorHeight);

@@ -12,6 +12,10 @@
 // open-course dialog, the checks of its directory, the splash, the bar's place, then
 // StartupInit. False: the program ends (its message has been shown).
 bool StartupRun(const QString& commandLine);
+// Tells the student once, at start, when the desktop lets the workshop neither start
+// nor type into the lab's programs (a Wayland desktop without XWayland): she does the
+// labs by hand.
+void StartupTellHowLabsRun();
 // The second half of start-up: the workshop state, the assistant and the first login.
 bool StartupInit(const QString& courseKey, const QString& courseDir);
 

@@ -52,10 +52,14 @@ public:
     // clicks elsewhere).
     void focus(WindowHandle window) { m_active = window; }
 
+    // What the session offers: by default all a lab needs, on a desktop without hidden windows.
+    DesktopSession offered{true, true, false};
+
     QList<WindowHandle> activations;
     QList<WindowHandle> closeRequests;
     QList<Typed> typed;
 
+    DesktopSession session() override { return offered; }
     QList<WindowHandle> topLevelWindows() override;
     QStringList windowClass(WindowHandle window) override;
     QString windowTitle(WindowHandle window) override;

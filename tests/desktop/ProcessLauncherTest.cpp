@@ -116,10 +116,10 @@ TEST(LaunchEnvironment, OnWaylandEveryToolkitIsPutOnX11)
     EXPECT_EQ(UtilsLaunchEnvironment(plain), plain);
 
     const QList<QByteArray> wayland = {"PATH=/usr/bin", "DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0", "GDK_BACKEND=wayland",
-                                       "QT_QPA_PLATFORM=wayland;xcb"};
+                                       "QT_QPA_PLATFORM=wayland;xcb", "SAL_USE_VCLPLUGIN=gtk3"};
     const QList<QByteArray> launched = UtilsLaunchEnvironment(wayland);
     EXPECT_EQ(launched, QList<QByteArray>({"PATH=/usr/bin", "DISPLAY=:0", "GDK_BACKEND=x11", "QT_QPA_PLATFORM=xcb",
-                                           "SDL_VIDEODRIVER=x11", "MOZ_ENABLE_WAYLAND=0"}));
+                                           "SDL_VIDEODRIVER=x11", "MOZ_ENABLE_WAYLAND=0", "SAL_USE_VCLPLUGIN=gen"}));
 }
 
 } // namespace

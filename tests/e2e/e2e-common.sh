@@ -63,17 +63,42 @@ wait_gone() {
   fail "window /$1/ still open after ${2:-15} s"
 }
 
+# Brings window $1 to the front with the keyboard, as the student's click would: through
+# the window manager, or on the X server itself where the window manager lets such
+# requests pass (Weston's, which only the compositor's own pointer and keyboard move;
+# a headless one has none). Once it has let one pass, the rest go straight to the server.
+# The keys follow only once the X server has put the keyboard focus there: a compositor's
+# window manager names the active window a moment before.
+DIRECT_FOCUS=""
+front() {
+  local tries=0
+  if [ -z "$DIRECT_FOCUS" ]; then
+    xdotool windowactivate "$1" 2>/dev/null
+    while [ "$(xdotool getactivewindow 2>/dev/null)" != "$1" ]; do
+      tries=$((tries + 1))
+      [ $tries -gt 30 ] && { DIRECT_FOCUS=1; echo "(the window manager did not activate $1: focusing it directly)" >&2; break; }
+      sleep 0.1
+    done
+  fi
+  [ -n "$DIRECT_FOCUS" ] && xdotool windowraise "$1" windowfocus "$1" 2>/dev/null
+  tries=0
+  while [ "$(xdotool getwindowfocus 2>/dev/null)" != "$1" ] && [ $tries -lt 30 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+}
+
 # Activates the window titled $1 and sends it the keys that follow.
 keys_to() {
   local id; id=$(wait_window "$1") || exit 1
-  xdotool windowactivate --sync "$id" 2>/dev/null
+  front "$id"
   shift
   xdotool key --clearmodifiers --delay 60 "$@"
 }
 
 type_to() {
   local id; id=$(wait_window "$1") || exit 1
-  xdotool windowactivate --sync "$id" 2>/dev/null
+  front "$id"
   xdotool type --delay 40 "$2"
 }
 
@@ -110,7 +135,7 @@ wait_exit() {
 click_bar_button() {
   local id x y w h info
   id=$(wait_window 'Corvantis (Control Center|Workshop) - ') || exit 1
-  xdotool windowactivate --sync "$id" 2>/dev/null
+  front "$id"
   info=$(xwininfo -id "$id")
   x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
   y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
@@ -131,8 +156,8 @@ leftovers() {
 # The bar's close button, as the window manager sends it.
 close_bar() {
   local id; id=$(wait_window 'Corvantis (Control Center|Workshop) - ') || exit 1
-  xdotool windowactivate --sync "$id" 2>/dev/null
-  xdotool key --clearmodifiers alt+F4
+  front "$id"
+  "$BIN/e2e_close_window" "$id" || fail "could not ask the bar to close"
 }
 
 BAR='Corvantis Control Center - Office Basics'

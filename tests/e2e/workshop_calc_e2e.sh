@@ -18,7 +18,7 @@ CALC='budget.fods - LibreOffice Calc'
 # gone, since the next message may carry the same title.
 dismiss() {
   local id; id=$(wait_window "$1") || exit 1
-  xdotool windowactivate --sync "$id" 2>/dev/null
+  front "$id"
   xdotool key --clearmodifiers "$2"
   local deadline=$((SECONDS + 15))
   while xdotool getwindowname "$id" >/dev/null 2>&1; do

@@ -322,6 +322,59 @@ TEST_F(PlatformTest, WaitingOnAfterTheQuestionFindsAWindowThatCameLate)
     EXPECT_FALSE(sheet->mainByHand);
 }
 
+// On a Wayland desktop a copy the student opened natively takes the files of the one
+// the lab starts, in a window the workshop cannot see: the lab names the program until
+// she closes it (Retry), or leaves the lab to her (Cancel), and never types into nothing.
+TEST_F(PlatformTest, ACopyThatHandsItsFilesToAWindowOutOfReachIsNamedUntilClosed)
+{
+    desktop.offered.hidesNativeWindows = true;
+    const QString question = QStringLiteral(
+        "Close Sheet, then choose Retry: the workshop cannot reach a window it did not start on this desktop.");
+    bool herCopyOpen = true;
+    launcher.started = [&](const FakeLauncher::Start&, qint64 pid) {
+        if (herCopyOpen)
+            launcher.ended.insert(pid);
+        else
+            windows.append(desktop.addProgram(QStringLiteral("sheet"), QStringLiteral("SheetMain"), QStringLiteral("Sheet"), pid));
+    };
+    screen.expectMessage(question, MsgBox::Retry).meanwhile([&] { herCopyOpen = false; });
+    ASSERT_TRUE(sheet->Launch(task->Datafiles, 110, labDir, true));
+    screen.verify();
+    ASSERT_EQ(launcher.starts.size(), 2);
+    EXPECT_EQ(launcher.starts[1].arguments, launcher.starts[0].arguments);
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(sheet->hMain, windows[0]);
+    EXPECT_EQ(sheet->mainProcess, 4001);
+    EXPECT_FALSE(sheet->mainByHand);
+
+    // She keeps her copy: the lab is hers to do there, and no keys are sent.
+    herCopyOpen = true;
+    launcher.starts.clear();
+    screen.expectMessage(question, MsgBox::Cancel)
+        .expect(kRequestDialog,
+                QStringLiteral("Launch sheet and open budget.xls and ") + oddName + QStringLiteral(" in ") + labDir + QLatin1Char('.'),
+                Reply{MsgBox::Ok, {}});
+    ASSERT_TRUE(sheet->Launch(task->Datafiles, 110, labDir, true));
+    EXPECT_EQ(launcher.starts.size(), 1);
+    EXPECT_EQ(sheet->hMain, 0u);
+    EXPECT_TRUE(sheet->mainByHand);
+    EXPECT_TRUE(desktop.typed.isEmpty());
+}
+
+// A desktop where nothing started could be found or typed into (Wayland without
+// XWayland): nothing is started, and the student is told what to start and open.
+TEST_F(PlatformTest, ADesktopThatCannotDriveProgramsLeavesTheLabToTheStudent)
+{
+    desktop.offered = {false, false, true};
+    screen.expect(kRequestDialog,
+                  QStringLiteral("Launch sheet and open budget.xls and ") + oddName + QStringLiteral(" in ") + labDir + QLatin1Char('.'),
+                  Reply{MsgBox::Ok, {}});
+    ASSERT_TRUE(sheet->Launch(task->Datafiles, 110, labDir, true));
+    EXPECT_TRUE(launcher.starts.isEmpty());
+    EXPECT_TRUE(sheet->mainByHand);
+    EXPECT_EQ(sheet->mainProcess, 0);
+}
+
 TEST_F(PlatformTest, AStudentWhoLaunchesByHandIsToldWhatToStartAndOpen)
 {
     Workshop().CurrentStudent->AutoLaunch = false;

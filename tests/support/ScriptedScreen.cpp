@@ -33,11 +33,22 @@ ScriptedScreen& ScriptedScreen::allow(const QString& kind)
     return *this;
 }
 
+ScriptedScreen& ScriptedScreen::meanwhile(std::function<void()> action)
+{
+    if (m_steps.isEmpty())
+        ADD_FAILURE() << "meanwhile() without an expected prompt";
+    else
+        m_steps.last().meanwhile = std::move(action);
+    return *this;
+}
+
 Reply ScriptedScreen::show(const Prompt& prompt)
 {
     m_shown.append(prompt);
     if (!m_steps.isEmpty() && m_steps.first().kind == prompt.kind && m_steps.first().text == prompt.text) {
         const Step step = m_steps.takeFirst();
+        if (step.meanwhile)
+            step.meanwhile();
         if (!step.title.isEmpty()) {
             EXPECT_EQ(step.title.toStdString(), prompt.title.toStdString()) << "title of: " << prompt.text.toStdString();
         }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <ostream>
 
 // Readable failure messages for the Qt types tests compare.
@@ -27,6 +28,8 @@ public:
         QString text;
         Reply reply;
         QString title; // checked only when not empty
+        // What the student does while the prompt is up, before answering it.
+        std::function<void()> meanwhile;
     };
 
     ScriptedScreen();
@@ -36,6 +39,8 @@ public:
     ScriptedScreen& expect(const QString& kind, const QString& text, Reply reply);
     // Prompts of this kind are recorded but need not be scripted (progress, for one).
     ScriptedScreen& allow(const QString& kind);
+    // Gives the last expected prompt something the student does before answering it.
+    ScriptedScreen& meanwhile(std::function<void()> action);
 
     Reply show(const Prompt& prompt) override;
 

@@ -23,11 +23,32 @@ struct FrameMetrics {
     int menu = 0;
 };
 
+// What driving a lab's programs needs from the student's desktop session, all of it:
+// labs, the tutor and the start ask here and nowhere else. Today X11 answers (an X
+// server, or XWayland under a Wayland compositor, typing through XTest); an input back
+// end for Wayland's own remote-input interface would answer here too (README.md).
+struct DesktopSession {
+    // Other programs' top-level windows can be listed, with their class, title and
+    // process, brought to the front, minimised and asked to close.
+    bool findsWindows = false;
+    // Keys can be typed into the window that has the keyboard focus.
+    bool typesKeys = false;
+    // Programs may show windows the workshop cannot see or reach: native windows on a
+    // Wayland desktop, where a program already open takes the files of a copy started later.
+    bool hidesNativeWindows = false;
+
+    // Whether a lab's programs are started, found and typed into by the workshop;
+    // otherwise the student starts them and does the lab by hand.
+    bool drivesPrograms() const { return findsWindows && typesKeys; }
+};
+
 // The desktop's top-level windows, as far as the program needs to drive other
 // programs. The program installs the real window system; tests install a fake.
 class DesktopWindows {
 public:
     virtual ~DesktopWindows() = default;
+
+    virtual DesktopSession session() = 0;
 
     // Top-level application windows in the window system's order.
     virtual QList<WindowHandle> topLevelWindows() = 0;

@@ -53,10 +53,11 @@ QList<QByteArray> UtilsLaunchEnvironment(const QList<QByteArray>& environment)
     if (!wayland)
         return environment;
     // The lab's windows must be X11 windows (through XWayland) for the workshop to
-    // find, type into and close them: each toolkit is told so (LibreOffice follows the
-    // toolkit it runs on), and none sees Wayland.
+    // find, type into and close them: each toolkit is told so, and none sees Wayland.
+    // LibreOffice picks its window system by a plug-in of its own, which would put it
+    // on Wayland whatever its toolkit is told; its plain X11 one needs no toolkit.
     static const QList<QByteArray> onX11 = {"GDK_BACKEND=x11", "QT_QPA_PLATFORM=xcb", "SDL_VIDEODRIVER=x11",
-                                            "MOZ_ENABLE_WAYLAND=0"};
+                                            "MOZ_ENABLE_WAYLAND=0", "SAL_USE_VCLPLUGIN=gen"};
     QList<QByteArray> result;
     for (const QByteArray& entry : environment) {
         const QByteArray name = entry.left(entry.indexOf('=') + 1);

@@ -22,6 +22,8 @@ namespace {
 // How long an action may take the window manager before we call it failed.
 constexpr int kSettleMs = 2000;
 constexpr int kPollStepMs = 10;
+// How long a window manager that restores a window on its mapping takes to do so.
+constexpr int kMapAnswerMs = 500;
 // How long a program gets to read a borrowed key mapping before it is given back.
 constexpr int kGiveBackMs = 150;
 
@@ -67,10 +69,10 @@ private:
 };
 
 template <typename Condition>
-bool waitFor(Condition condition)
+bool waitFor(Condition condition, int ms = kSettleMs)
 {
     Clock& clock = UtilsClock();
-    const std::int64_t deadline = clock.tickCount() + kSettleMs;
+    const std::int64_t deadline = clock.tickCount() + ms;
     for (;;) {
         if (condition())
             return true;
@@ -143,6 +145,7 @@ struct X11Desktop::Impl {
     bool triedToOpen = false;
     Window root = 0;
 
+    Atom netSupported = 0;
     Atom netClientList = 0;
     Atom netActiveWindow = 0;
     Atom netSupportingWmCheck = 0;
@@ -162,6 +165,10 @@ struct X11Desktop::Impl {
     Atom wmDeleteWindow = 0;
     Atom utf8String = 0;
     Atom gtkFrameExtents = 0;
+    // The window manager let an activation request pass unanswered (the X window
+    // manager of some Wayland compositors, which only the compositor's own input
+    // moves), so the focus is set and read on the X server itself from then on.
+    bool directFocus = false;
 
     ~Impl()
     {
@@ -180,6 +187,7 @@ struct X11Desktop::Impl {
             }
             root = DefaultRootWindow(display);
             auto atom = [this](const char* name) { return XInternAtom(display, name, False); };
+            netSupported = atom("_NET_SUPPORTED");
             netClientList = atom("_NET_CLIENT_LIST");
             netActiveWindow = atom("_NET_ACTIVE_WINDOW");
             netSupportingWmCheck = atom("_NET_SUPPORTING_WM_CHECK");
@@ -262,6 +270,17 @@ struct X11Desktop::Impl {
         return !check.empty() && check.front() != 0 && alive(Window(check.front()));
     }
 
+    // Whether the window manager says it keeps the hint or follows the request.
+    bool supports(Atom hint)
+    {
+        const std::vector<unsigned long> list = longs(root, netSupported, XA_ATOM);
+        return std::find(list.begin(), list.end(), hint) != list.end();
+    }
+
+    // Whether the window manager answers for the focus; otherwise the X server's own
+    // focus tells which window has the keyboard.
+    bool managesFocus() { return !directFocus && managed(); }
+
     bool hasState(Window window, Atom state)
     {
         for (unsigned long item : longs(window, netWmState, XA_ATOM)) {
@@ -310,7 +329,9 @@ struct X11Desktop::Impl {
 
     QList<WindowHandle> clients()
     {
-        if (managed()) {
+        // Some window managers (those of Wayland compositors among them) keep no list:
+        // their frames are searched as if there were no manager.
+        if (managed() && supports(netClientList)) {
             QList<WindowHandle> list;
             for (unsigned long window : longs(root, netClientList, XA_WINDOW))
                 list.append(WindowHandle(window));
@@ -410,7 +431,7 @@ struct X11Desktop::Impl {
     // manager names, else the client window the focus lies in.
     Window focusedTopLevel()
     {
-        if (managed()) {
+        if (managesFocus()) {
             const Window window = active();
             return window != 0 && focusWithin(window) ? window : 0;
         }
@@ -448,7 +469,7 @@ struct X11Desktop::Impl {
 
     Window active()
     {
-        if (managed()) {
+        if (managesFocus()) {
             const std::vector<unsigned long> list = longs(root, netActiveWindow, XA_WINDOW);
             return list.empty() ? 0 : Window(list.front());
         }
@@ -676,6 +697,24 @@ X11Desktop::X11Desktop()
 
 X11Desktop::~X11Desktop() = default;
 
+DesktopSession X11Desktop::session()
+{
+    DesktopSession session;
+    // On a Wayland desktop a program that is not told to use X11 (or one the student
+    // opened before the workshop) shows its windows to the compositor alone.
+    session.hidesNativeWindows = !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty()
+        || qEnvironmentVariable("XDG_SESSION_TYPE").compare(QStringLiteral("wayland"), Qt::CaseInsensitive) == 0;
+    if (!d->open())
+        return session;
+    session.findsWindows = true;
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    session.typesKeys = XTestQueryExtension(d->display, &eventBase, &errorBase, &major, &minor);
+    return session;
+}
+
 QList<WindowHandle> X11Desktop::topLevelWindows()
 {
     if (!d->open())
@@ -793,23 +832,39 @@ bool X11Desktop::activate(WindowHandle window)
     {
         ErrorTrap trap(d->display);
         target = d->frontDialog(window);
-        if (d->managed()) {
+        if (d->managesFocus()) {
             // Source 2: a pager acting for the user, which window managers obey.
             d->sendToRoot(target, d->netActiveWindow, 2, CurrentTime, 0);
-        } else {
-            XMapRaised(d->display, target);
-            XSetInputFocus(d->display, target, RevertToParent, CurrentTime);
         }
         if (trap.failed())
             return false;
     }
-    return waitFor([&] {
+    if (d->managesFocus()) {
+        const bool answered = waitFor([&] {
+            ErrorTrap trap(d->display);
+            const Window active = d->active();
+            return (active == window || d->ownedBy(active, window)) && d->focusWithin(active);
+        });
+        if (answered)
+            return true;
+    }
+    {
         ErrorTrap trap(d->display);
-        if (!d->managed())
-            return d->focusWithin(target);
-        const Window active = d->active();
-        return (active == window || d->ownedBy(active, window)) && d->focusWithin(active);
+        XMapRaised(d->display, target);
+        XSetInputFocus(d->display, target, RevertToParent, CurrentTime);
+        if (trap.failed())
+            return false;
+    }
+    const bool focused = waitFor([&] {
+        ErrorTrap trap(d->display);
+        return d->focusWithin(target);
     });
+    if (focused && !d->directFocus && d->managed()) {
+        d->directFocus = true;
+        UtilsDebugMessage(QStringLiteral("The window manager does not answer activation requests; "
+                                         "the workshop sets the keyboard focus itself."));
+    }
+    return focused;
 }
 
 WindowHandle X11Desktop::activeWindow()
@@ -845,7 +900,17 @@ bool X11Desktop::restore(WindowHandle window)
         XMapWindow(d->display, window);
         XFlush(d->display);
     }
-    const bool restored = waitFor([&] { return !isMinimized(window); });
+    bool restored = waitFor([&] { return !isMinimized(window); }, kMapAnswerMs);
+    if (!restored && d->managesFocus()) {
+        // Some window managers (GNOME's) keep a minimised window mapped, so mapping it
+        // asks for nothing: it is brought back as a pager would, and the focus given
+        // back below.
+        {
+            ErrorTrap trap(d->display);
+            d->sendToRoot(window, d->netActiveWindow, 2, CurrentTime, 0);
+        }
+        restored = waitFor([&] { return !isMinimized(window); });
+    }
     // Window managers give the focus to a window that comes back; the user was
     // working elsewhere, so the focus goes back there.
     if (previous != 0 && previous != window && exists(previous) && activeWindow() != previous)

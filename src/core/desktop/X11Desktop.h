@@ -13,6 +13,7 @@ public:
     X11Desktop();
     ~X11Desktop() override;
 
+    DesktopSession session() override;
     QList<WindowHandle> topLevelWindows() override;
     QStringList windowClass(WindowHandle window) override;
     QString windowTitle(WindowHandle window) override;

@@ -1,0 +1,145 @@
+#!/bin/sh
+# Runs a command inside a private headless Wayland compositor, as on a student's Wayland
+# desktop, then stops it.
+# Usage: run-under-wayland.sh weston|mutter [--no-xwayland] [--screenshooter] COMMAND [ARGUMENT...]
+# The compositor gets a runtime directory of its own; the command sees its Wayland
+# display (an absolute path, so that a command that moves XDG_RUNTIME_DIR still finds
+# it) and, unless --no-xwayland, the compositor's XWayland display with the
+# compositor's own X window manager on it. --no-xwayland leaves no X server reachable
+# at all. --screenshooter (Weston) lets weston-screenshooter photograph the output. A
+# compositor that does not come up fails the run with its log.
+set -u
+
+compositor=${1:-}
+shift
+xwayland=1
+screenshooter=""
+while :; do
+  case "${1:-}" in
+    --no-xwayland) xwayland=0 ;;
+    --screenshooter) screenshooter=--debug ;;
+    *) break ;;
+  esac
+  shift
+done
+case "$compositor" in
+  weston | mutter) ;;
+  *) echo "usage: run-under-wayland.sh weston|mutter [--no-xwayland] [--screenshooter] COMMAND [ARGUMENT...]" >&2; exit 2 ;;
+esac
+
+# The size of a small laptop screen: the bar and the labs' windows must fit on it.
+width=1024
+height=768
+work=$(mktemp -d "${TMPDIR:-/tmp}/corvantis-wayland-XXXXXX")
+run_dir=$work/run
+mkdir -m 700 "$run_dir"
+socket=wayland-corvantis
+log=$work/$compositor.log
+server_pid=""
+
+stop() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null
+    wait "$server_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap stop EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+  echo "run-under-wayland: $*" >&2
+  [ -s "$log" ] && { echo "--- $compositor's log" >&2; cat "$log" >&2; }
+  exit 1
+}
+
+# The X server picks its display number by the lock files in /tmp, and listens in
+# /tmp/.X11-unix, which a machine without any X server yet lacks.
+if [ "$xwayland" = 1 ] && [ ! -d /tmp/.X11-unix ]; then
+  mkdir -m 1777 /tmp/.X11-unix 2>/dev/null || [ -d /tmp/.X11-unix ] || fail "cannot create /tmp/.X11-unix"
+fi
+
+# The X display the compositor serves, once the X window manager answers on it: the
+# one whose lock file holds the compositor's (or its X server's) process ID.
+wait_for_x_wm() {
+  tries=0
+  until [ -n "${DISPLAY:-}" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    kill -0 "$1" 2>/dev/null || fail "$compositor ended before its X window manager came up"
+    tries=$((tries + 1))
+    [ "$tries" -gt 600 ] && fail "no X window manager on $compositor's XWayland display within 30 s"
+    if [ -z "${DISPLAY:-}" ]; then
+      for lock in /tmp/.X*-lock; do
+        [ -f "$lock" ] || continue
+        owner=$(tr -d ' \n' <"$lock" 2>/dev/null)
+        if [ "$owner" = "$1" ] || grep -qs "^PPid:[[:space:]]*$1\$" "/proc/$owner/status"; then
+          number=${lock#/tmp/.X}
+          DISPLAY=":${number%-lock}"
+          export DISPLAY
+        fi
+      done
+    fi
+    sleep 0.05
+  done
+}
+
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR="$run_dir" XDG_SESSION_TYPE=wayland
+
+if [ "$compositor" = weston ]; then
+  xwayland_option=""
+  [ "$xwayland" = 1 ] && xwayland_option=--xwayland
+  # No idle time: the shell would lock the screen in the middle of a long test. The
+  # software renderer draws the output, as on a machine without a GPU; without it
+  # nothing is drawn and there is nothing to photograph.
+  weston --backend=headless-backend.so --use-pixman $xwayland_option --socket="$socket" --width="$width" \
+    --height="$height" --idle-time=0 $screenshooter --log="$log" >>"$log" 2>&1 &
+  server_pid=$!
+  tries=0
+  until [ -S "$run_dir/$socket" ]; do
+    kill -0 "$server_pid" 2>/dev/null || fail "weston did not start"
+    tries=$((tries + 1))
+    [ "$tries" -gt 200 ] && fail "weston gave no Wayland display within 10 s"
+    sleep 0.05
+  done
+  export WAYLAND_DISPLAY="$run_dir/$socket" XDG_CURRENT_DESKTOP=weston
+  # The X server starts on the first X client; asking for the window manager starts it.
+  [ "$xwayland" = 1 ] && wait_for_x_wm "$server_pid"
+  "$@"
+  exit $?
+fi
+
+# Mutter ends with the command it runs as its session, on a session bus of its own as
+# GNOME has it; the command's status comes back through a file, and its messages go out
+# with its output, apart from mutter's own.
+export XDG_CURRENT_DESKTOP=GNOME
+status=$work/status
+no_x11=""
+[ "$xwayland" = 0 ] && no_x11=--no-x11
+# shellcheck disable=SC2016
+session='
+  work=$1 xwayland=$2
+  shift 2
+  export WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
+  if [ "$xwayland" = 1 ]; then
+    tries=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+      tries=$((tries + 1))
+      [ "$tries" -gt 600 ] && { echo "no X window manager on XWayland within 30 s" >"$work/status"; exit 1; }
+      sleep 0.05
+    done
+  else
+    unset DISPLAY
+  fi
+  "$@" 2>&1
+  echo $? >"$work/status"'
+dbus-run-session -- mutter --headless --virtual-monitor "${width}x${height}" --wayland-display="$socket" $no_x11 \
+  -- sh -c "$session" session "$work" "$xwayland" "$@" 2>>"$log" &
+server_pid=$!
+wait "$server_pid"
+server_pid=""
+[ -s "$status" ] || fail "mutter ended without running the command"
+code=$(cat "$status")
+case "$code" in
+  '' | *[!0-9]*) fail "$code" ;;
+esac
+exit "$code"
