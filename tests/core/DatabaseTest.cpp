@@ -4,6 +4,7 @@
 #include "support/ScriptedScreen.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
+#include "support/TestServer.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,11 +13,12 @@
 
 namespace {
 
-class DatabaseTest : public ::testing::Test {
+// Each case runs against a file and against a schema on the private server.
+class DatabaseTest : public ::testing::TestWithParam<TestEngine> {
 protected:
     void SetUp() override
     {
-        db = createSchemaDatabase(dir.file(QStringLiteral("Journal.mdb")));
+        db = createSchemaDatabase(store, QStringLiteral("Journal.mdb"));
         ASSERT_TRUE(db);
         // Rows deliberately out of key order, with a repeated parent.
         const QList<QList<int>> tasks = {{40, 2}, {10, 1}, {30, 2}, {20, 1}, {50, 3}, {25, 2}};
@@ -33,11 +35,12 @@ protected:
         return ids;
     }
 
+    TestStore store{GetParam()};
     TempDir dir;
     std::unique_ptr<Database> db;
 };
 
-TEST_F(DatabaseTest, TableCursorFollowsItsIndexAndSeeks)
+TEST_P(DatabaseTest, TableCursorFollowsItsIndexAndSeeks)
 {
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
@@ -80,7 +83,7 @@ TEST_F(DatabaseTest, TableCursorFollowsItsIndexAndSeeks)
 
 // Inside a transaction a walk reads rows ahead; whatever is written meanwhile, through
 // any cursor or statement, must still be seen by the next move.
-TEST_F(DatabaseTest, AWalkInATransactionSeesWritesMadeDuringIt)
+TEST_P(DatabaseTest, AWalkInATransactionSeesWritesMadeDuringIt)
 {
     Transaction transaction(*db);
     ASSERT_TRUE(transaction.active());
@@ -120,7 +123,7 @@ TEST_F(DatabaseTest, AWalkInATransactionSeesWritesMadeDuringIt)
 }
 
 // However many rows a walk reads at a time, it meets every row once, in order.
-TEST_F(DatabaseTest, AWalkMeetsEveryRowWhateverItReadsAhead)
+TEST_P(DatabaseTest, AWalkMeetsEveryRowWhateverItReadsAhead)
 {
     struct Order {
         const char* index;
@@ -142,7 +145,7 @@ TEST_F(DatabaseTest, AWalkMeetsEveryRowWhateverItReadsAhead)
 
 // One cursor writing different columns of rows in turn: each write stores its own
 // columns only, and the row then reads as stored.
-TEST_F(DatabaseTest, WritesThroughOneCursorStoreTheirOwnColumns)
+TEST_P(DatabaseTest, WritesThroughOneCursorStoreTheirOwnColumns)
 {
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
@@ -179,7 +182,7 @@ TEST_F(DatabaseTest, WritesThroughOneCursorStoreTheirOwnColumns)
                                  QStringLiteral("30 Renamed 0 0"), QStringLiteral("40 Task 40 12 0"), QStringLiteral("50 Task 50 0 0")}));
 }
 
-TEST_F(DatabaseTest, UnknownIndexAndSeekWithoutIndexFail)
+TEST_P(DatabaseTest, UnknownIndexAndSeekWithoutIndexFail)
 {
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs));
@@ -191,7 +194,7 @@ TEST_F(DatabaseTest, UnknownIndexAndSeekWithoutIndexFail)
     EXPECT_EQ(walk(*rs), QList<int>({40, 10, 30, 20, 50, 25}));
 }
 
-TEST_F(DatabaseTest, NullsReadAsNeutralValues)
+TEST_P(DatabaseTest, NullsReadAsNeutralValues)
 {
     mustExecute(*db, QStringLiteral("INSERT INTO Goal (ID) VALUES (7)"));
     std::unique_ptr<Recordset> rs;
@@ -203,7 +206,7 @@ TEST_F(DatabaseTest, NullsReadAsNeutralValues)
     EXPECT_EQ(DBGetDate(rs.get(), QStringLiteral("DoneDate")), QString());
 }
 
-TEST_F(DatabaseTest, FlagsAreMinusOneAndSumCountsNegative)
+TEST_P(DatabaseTest, FlagsAreMinusOneAndSumCountsNegative)
 {
     const QList<QList<int>> answers = {{1, 5, -1}, {2, 5, 0}, {3, 5, -1}, {4, 6, 1}};
     std::unique_ptr<Recordset> rs;
@@ -242,7 +245,7 @@ TEST_F(DatabaseTest, FlagsAreMinusOneAndSumCountsNegative)
     EXPECT_EQ(DBGetText(sum.get(), QStringLiteral("AnswerText")), QStringLiteral("True"));
 }
 
-TEST_F(DatabaseTest, OverlongTextIsRefusedByTheEngineAndCutByTheSetter)
+TEST_P(DatabaseTest, OverlongTextIsRefusedByTheEngineAndCutByTheSetter)
 {
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
@@ -264,7 +267,7 @@ TEST_F(DatabaseTest, OverlongTextIsRefusedByTheEngineAndCutByTheSetter)
     EXPECT_EQ(DBGetDate(rs.get(), QStringLiteral("DoneDate")), QStringLiteral("03/07/26"));
 }
 
-TEST_F(DatabaseTest, AddNewThenLastModifiedReadsTheNewCounter)
+TEST_P(DatabaseTest, AddNewThenLastModifiedReadsTheNewCounter)
 {
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Syllabus"), rs, QStringLiteral("IDIndex")));
@@ -281,7 +284,7 @@ TEST_F(DatabaseTest, AddNewThenLastModifiedReadsTheNewCounter)
     EXPECT_GT(ids[1], ids[0]);
 }
 
-TEST_F(DatabaseTest, EditingStagesUntilUpdateAndCancelDropsIt)
+TEST_P(DatabaseTest, EditingStagesUntilUpdateAndCancelDropsIt)
 {
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
@@ -304,7 +307,7 @@ TEST_F(DatabaseTest, EditingStagesUntilUpdateAndCancelDropsIt)
     EXPECT_TRUE(DBGetBool(check.get(), QStringLiteral("Done")));
 }
 
-TEST_F(DatabaseTest, FailuresAreReportedAndGiveNeutralValues)
+TEST_P(DatabaseTest, FailuresAreReportedAndGiveNeutralValues)
 {
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
@@ -339,8 +342,9 @@ TEST_F(DatabaseTest, FailuresAreReportedAndGiveNeutralValues)
     EXPECT_EQ(log.count(QStringLiteral("DEBUG ERROR")), 3);
 }
 
-TEST_F(DatabaseTest, OpeningWhatIsNotADatabase)
+TEST(FileDatabase, OpeningWhatIsNotADatabase)
 {
+    TempDir dir;
     const QString notADatabase = dir.write(QStringLiteral("text.mdb"), QByteArray("just some text, not a database at all"));
     const QByteArray before = readFile(notADatabase);
     struct Case {
@@ -361,30 +365,30 @@ TEST_F(DatabaseTest, OpeningWhatIsNotADatabase)
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("missing.mdb")))); // never created
 }
 
-TEST_F(DatabaseTest, ReadOnlyDatabaseRefusesWrites)
+TEST_P(DatabaseTest, ReadOnlyDatabaseRefusesWrites)
 {
     db.reset();
-    std::unique_ptr<Database> ro;
-    ASSERT_TRUE(DBOpenDatabase(dir.file(QStringLiteral("Journal.mdb")), ro, true));
+    EngineError error;
+    std::unique_ptr<Database> ro = store.open(QStringLiteral("Journal.mdb"), true, error);
+    ASSERT_TRUE(ro) << error.detail.toStdString();
+    EXPECT_TRUE(ro->isReadOnly());
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(ro.get(), QStringLiteral("Task"), rs));
     EXPECT_FALSE(rs->edit());
     EXPECT_EQ(rs->lastError().number, Err::ReadOnlyDatabase);
-    EngineError error;
     EXPECT_FALSE(ro->execute(QStringLiteral("DELETE FROM Task"), error));
+    EXPECT_FALSE(ro->execute(QStringLiteral("DELETE FROM Task WHERE ID = ?1"), error, {10}));
+    EXPECT_EQ(error.number, Err::ReadOnlyDatabase);
 
-    // Without the switch, and with it false, the database opens for writing.
-    for (bool readOnly : {false}) {
-        std::unique_ptr<Database> rw;
-        ASSERT_TRUE(DBOpenDatabase(dir.file(QStringLiteral("Journal.mdb")), rw, readOnly));
-        EXPECT_TRUE(rw->execute(QStringLiteral("DELETE FROM Task WHERE ID = 50"), error));
-    }
-    std::unique_ptr<Database> rw;
-    ASSERT_TRUE(DBOpenDatabase(dir.file(QStringLiteral("Journal.mdb")), rw));
+    std::unique_ptr<Database> rw = store.open(QStringLiteral("Journal.mdb"), false, error);
+    ASSERT_TRUE(rw) << error.detail.toStdString();
     EXPECT_TRUE(rw->execute(QStringLiteral("DELETE FROM Task WHERE ID = 40"), error));
+    std::unique_ptr<Recordset> left;
+    ASSERT_TRUE(DBOpenRecordset(ro.get(), QStringLiteral("SELECT COUNT(*) AS N FROM Task"), left));
+    EXPECT_EQ(DBGetLong(left.get(), QStringLiteral("N")), 5); // the reader sees the other's write
 }
 
-TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
+TEST_P(DatabaseTest, TransactionRollsBackUnlessCommitted)
 {
     {
         Transaction outer(*db);
@@ -402,9 +406,28 @@ TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
     EXPECT_EQ(walk(*rs), QList<int>({20, 25, 30, 40, 50}));
+
+    // A statement that fails inside a transaction fails alone: the work before and
+    // after it is committed.
+    {
+        Transaction transaction(*db);
+        mustExecute(*db, QStringLiteral("DELETE FROM Task WHERE ID = ?1"), {20});
+        EngineError error;
+        EXPECT_FALSE(db->execute(QStringLiteral("DELETE FROM NoSuchTable WHERE ID = ?1"), error, {1}));
+        EXPECT_FALSE(db->openRecordset(QStringLiteral("SELECT Nope FROM Task"), error));
+        ASSERT_TRUE(rs->seek(QStringLiteral("="), 25));
+        ASSERT_TRUE(rs->edit());
+        EXPECT_FALSE(rs->setValue(QStringLiteral("Score"), QStringLiteral("many")));
+        ASSERT_TRUE(rs->setValue(QStringLiteral("Score"), 9));
+        ASSERT_TRUE(rs->update());
+        EXPECT_TRUE(transaction.commit()) << transaction.error().detail.toStdString();
+    }
+    EXPECT_EQ(walk(*rs), QList<int>({25, 30, 40, 50}));
+    ASSERT_TRUE(rs->moveFirst());
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("Score")), 9);
 }
 
-TEST_F(DatabaseTest, CursorsOutlivingTheirDatabaseFailCleanly)
+TEST_P(DatabaseTest, CursorsOutlivingTheirDatabaseFailCleanly)
 {
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
@@ -414,6 +437,85 @@ TEST_F(DatabaseTest, CursorsOutlivingTheirDatabaseFailCleanly)
     ScriptedScreen screen;
     screen.expectMessage(QStringLiteral("Error 91: Object variable or With block variable not set\r\nUnable to get value from field ID"));
     EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("ID")), 0);
+}
+
+// Engine errors carry the same numbers on both engines.
+TEST_P(DatabaseTest, EngineErrorsHaveTheSameNumbers)
+{
+    struct Case {
+        const char* sql;
+        QVariantList params;
+        int number;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM NoSuchTable", {}, Err::NoSuchTable},
+        {"SELECT Nope FROM Task", {}, Err::TooFewParameters},
+        {"SELECT FROM WHERE", {}, Err::QuerySyntax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EngineError error;
+        EXPECT_FALSE(db->openRecordset(QString::fromLatin1(c.sql), error, c.params));
+        EXPECT_EQ(error.number, c.number) << error.detail.toStdString();
+    }
+    // A unique index refuses a second row with its key, and the database goes on.
+    mustExecute(*db, QStringLiteral("CREATE UNIQUE INDEX TaskUnique ON Task (ID)"));
+    EngineError error;
+    EXPECT_FALSE(db->execute(QStringLiteral("INSERT INTO Task (ID) VALUES (?1)"), error, {10}));
+    EXPECT_EQ(error.number, Err::DuplicateKey);
+    mustExecute(*db, QStringLiteral("INSERT INTO Task (ID) VALUES (?1)"), {11});
+}
+
+// Values come back as the type they went in as, and text is bound, never spliced: a
+// quote or a placeholder sign inside it is only text.
+TEST_P(DatabaseTest, ValuesRoundTripUnchanged)
+{
+    const QString awkward = QStringLiteral("O'Brien; DROP TABLE Task; -- ?1 $1 \"ü\" \u00e9\u4e2d");
+    mustExecute(*db, QStringLiteral("UPDATE Task SET Name = ?1, TaskFile = ?2, Score = ?3, Done = ?4, DoneDate = ?5 WHERE ID = ?6"),
+                {awkward, QString(), -7, true, QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5)), 10});
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("SELECT * FROM Task WHERE Name = ?1"), rs, {}, {awkward}));
+    ASSERT_FALSE(rs->eof());
+    QVariant value;
+    EXPECT_TRUE(rs->value(QStringLiteral("Name"), value));
+    EXPECT_EQ(value.toString(), awkward);
+    EXPECT_TRUE(rs->value(QStringLiteral("TaskFile"), value));
+    EXPECT_TRUE(value.isNull() || value.toString().isEmpty());
+    EXPECT_TRUE(rs->value(QStringLiteral("Score"), value));
+    EXPECT_EQ(value.typeId(), QMetaType::LongLong);
+    EXPECT_EQ(value.toLongLong(), -7);
+    EXPECT_TRUE(rs->value(QStringLiteral("Done"), value));
+    EXPECT_EQ(value.toLongLong(), -1);
+    EXPECT_EQ(rs->kind(QStringLiteral("Done")), ColumnKind::Flag);
+    EXPECT_EQ(DBGetText(rs.get(), QStringLiteral("Done")), QStringLiteral("True"));
+    EXPECT_TRUE(rs->value(QStringLiteral("DoneDate"), value));
+    EXPECT_EQ(value.toString(), QStringLiteral("2026-12-14T09:30:05"));
+    EXPECT_FALSE(rs->hasField(QStringLiteral("rowid"))); // the engine's own row number stays hidden
+    rs->moveNext();
+    EXPECT_TRUE(rs->eof());
+
+    // Null sorts before every value, on either engine.
+    mustExecute(*db, QStringLiteral("UPDATE Task SET Score = ID"));
+    mustExecute(*db, QStringLiteral("UPDATE Task SET Score = NULL WHERE ID = 30"));
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("SELECT ID FROM Task ORDER BY Score, ID"), rs));
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("ID")), 30);
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("SELECT ID FROM Task ORDER BY Score DESC, ID"), rs));
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("ID")), 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, DatabaseTest, ::testing::Values(TestEngine::File, TestEngine::Server), TestEngineName);
+
+TEST(ServerDatabase, OpeningWhatIsNotThere)
+{
+    EngineError error;
+    EXPECT_FALSE(Database::openOnServer(TestServerConnection(), QStringLiteral("no_such_journal"), false, error));
+    EXPECT_EQ(error.number, Err::CannotFindFile);
+    // A server nobody runs: the socket directory holds no server.
+    TempDir dir;
+    EXPECT_FALSE(Database::openOnServer(QStringLiteral("host=%1 port=5432 dbname=centre connect_timeout=2").arg(dir.path()),
+                                        QStringLiteral("journal"), false, error));
+    EXPECT_EQ(error.number, Err::CannotOpenFile);
+    EXPECT_FALSE(error.detail.isEmpty());
 }
 
 // A course database made by another tool, with plain column types and no index names
