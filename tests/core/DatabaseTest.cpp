@@ -518,6 +518,46 @@ TEST(ServerDatabase, OpeningWhatIsNotThere)
     EXPECT_FALSE(error.detail.isEmpty());
 }
 
+// A seat whose connection to the server is cut mid-transaction: nothing of the unit of
+// work is stored, every later step fails with the disk-or-network error rather than
+// running outside the transaction, and a database opened again works.
+TEST(ServerDatabase, ALostConnectionLosesNoHalfWrittenWork)
+{
+    TestStore store(TestEngine::Server);
+    std::unique_ptr<Database> db = createSchemaDatabase(store, QStringLiteral("journal"));
+    ASSERT_TRUE(db);
+    mustExecute(*db, QStringLiteral("INSERT INTO Task (ID, Score) VALUES (?1, ?2)"), {1, 10});
+    EngineError error;
+    std::unique_ptr<Database> admin = Database::openOnServer(TestServerConnection(), store.schema(QStringLiteral("journal")), false, error);
+    ASSERT_TRUE(admin) << error.detail.toStdString();
+    std::unique_ptr<Recordset> backend;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("SELECT pg_backend_pid() AS Pid"), backend));
+    const int pid = DBGetLong(backend.get(), QStringLiteral("Pid"));
+    ASSERT_GT(pid, 0);
+    {
+        Transaction transaction(*db);
+        ASSERT_TRUE(transaction.active());
+        mustExecute(*db, QStringLiteral("UPDATE Task SET Score = ?1 WHERE ID = ?2"), {20, 1});
+        // The seat's connection is ended, as a server restart or a cut cable would.
+        std::unique_ptr<Recordset> ended;
+        ASSERT_TRUE(DBOpenRecordset(admin.get(), QStringLiteral("SELECT pg_terminate_backend(?1) AS Ended"), ended, {}, {pid}));
+        ASSERT_TRUE(DBGetBool(ended.get(), QStringLiteral("Ended")));
+        EXPECT_FALSE(db->execute(QStringLiteral("UPDATE Task SET Score = ?1 WHERE ID = ?2"), error, {30, 1}));
+        EXPECT_EQ(error.number, Err::DiskOrNetwork);
+        EXPECT_FALSE(db->execute(QStringLiteral("INSERT INTO Task (ID) VALUES (?1)"), error, {2}));
+        EXPECT_EQ(error.number, Err::DiskOrNetwork);
+        EXPECT_FALSE(transaction.commit());
+    }
+    db.reset();
+    db = store.open(QStringLiteral("journal"), false, error);
+    ASSERT_TRUE(db) << error.detail.toStdString();
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("SELECT ID, Score FROM Task"), rs));
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("Score")), 10);
+    rs->moveNext();
+    EXPECT_TRUE(rs->eof());
+}
+
 // A course database made by another tool, with plain column types and no index names
 // of ours, must work through the same layer.
 TEST(ForeignDatabase, BuiltWithTheCommandLineToolOpensAndReads)

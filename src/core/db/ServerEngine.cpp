@@ -93,7 +93,6 @@ private:
     QVector<int> m_binary;
     PGresult* m_result = nullptr;
     int m_row = -1;
-    quint64 m_generation = 0;
     bool m_preparing = false;
 };
 
@@ -109,9 +108,10 @@ public:
 
     std::unique_ptr<Statement> prepare(const QString& sql, bool keep, EngineError& error) override
     {
+        // A connection that was lost stays lost: made again behind the program's back it
+        // would run the rest of a transaction's work outside it. Every statement fails
+        // with 3043 until the database is opened again.
         error = {};
-        if (PQstatus(m_conn) != CONNECTION_OK && !reconnect(error))
-            return nullptr;
         return std::make_unique<ServerStatement>(this, SqlDialect::commonToServer(sql).toUtf8(), keep);
     }
 
@@ -231,21 +231,6 @@ public:
     void inserted(qint64 row) { m_lastInserted = row; }
     PGconn* connection() const { return m_conn; }
 
-    // A statement prepared on a connection that has since been made again is prepared
-    // anew: the server forgot it.
-    quint64 generation() const { return m_generation; }
-
-    bool reconnect(EngineError& error)
-    {
-        PQreset(m_conn);
-        if (PQstatus(m_conn) != CONNECTION_OK) {
-            error = errorOf(m_conn, nullptr);
-            return false;
-        }
-        ++m_generation;
-        return setUp(error);
-    }
-
     // What every new connection is told: the schema it works in, its encoding.
     bool setUp(EngineError& error)
     {
@@ -277,7 +262,6 @@ private:
     qint64 m_changes = 0;
     qint64 m_lastInserted = 0;
     quint64 m_statementCount = 0;
-    quint64 m_generation = 0;
     QHash<quint64, ColumnKind> m_kinds;
     QHash<Oid, Oid> m_baseTypes;
 };
@@ -345,10 +329,6 @@ bool ServerStatement::execute()
         lengths[i] = int(m_values[i].size());
     }
     PGconn* conn = m_engine->connection();
-    if (m_generation != m_engine->generation()) {
-        m_name.clear();
-        m_generation = m_engine->generation();
-    }
     // Inside a transaction a failed statement would spoil the whole transaction on the
     // server, where a file's engine fails that statement alone: there each statement
     // runs inside a savepoint of its own, sent with it in one round trip.
