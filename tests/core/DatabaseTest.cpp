@@ -1,5 +1,6 @@
 #include "core/DBUtils.h"
 #include "core/ErrorTexts.h"
+#include "core/db/RowReader.h"
 #include "core/Globals.h"
 #include "support/ScriptedScreen.h"
 #include "support/TempDir.h"
@@ -493,6 +494,14 @@ TEST_P(DatabaseTest, ValuesRoundTripUnchanged)
     EXPECT_FALSE(rs->hasField(QStringLiteral("rowid"))); // the engine's own row number stays hidden
     rs->moveNext();
     EXPECT_TRUE(rs->eof());
+
+    // The row reader of long walks reads the same values.
+    RowReader reader(db.get(), QStringLiteral("SELECT ID, Name FROM Task WHERE ParentID = ?1 ORDER BY ID DESC"), {2});
+    QStringList read;
+    while (reader.next())
+        read.append(QString::number(reader.integer(0)) + QLatin1Char(' ') + reader.text(1));
+    EXPECT_FALSE(reader.failed());
+    EXPECT_EQ(read, QStringList({QStringLiteral("40 Task 40"), QStringLiteral("30 Task 30"), QStringLiteral("25 Task 25")}));
 
     // Null sorts before every value, on either engine.
     mustExecute(*db, QStringLiteral("UPDATE Task SET Score = ID"));
