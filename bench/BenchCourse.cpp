@@ -115,7 +115,15 @@ QString BenchMakeJournal(const QString& studentDir, const BenchCourseShape& shap
         std::fprintf(stderr, "bench journal: %s\n", qPrintable(error.detail));
         return {};
     }
-    sqlite3* db = database->handle();
+    database.reset();
+    // The rows go in through plain statements: filling a large journal through cursors
+    // would time the layer, not make a fixture.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return {};
+    }
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close_v2);
     if (!run(db, "BEGIN"))
         return {};
 

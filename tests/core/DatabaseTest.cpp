@@ -1,9 +1,11 @@
 #include "core/DBUtils.h"
 #include "core/ErrorTexts.h"
+#include "core/db/RowReader.h"
 #include "core/Globals.h"
 #include "support/ScriptedScreen.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
+#include "support/TestServer.h"
 
 #include <QFile>
 #include <QProcess>
@@ -14,11 +16,12 @@
 
 namespace {
 
-class DatabaseTest : public ::testing::Test {
+// Each case runs against a file and against a schema on the private server.
+class DatabaseTest : public ::testing::TestWithParam<TestEngine> {
 protected:
     void SetUp() override
     {
-        db = createSchemaDatabase(dir.file(QStringLiteral("Journal.mdb")));
+        db = createSchemaDatabase(store, QStringLiteral("Journal.mdb"));
         ASSERT_TRUE(db);
         // Rows deliberately out of key order, with a repeated parent.
         const QList<QList<int>> tasks = {{40, 2}, {10, 1}, {30, 2}, {20, 1}, {50, 3}, {25, 2}};
@@ -35,11 +38,12 @@ protected:
         return ids;
     }
 
+    TestStore store{GetParam()};
     TempDir dir;
     std::unique_ptr<Database> db;
 };
 
-TEST_F(DatabaseTest, TableCursorFollowsItsIndexAndSeeks)
+TEST_P(DatabaseTest, TableCursorFollowsItsIndexAndSeeks)
 {
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
@@ -82,7 +86,7 @@ TEST_F(DatabaseTest, TableCursorFollowsItsIndexAndSeeks)
 
 // Inside a transaction a walk reads rows ahead; whatever is written meanwhile, through
 // any cursor or statement, must still be seen by the next move.
-TEST_F(DatabaseTest, AWalkInATransactionSeesWritesMadeDuringIt)
+TEST_P(DatabaseTest, AWalkInATransactionSeesWritesMadeDuringIt)
 {
     Transaction transaction(*db);
     ASSERT_TRUE(transaction.active());
@@ -122,7 +126,7 @@ TEST_F(DatabaseTest, AWalkInATransactionSeesWritesMadeDuringIt)
 }
 
 // However many rows a walk reads at a time, it meets every row once, in order.
-TEST_F(DatabaseTest, AWalkMeetsEveryRowWhateverItReadsAhead)
+TEST_P(DatabaseTest, AWalkMeetsEveryRowWhateverItReadsAhead)
 {
     struct Order {
         const char* index;
@@ -144,7 +148,7 @@ TEST_F(DatabaseTest, AWalkMeetsEveryRowWhateverItReadsAhead)
 
 // One cursor writing different columns of rows in turn: each write stores its own
 // columns only, and the row then reads as stored.
-TEST_F(DatabaseTest, WritesThroughOneCursorStoreTheirOwnColumns)
+TEST_P(DatabaseTest, WritesThroughOneCursorStoreTheirOwnColumns)
 {
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
@@ -181,7 +185,7 @@ TEST_F(DatabaseTest, WritesThroughOneCursorStoreTheirOwnColumns)
                                  QStringLiteral("30 Renamed 0 0"), QStringLiteral("40 Task 40 12 0"), QStringLiteral("50 Task 50 0 0")}));
 }
 
-TEST_F(DatabaseTest, UnknownIndexAndSeekWithoutIndexFail)
+TEST_P(DatabaseTest, UnknownIndexAndSeekWithoutIndexFail)
 {
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs));
@@ -193,7 +197,7 @@ TEST_F(DatabaseTest, UnknownIndexAndSeekWithoutIndexFail)
     EXPECT_EQ(walk(*rs), QList<int>({40, 10, 30, 20, 50, 25}));
 }
 
-TEST_F(DatabaseTest, NullsReadAsNeutralValues)
+TEST_P(DatabaseTest, NullsReadAsNeutralValues)
 {
     mustExecute(*db, QStringLiteral("INSERT INTO Goal (ID) VALUES (7)"));
     std::unique_ptr<Recordset> rs;
@@ -205,7 +209,7 @@ TEST_F(DatabaseTest, NullsReadAsNeutralValues)
     EXPECT_EQ(DBGetDate(rs.get(), QStringLiteral("DoneDate")), QString());
 }
 
-TEST_F(DatabaseTest, FlagsAreMinusOneAndSumCountsNegative)
+TEST_P(DatabaseTest, FlagsAreMinusOneAndSumCountsNegative)
 {
     const QList<QList<int>> answers = {{1, 5, -1}, {2, 5, 0}, {3, 5, -1}, {4, 6, 1}};
     std::unique_ptr<Recordset> rs;
@@ -244,7 +248,7 @@ TEST_F(DatabaseTest, FlagsAreMinusOneAndSumCountsNegative)
     EXPECT_EQ(DBGetText(sum.get(), QStringLiteral("AnswerText")), QStringLiteral("True"));
 }
 
-TEST_F(DatabaseTest, OverlongTextIsRefusedByTheEngineAndCutByTheSetter)
+TEST_P(DatabaseTest, OverlongTextIsRefusedByTheEngineAndCutByTheSetter)
 {
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
@@ -266,7 +270,7 @@ TEST_F(DatabaseTest, OverlongTextIsRefusedByTheEngineAndCutByTheSetter)
     EXPECT_EQ(DBGetDate(rs.get(), QStringLiteral("DoneDate")), QStringLiteral("03/07/26"));
 }
 
-TEST_F(DatabaseTest, AddNewThenLastModifiedReadsTheNewCounter)
+TEST_P(DatabaseTest, AddNewThenLastModifiedReadsTheNewCounter)
 {
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Syllabus"), rs, QStringLiteral("IDIndex")));
@@ -283,7 +287,7 @@ TEST_F(DatabaseTest, AddNewThenLastModifiedReadsTheNewCounter)
     EXPECT_GT(ids[1], ids[0]);
 }
 
-TEST_F(DatabaseTest, EditingStagesUntilUpdateAndCancelDropsIt)
+TEST_P(DatabaseTest, EditingStagesUntilUpdateAndCancelDropsIt)
 {
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
@@ -306,7 +310,7 @@ TEST_F(DatabaseTest, EditingStagesUntilUpdateAndCancelDropsIt)
     EXPECT_TRUE(DBGetBool(check.get(), QStringLiteral("Done")));
 }
 
-TEST_F(DatabaseTest, FailuresAreReportedAndGiveNeutralValues)
+TEST_P(DatabaseTest, FailuresAreReportedAndGiveNeutralValues)
 {
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
@@ -341,8 +345,9 @@ TEST_F(DatabaseTest, FailuresAreReportedAndGiveNeutralValues)
     EXPECT_EQ(log.count(QStringLiteral("DEBUG ERROR")), 3);
 }
 
-TEST_F(DatabaseTest, OpeningWhatIsNotADatabase)
+TEST(FileDatabase, OpeningWhatIsNotADatabase)
 {
+    TempDir dir;
     const QString notADatabase = dir.write(QStringLiteral("text.mdb"), QByteArray("just some text, not a database at all"));
     const QByteArray before = readFile(notADatabase);
     struct Case {
@@ -363,30 +368,30 @@ TEST_F(DatabaseTest, OpeningWhatIsNotADatabase)
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("missing.mdb")))); // never created
 }
 
-TEST_F(DatabaseTest, ReadOnlyDatabaseRefusesWrites)
+TEST_P(DatabaseTest, ReadOnlyDatabaseRefusesWrites)
 {
     db.reset();
-    std::unique_ptr<Database> ro;
-    ASSERT_TRUE(DBOpenDatabase(dir.file(QStringLiteral("Journal.mdb")), ro, true));
+    EngineError error;
+    std::unique_ptr<Database> ro = store.open(QStringLiteral("Journal.mdb"), true, error);
+    ASSERT_TRUE(ro) << error.detail.toStdString();
+    EXPECT_TRUE(ro->isReadOnly());
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(ro.get(), QStringLiteral("Task"), rs));
     EXPECT_FALSE(rs->edit());
     EXPECT_EQ(rs->lastError().number, Err::ReadOnlyDatabase);
-    EngineError error;
     EXPECT_FALSE(ro->execute(QStringLiteral("DELETE FROM Task"), error));
+    EXPECT_FALSE(ro->execute(QStringLiteral("DELETE FROM Task WHERE ID = ?1"), error, {10}));
+    EXPECT_EQ(error.number, Err::ReadOnlyDatabase);
 
-    // Without the switch, and with it false, the database opens for writing.
-    for (bool readOnly : {false}) {
-        std::unique_ptr<Database> rw;
-        ASSERT_TRUE(DBOpenDatabase(dir.file(QStringLiteral("Journal.mdb")), rw, readOnly));
-        EXPECT_TRUE(rw->execute(QStringLiteral("DELETE FROM Task WHERE ID = 50"), error));
-    }
-    std::unique_ptr<Database> rw;
-    ASSERT_TRUE(DBOpenDatabase(dir.file(QStringLiteral("Journal.mdb")), rw));
+    std::unique_ptr<Database> rw = store.open(QStringLiteral("Journal.mdb"), false, error);
+    ASSERT_TRUE(rw) << error.detail.toStdString();
     EXPECT_TRUE(rw->execute(QStringLiteral("DELETE FROM Task WHERE ID = 40"), error));
+    std::unique_ptr<Recordset> left;
+    ASSERT_TRUE(DBOpenRecordset(ro.get(), QStringLiteral("SELECT COUNT(*) AS N FROM Task"), left));
+    EXPECT_EQ(DBGetLong(left.get(), QStringLiteral("N")), 5); // the reader sees the other's write
 }
 
-TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
+TEST_P(DatabaseTest, TransactionRollsBackUnlessCommitted)
 {
     {
         Transaction outer(*db);
@@ -404,32 +409,54 @@ TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
     EXPECT_EQ(walk(*rs), QList<int>({20, 25, 30, 40, 50}));
-}
 
-// Two processes writing one journal take turns at the start of a unit of work: the one
-// that finds the other writing waits there (here, with a short wait, gives up there),
-// never half-way through its unit.
-TEST_F(DatabaseTest, AUnitOfWorkTakesItsTurnAtItsStart)
-{
-    EngineError error;
-    std::unique_ptr<Database> other = Database::open(dir.file(QStringLiteral("Journal.mdb")), false, error);
-    ASSERT_TRUE(other);
-    sqlite3_busy_timeout(db->handle(), 50);
+    // A statement that fails inside a transaction fails alone: the work before and
+    // after it is committed.
     {
-        Transaction writing(*other);
-        ASSERT_TRUE(writing.active());
-        mustExecute(*other, QStringLiteral("UPDATE Task SET Name = 'theirs' WHERE ID = 10"));
-        Transaction waiting(*db);
-        EXPECT_FALSE(waiting.active());
-        EXPECT_TRUE(writing.commit());
+        Transaction transaction(*db);
+        mustExecute(*db, QStringLiteral("DELETE FROM Task WHERE ID = ?1"), {20});
+        EngineError error;
+        EXPECT_FALSE(db->execute(QStringLiteral("DELETE FROM NoSuchTable WHERE ID = ?1"), error, {1}));
+        EXPECT_FALSE(db->openRecordset(QStringLiteral("SELECT Nope FROM Task"), error));
+        ASSERT_TRUE(rs->seek(QStringLiteral("="), 25));
+        ASSERT_TRUE(rs->edit());
+        EXPECT_FALSE(rs->setValue(QStringLiteral("Score"), QStringLiteral("many")));
+        ASSERT_TRUE(rs->setValue(QStringLiteral("Score"), 9));
+        ASSERT_TRUE(rs->update());
+        EXPECT_TRUE(transaction.commit()) << transaction.error().detail.toStdString();
     }
-    Transaction mine(*db);
-    ASSERT_TRUE(mine.active());
-    mustExecute(*db, QStringLiteral("UPDATE Task SET Name = 'mine' WHERE ID = 10"));
-    EXPECT_TRUE(mine.commit());
+    EXPECT_EQ(walk(*rs), QList<int>({25, 30, 40, 50}));
+    ASSERT_TRUE(rs->moveFirst());
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("Score")), 9);
 }
 
-TEST_F(DatabaseTest, CursorsOutlivingTheirDatabaseFailCleanly)
+// Two processes writing one journal file take turns at the start of a unit of work: once
+// a unit has begun, another writer finds the journal taken (here, with a short wait,
+// gives up there) rather than meeting it half-way through.
+TEST(FileDatabase, AUnitOfWorkTakesItsTurnAtItsStart)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("Journal.mdb"));
+    std::unique_ptr<Database> db = createSchemaDatabase(path);
+    ASSERT_TRUE(db);
+    mustExecute(*db, QStringLiteral("INSERT INTO Task (ID, ParentID, Name, Number) VALUES (10, 1, 'Task 10', 10)"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 50);
+    {
+        Transaction mine(*db);
+        ASSERT_TRUE(mine.active());
+        EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_BUSY);
+        mustExecute(*db, QStringLiteral("UPDATE Task SET Name = 'mine' WHERE ID = 10"));
+        EXPECT_TRUE(mine.commit());
+    }
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE Task SET Name = 'theirs' WHERE ID = 10; COMMIT", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+}
+
+TEST_P(DatabaseTest, CursorsOutlivingTheirDatabaseFailCleanly)
 {
     std::unique_ptr<Recordset> rs;
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
@@ -446,6 +473,133 @@ TEST_F(DatabaseTest, CursorsOutlivingTheirDatabaseFailCleanly)
     ScriptedScreen screen;
     screen.expectMessage(QStringLiteral("Error 91: Object variable or With block variable not set\r\nUnable to get value from field ID"));
     EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("ID")), 0);
+}
+
+// Engine errors carry the same numbers on both engines.
+TEST_P(DatabaseTest, EngineErrorsHaveTheSameNumbers)
+{
+    struct Case {
+        const char* sql;
+        QVariantList params;
+        int number;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM NoSuchTable", {}, Err::NoSuchTable},
+        {"SELECT Nope FROM Task", {}, Err::TooFewParameters},
+        {"SELECT FROM WHERE", {}, Err::QuerySyntax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EngineError error;
+        EXPECT_FALSE(db->openRecordset(QString::fromLatin1(c.sql), error, c.params));
+        EXPECT_EQ(error.number, c.number) << error.detail.toStdString();
+    }
+    // A unique index refuses a second row with its key, and the database goes on.
+    mustExecute(*db, QStringLiteral("CREATE UNIQUE INDEX TaskUnique ON Task (ID)"));
+    EngineError error;
+    EXPECT_FALSE(db->execute(QStringLiteral("INSERT INTO Task (ID) VALUES (?1)"), error, {10}));
+    EXPECT_EQ(error.number, Err::DuplicateKey);
+    mustExecute(*db, QStringLiteral("INSERT INTO Task (ID) VALUES (?1)"), {11});
+}
+
+// Values come back as the type they went in as, and text is bound, never spliced: a
+// quote or a placeholder sign inside it is only text.
+TEST_P(DatabaseTest, ValuesRoundTripUnchanged)
+{
+    const QString awkward = QStringLiteral("O'Brien; DROP TABLE Task; -- ?1 $1 \"ü\" \u00e9\u4e2d");
+    mustExecute(*db, QStringLiteral("UPDATE Task SET Name = ?1, TaskFile = ?2, Score = ?3, Done = ?4, DoneDate = ?5 WHERE ID = ?6"),
+                {awkward, QString(), -7, true, QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5)), 10});
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("SELECT * FROM Task WHERE Name = ?1"), rs, {}, {awkward}));
+    ASSERT_FALSE(rs->eof());
+    QVariant value;
+    EXPECT_TRUE(rs->value(QStringLiteral("Name"), value));
+    EXPECT_EQ(value.toString(), awkward);
+    EXPECT_TRUE(rs->value(QStringLiteral("TaskFile"), value));
+    EXPECT_TRUE(value.isNull() || value.toString().isEmpty());
+    EXPECT_TRUE(rs->value(QStringLiteral("Score"), value));
+    EXPECT_EQ(value.typeId(), QMetaType::LongLong);
+    EXPECT_EQ(value.toLongLong(), -7);
+    EXPECT_TRUE(rs->value(QStringLiteral("Done"), value));
+    EXPECT_EQ(value.toLongLong(), -1);
+    EXPECT_EQ(rs->kind(QStringLiteral("Done")), ColumnKind::Flag);
+    EXPECT_EQ(DBGetText(rs.get(), QStringLiteral("Done")), QStringLiteral("True"));
+    EXPECT_TRUE(rs->value(QStringLiteral("DoneDate"), value));
+    EXPECT_EQ(value.toString(), QStringLiteral("2026-12-14T09:30:05"));
+    EXPECT_FALSE(rs->hasField(QStringLiteral("rowid"))); // the engine's own row number stays hidden
+    rs->moveNext();
+    EXPECT_TRUE(rs->eof());
+
+    // The row reader of long walks reads the same values.
+    RowReader reader(db.get(), QStringLiteral("SELECT ID, Name FROM Task WHERE ParentID = ?1 ORDER BY ID DESC"), {2});
+    QStringList read;
+    while (reader.next())
+        read.append(QString::number(reader.integer(0)) + QLatin1Char(' ') + reader.text(1));
+    EXPECT_FALSE(reader.failed());
+    EXPECT_EQ(read, QStringList({QStringLiteral("40 Task 40"), QStringLiteral("30 Task 30"), QStringLiteral("25 Task 25")}));
+
+    // Null sorts before every value, on either engine.
+    mustExecute(*db, QStringLiteral("UPDATE Task SET Score = ID"));
+    mustExecute(*db, QStringLiteral("UPDATE Task SET Score = NULL WHERE ID = 30"));
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("SELECT ID FROM Task ORDER BY Score, ID"), rs));
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("ID")), 30);
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("SELECT ID FROM Task ORDER BY Score DESC, ID"), rs));
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("ID")), 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, DatabaseTest, ::testing::Values(TestEngine::File, TestEngine::Server), TestEngineName);
+
+TEST(ServerDatabase, OpeningWhatIsNotThere)
+{
+    EngineError error;
+    EXPECT_FALSE(Database::openOnServer(TestServerConnection(), QStringLiteral("no_such_journal"), false, error));
+    EXPECT_EQ(error.number, Err::CannotFindFile);
+    // A server nobody runs: the socket directory holds no server.
+    TempDir dir;
+    EXPECT_FALSE(Database::openOnServer(QStringLiteral("host=%1 port=5432 dbname=centre connect_timeout=2").arg(dir.path()),
+                                        QStringLiteral("journal"), false, error));
+    EXPECT_EQ(error.number, Err::CannotOpenFile);
+    EXPECT_FALSE(error.detail.isEmpty());
+}
+
+// A seat whose connection to the server is cut mid-transaction: nothing of the unit of
+// work is stored, every later step fails with the disk-or-network error rather than
+// running outside the transaction, and a database opened again works.
+TEST(ServerDatabase, ALostConnectionLosesNoHalfWrittenWork)
+{
+    TestStore store(TestEngine::Server);
+    std::unique_ptr<Database> db = createSchemaDatabase(store, QStringLiteral("journal"));
+    ASSERT_TRUE(db);
+    mustExecute(*db, QStringLiteral("INSERT INTO Task (ID, Score) VALUES (?1, ?2)"), {1, 10});
+    EngineError error;
+    std::unique_ptr<Database> admin = Database::openOnServer(TestServerConnection(), store.schema(QStringLiteral("journal")), false, error);
+    ASSERT_TRUE(admin) << error.detail.toStdString();
+    std::unique_ptr<Recordset> backend;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("SELECT pg_backend_pid() AS Pid"), backend));
+    const int pid = DBGetLong(backend.get(), QStringLiteral("Pid"));
+    ASSERT_GT(pid, 0);
+    {
+        Transaction transaction(*db);
+        ASSERT_TRUE(transaction.active());
+        mustExecute(*db, QStringLiteral("UPDATE Task SET Score = ?1 WHERE ID = ?2"), {20, 1});
+        // The seat's connection is ended, as a server restart or a cut cable would.
+        std::unique_ptr<Recordset> ended;
+        ASSERT_TRUE(DBOpenRecordset(admin.get(), QStringLiteral("SELECT pg_terminate_backend(?1) AS Ended"), ended, {}, {pid}));
+        ASSERT_TRUE(DBGetBool(ended.get(), QStringLiteral("Ended")));
+        EXPECT_FALSE(db->execute(QStringLiteral("UPDATE Task SET Score = ?1 WHERE ID = ?2"), error, {30, 1}));
+        EXPECT_EQ(error.number, Err::DiskOrNetwork);
+        EXPECT_FALSE(db->execute(QStringLiteral("INSERT INTO Task (ID) VALUES (?1)"), error, {2}));
+        EXPECT_EQ(error.number, Err::DiskOrNetwork);
+        EXPECT_FALSE(transaction.commit());
+    }
+    db.reset();
+    db = store.open(QStringLiteral("journal"), false, error);
+    ASSERT_TRUE(db) << error.detail.toStdString();
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("SELECT ID, Score FROM Task"), rs));
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("Score")), 10);
+    rs->moveNext();
+    EXPECT_TRUE(rs->eof());
 }
 
 // A course database made by another tool, with plain column types and no index names

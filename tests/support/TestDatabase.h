@@ -8,3 +8,7 @@
 std::unique_ptr<Database> createSchemaDatabase(const QString& path);
 // Runs statements that must succeed (fixture set-up); fails the test otherwise.
 void mustExecute(Database& db, const QString& sql, const QVariantList& params = {});
+
+class TestStore;
+// The same in a test store, on either engine.
+std::unique_ptr<Database> createSchemaDatabase(TestStore& store, const QString& name);

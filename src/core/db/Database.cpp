@@ -1,44 +1,13 @@
 #include "core/db/Database.h"
 
 #include "core/ErrorTexts.h"
+#include "core/db/Engine.h"
 #include "core/db/Recordset.h"
+#include "core/db/SqlDialect.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
-#include <sqlite3.h>
-
-namespace {
-
-ColumnKind kindOfDeclaredType(const QString& declared, int& size)
-{
-    const QString type = declared.toUpper();
-    size = 0;
-    static const QRegularExpression sizePattern(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
-    if (type.contains(QLatin1String("BOOL")) || type.contains(QLatin1String("BIT"))
-        || type.contains(QLatin1String("YESNO")) || type.contains(QLatin1String("FLAG"))
-        || type.contains(QLatin1String("LOGICAL")))
-        return ColumnKind::Flag;
-    if (type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME")))
-        return ColumnKind::Date;
-    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT"))
-        || type.contains(QLatin1String("CLOB")) || type.contains(QLatin1String("MEMO"))) {
-        const auto match = sizePattern.match(type);
-        if (match.hasMatch())
-            size = match.captured(1).toInt();
-        return ColumnKind::Text;
-    }
-    if (type.contains(QLatin1String("INT")) || type.contains(QLatin1String("LONG"))
-        || type.contains(QLatin1String("COUNTER")) || type.contains(QLatin1String("NUM"))
-        || type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("DOUB"))
-        || type.contains(QLatin1String("FLOA")) || type.contains(QLatin1String("DEC")))
-        return ColumnKind::Number;
-    return ColumnKind::Other;
-}
-
-} // namespace
 
 int TableInfo::indexOf(const QString& column) const
 {
@@ -66,10 +35,11 @@ QString TableInfo::resolveIndex(const QString& indexName) const
     return indexColumns.value(indexName.toLower());
 }
 
-Database::Database(sqlite3* db, QString path, bool readOnly)
-    : m_db(db)
+Database::Database(std::unique_ptr<Engine> engine, QString path, bool onServer)
+    : m_engine(std::move(engine))
     , m_path(std::move(path))
-    , m_readOnly(readOnly)
+    , m_readOnly(m_engine->readOnly())
+    , m_onServer(onServer)
 {
 }
 
@@ -77,40 +47,21 @@ Database::~Database()
 {
     for (Recordset* rs : std::as_const(m_recordsets))
         rs->detach();
-    for (sqlite3_stmt* statement : std::as_const(m_statements))
-        sqlite3_finalize(statement);
-    if (m_transactionDepth > 0)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(m_db);
+    m_queries.clear();
+    m_shapes.clear();
+    m_statements.clear();
+    if (m_transactionDepth > 0) {
+        EngineError ignored;
+        m_engine->run(QStringLiteral("ROLLBACK"), ignored);
+    }
 }
 
-std::unique_ptr<Database> Database::openWithFlags(const QString& path, int flags, bool readOnly, EngineError& error)
+std::unique_ptr<Database> Database::made(std::unique_ptr<Engine> engine, bool onServer)
 {
-    error = {};
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        error.number = Err::CannotOpenFile;
-        error.detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
-        sqlite3_close_v2(db);
+    if (!engine)
         return nullptr;
-    }
-    // Another workshop process may hold the file for a moment: wait rather than fail.
-    sqlite3_busy_timeout(db, 5000);
-    // A large course's journal is several times the engine's default page cache: walking
-    // its tree or resetting it would read pages again and write them out mid-transaction.
-    // The cache grows only as pages are read, so a small file costs no more.
-    sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
-    // A file on read-only media opens for reading even when writing was asked for: say
-    // so, rather than let every later write fail.
-    std::unique_ptr<Database> database(new Database(db, path, readOnly || sqlite3_db_readonly(db, "main") == 1));
-    // Reading the schema is what tells a database from any other file.
-    const int check = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (check != SQLITE_OK) {
-        error = database->errorFromEngine(check);
-        return nullptr;
-    }
-    return database;
+    const QString location = engine->describeLocation();
+    return std::unique_ptr<Database>(new Database(std::move(engine), location, onServer));
 }
 
 std::unique_ptr<Database> Database::open(const QString& path, bool readOnly, EngineError& error)
@@ -120,56 +71,23 @@ std::unique_ptr<Database> Database::open(const QString& path, bool readOnly, Eng
         error = {Err::CannotFindFile, path};
         return nullptr;
     }
-    return openWithFlags(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, readOnly, error);
+    return made(openFileEngine(path, false, readOnly, error), false);
 }
 
 std::unique_ptr<Database> Database::create(const QString& path, EngineError& error)
 {
-    return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false, error);
+    return made(openFileEngine(path, true, false, error), false);
 }
 
-EngineError Database::errorFromEngine(int code) const
+std::unique_ptr<Database> Database::openOnServer(const QString& connection, const QString& schema, bool readOnly,
+                                                 EngineError& error)
 {
-    EngineError error;
-    error.detail = QString::fromUtf8(sqlite3_errmsg(m_db));
-    switch (code & 0xFF) {
-    case SQLITE_CONSTRAINT:
-        error.number = Err::DuplicateKey;
-        break;
-    case SQLITE_READONLY:
-        error.number = Err::ReadOnlyDatabase;
-        break;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        error.number = Err::Locked;
-        break;
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-        error.number = Err::UnrecognizedFormat;
-        break;
-    case SQLITE_CANTOPEN:
-        error.number = Err::CannotOpenFile;
-        break;
-    case SQLITE_FULL:
-        error.number = Err::DiskFull;
-        break;
-    case SQLITE_IOERR:
-        error.number = Err::DiskOrNetwork;
-        break;
-    case SQLITE_MISMATCH:
-        error.number = Err::ConversionError;
-        break;
-    default:
-        if (error.detail.startsWith(QLatin1String("no such table")))
-            error.number = Err::NoSuchTable;
-        else if (error.detail.startsWith(QLatin1String("no such column")))
-            error.number = Err::TooFewParameters;
-        else if (error.detail.contains(QLatin1String("syntax error")))
-            error.number = Err::QuerySyntax;
-        else
-            error.number = Err::EngineReserved;
-    }
-    return error;
+    return made(openServerEngine(connection, schema, false, readOnly, error), true);
+}
+
+std::unique_ptr<Database> Database::createOnServer(const QString& connection, const QString& schema, EngineError& error)
+{
+    return made(openServerEngine(connection, schema, true, false, error), true);
 }
 
 QString Database::quoteIdentifier(const QString& name)
@@ -179,63 +97,25 @@ QString Database::quoteIdentifier(const QString& name)
 
 QString Database::translateSql(const QString& sql)
 {
-    // Flags are stored as -1/0, so the words True and False must mean those values.
-    QString out;
-    out.reserve(sql.size());
-    const int n = sql.size();
-    int i = 0;
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            int j = i + 1;
-            while (j < n && sql[j] != close)
-                ++j;
-            out += sql.mid(i, j - i + 1);
-            i = j + 1;
-            continue;
-        }
-        if (c.isLetter() || c == QLatin1Char('_')) {
-            int j = i;
-            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
-                ++j;
-            const QString word = sql.mid(i, j - i);
-            if (word.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-                out += QLatin1String("-1");
-            else if (word.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-                out += QLatin1String("0");
-            else
-                out += word;
-            i = j;
-            continue;
-        }
-        out += c;
-        ++i;
-    }
-    return out;
+    return SqlDialect::programToCommon(sql);
 }
 
-sqlite3_stmt* Database::cachedStatement(const QString& sql, EngineError& error)
+Statement* Database::cachedStatement(const QString& sql, EngineError& error)
 {
-    if (sqlite3_stmt* statement = m_statements.value(sql))
-        return statement;
-    sqlite3_stmt* statement = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-    if (rc != SQLITE_OK) {
-        error = errorFromEngine(rc);
-        sqlite3_finalize(statement);
+    if (const auto kept = m_statements.value(sql))
+        return kept.get();
+    std::shared_ptr<Statement> statement = m_engine->prepare(sql, true, error);
+    if (!statement)
         return nullptr;
-    }
     m_statements.insert(sql, statement);
-    return statement;
+    return statement.get();
 }
 
-sqlite3_stmt* Database::cachedQuery(const QString& source, EngineError& error)
+Statement* Database::cachedQuery(const QString& source, EngineError& error)
 {
-    if (sqlite3_stmt* statement = m_queries.value(source))
+    if (Statement* statement = m_queries.value(source))
         return statement;
-    sqlite3_stmt* statement = cachedStatement(translateSql(source), error);
+    Statement* statement = cachedStatement(translateSql(source), error);
     if (statement)
         m_queries.insert(source, statement);
     return statement;
@@ -248,43 +128,12 @@ std::shared_ptr<const TableInfo> Database::table(const QString& name, EngineErro
         return cached;
 
     TableInfo info;
-    sqlite3_stmt* statement = nullptr;
-    const QByteArray columnsSql = QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(name)).toUtf8();
-    if (sqlite3_prepare_v2(m_db, columnsSql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
-        error = errorFromEngine(sqlite3_errcode(m_db));
+    if (!m_engine->describe(name, info, error))
         return nullptr;
-    }
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        ColumnInfo column;
-        column.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
-        column.kind = kindOfDeclaredType(
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 2))), column.size);
-        info.columns.append(column);
-    }
-    sqlite3_finalize(statement);
-    if (info.columns.isEmpty()) {
-        error = {Err::NoSuchTable, name};
-        return nullptr;
-    }
+    if (info.name.isEmpty())
+        info.name = name;
     for (int i = 0; i < info.columns.size(); ++i)
         info.positions.insert(info.columns[i].name, i);
-
-    // The real name as stored, and the first column of each index, for index names
-    // that are not column names.
-    const QByteArray nameSql = "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE";
-    if (sqlite3_prepare_v2(m_db, nameSql.constData(), -1, &statement, nullptr) == SQLITE_OK) {
-        bindValue(statement, 1, name);
-        info.name = sqlite3_step(statement) == SQLITE_ROW ? columnValue(statement, 0).toString() : name;
-        sqlite3_finalize(statement);
-    }
-    const QByteArray indexSql
-        = "SELECT il.name, ii.name FROM pragma_index_list(?1) AS il, pragma_index_info(il.name) AS ii WHERE ii.seqno = 0";
-    if (sqlite3_prepare_v2(m_db, indexSql.constData(), -1, &statement, nullptr) == SQLITE_OK) {
-        bindValue(statement, 1, info.name);
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            info.indexColumns.insert(columnValue(statement, 0).toString().toLower(), columnValue(statement, 1).toString());
-        sqlite3_finalize(statement);
-    }
     auto shared = std::make_shared<const TableInfo>(std::move(info));
     m_tables.insert(key, shared);
     return shared;
@@ -310,62 +159,53 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString& source, Engine
     // A statement's result is read whole: the rows stay as they were when it was
     // opened, whatever the program then writes. That also frees a kept statement for
     // the next caller before this one reads a row.
-    sqlite3_stmt* statement = nullptr;
-    int rc = SQLITE_OK;
     const bool kept = !params.isEmpty();
+    std::unique_ptr<Statement> once;
+    Statement* statement = nullptr;
     if (kept) {
         statement = cachedQuery(trimmed, error);
-        if (!statement)
-            return nullptr;
     } else {
-        const QByteArray utf8 = translateSql(trimmed).toUtf8();
-        rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &statement, nullptr);
-        if (rc != SQLITE_OK) {
-            error = errorFromEngine(rc);
-            sqlite3_finalize(statement);
-            return nullptr;
-        }
+        once = m_engine->prepare(translateSql(trimmed), false, error);
+        statement = once.get();
     }
-    auto release = [kept](sqlite3_stmt* used) {
-        if (kept) {
-            sqlite3_reset(used);
-            sqlite3_clear_bindings(used);
-        } else {
-            sqlite3_finalize(used);
-        }
-    };
+    if (!statement)
+        return nullptr;
     for (int i = 0; i < params.size(); ++i)
-        bindValue(statement, i + 1, params[i]);
+        statement->bind(i + 1, params[i]);
+    QVector<QVector<QVariant>> rows;
+    // The first step runs the statement: a server tells its columns only then.
+    Statement::Step step = statement->step();
     // The names and kinds of a kept statement's columns are worked out once.
     QueryShape shape = kept ? m_shapes.value(statement) : QueryShape();
-    const int columns = sqlite3_column_count(statement);
-    if (shape.names.size() != columns) {
+    const int columns = statement->columnCount();
+    if (step != Statement::Step::Failed && shape.names.size() != columns) {
         shape = {};
+        // The server's own row number is not one of the program's columns unless asked for.
+        const bool hideRowid = m_engine->rowidIsColumn() && !trimmed.contains(QLatin1String("rowid"), Qt::CaseInsensitive);
         for (int c = 0; c < columns; ++c) {
-            shape.names.append(QString::fromUtf8(sqlite3_column_name(statement, c)));
-            int size = 0;
-            const char* declared = sqlite3_column_decltype(statement, c);
-            shape.kinds.append(declared ? kindOfDeclaredType(QString::fromUtf8(declared), size) : ColumnKind::Number);
+            const QString name = statement->columnName(c);
+            if (hideRowid && name == QLatin1String("rowid"))
+                continue;
+            shape.names.append(name);
+            shape.kinds.append(statement->columnKind(c));
+            shape.positions.append(c);
         }
         if (kept)
             m_shapes.insert(statement, shape);
     }
-    QStringList names = shape.names;
-    QVector<ColumnKind> kinds = shape.kinds;
-    QVector<QVector<QVariant>> rows;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        QVector<QVariant> row(columns);
-        for (int c = 0; c < columns; ++c)
-            row[c] = columnValue(statement, c);
+    while (step == Statement::Step::Row) {
+        QVector<QVariant> row(shape.positions.size());
+        for (int c = 0; c < shape.positions.size(); ++c)
+            row[c] = statement->value(shape.positions[c]);
         rows.append(std::move(row));
+        step = statement->step();
     }
-    if (rc != SQLITE_DONE) {
-        error = errorFromEngine(rc);
-        release(statement);
+    if (step == Statement::Step::Failed)
+        error = statement->error();
+    statement->reset();
+    if (error.failed())
         return nullptr;
-    }
-    release(statement);
-    std::unique_ptr<Recordset> rs(new Recordset(this, std::move(names), std::move(kinds), std::move(rows)));
+    std::unique_ptr<Recordset> rs(new Recordset(this, shape.names, shape.kinds, std::move(rows)));
     m_recordsets.insert(rs.get());
     return rs;
 }
@@ -379,46 +219,22 @@ bool Database::execute(const QString& sql, EngineError& error, const QVariantLis
     }
     if (!params.isEmpty()) {
         // A statement with bound values is one statement, run often: keep it prepared.
-        sqlite3_stmt* kept = cachedQuery(sql, error);
+        Statement* kept = cachedQuery(sql, error);
         if (!kept)
             return false;
-        for (int i = 0; i < params.size() && i < sqlite3_bind_parameter_count(kept); ++i)
-            bindValue(kept, i + 1, params[i]);
-        int rc;
-        while ((rc = sqlite3_step(kept)) == SQLITE_ROW) {
+        for (int i = 0; i < params.size() && i < kept->parameterCount(); ++i)
+            kept->bind(i + 1, params[i]);
+        Statement::Step step;
+        while ((step = kept->step()) == Statement::Step::Row) {
         }
-        sqlite3_reset(kept);
-        sqlite3_clear_bindings(kept);
-        if (rc != SQLITE_DONE) {
-            error = errorFromEngine(rc);
-            return false;
-        }
-        return true;
+        if (step == Statement::Step::Failed)
+            error = kept->error();
+        kept->reset();
+        return !error.failed();
     }
-    sqlite3_stmt* statement = nullptr;
-    const QByteArray utf8 = translateSql(sql).toUtf8();
-    const char* tail = utf8.constData();
-    const char* end = utf8.constData() + utf8.size();
     // Schema statements may come several at a time (the course compiler's script).
-    while (tail < end) {
-        int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &statement, &tail);
-        if (rc != SQLITE_OK) {
-            error = errorFromEngine(rc);
-            sqlite3_finalize(statement);
-            return false;
-        }
-        if (!statement)
-            break;
-        for (int i = 0; i < params.size() && i < sqlite3_bind_parameter_count(statement); ++i)
-            bindValue(statement, i + 1, params[i]);
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        }
-        sqlite3_finalize(statement);
-        if (rc != SQLITE_DONE) {
-            error = errorFromEngine(rc);
-            return false;
-        }
-    }
+    if (!m_engine->run(translateSql(sql), error))
+        return false;
     const QString head = sql.trimmed().left(6).toUpper();
     if (head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("DROP")) || head.startsWith(QLatin1String("ALTER"))) {
         m_tables.clear();
@@ -431,14 +247,10 @@ bool Database::beginTransaction(EngineError& error, bool forWriting)
 {
     // A unit that writes takes the write lock at its start, waiting its turn there: begun
     // as a reader it could meet another writer half-way and have to give up.
-    const QByteArray begin = forWriting && !m_readOnly ? QByteArray("BEGIN IMMEDIATE") : QByteArray("BEGIN");
-    const QByteArray sql = m_transactionDepth == 0 ? begin
-                                                   : QByteArray("SAVEPOINT level") + QByteArray::number(m_transactionDepth);
-    const int rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        error = errorFromEngine(rc);
+    const QString begin = forWriting && !m_readOnly ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    const QString sql = m_transactionDepth == 0 ? begin : QStringLiteral("SAVEPOINT level%1").arg(m_transactionDepth);
+    if (!m_engine->run(sql, error))
         return false;
-    }
     if (m_transactionDepth++ == 0)
         ++m_transactionSerial;
     return true;
@@ -448,13 +260,10 @@ bool Database::commit(EngineError& error)
 {
     if (m_transactionDepth == 0)
         return true;
-    const QByteArray sql = m_transactionDepth == 1 ? QByteArray("COMMIT")
-                                                   : QByteArray("RELEASE level") + QByteArray::number(m_transactionDepth - 1);
-    const int rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        error = errorFromEngine(rc);
+    const QString sql = m_transactionDepth == 1 ? QStringLiteral("COMMIT")
+                                                : QStringLiteral("RELEASE level%1").arg(m_transactionDepth - 1);
+    if (!m_engine->run(sql, error))
         return false;
-    }
     --m_transactionDepth;
     return true;
 }
@@ -463,11 +272,12 @@ void Database::rollback()
 {
     if (m_transactionDepth == 0)
         return;
+    EngineError ignored;
     if (m_transactionDepth == 1) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_engine->run(QStringLiteral("ROLLBACK"), ignored);
     } else {
-        const QByteArray level = QByteArray::number(m_transactionDepth - 1);
-        sqlite3_exec(m_db, ("ROLLBACK TO level" + level + "; RELEASE level" + level).constData(), nullptr, nullptr, nullptr);
+        const QString level = QString::number(m_transactionDepth - 1);
+        m_engine->run(QStringLiteral("ROLLBACK TO level%1; RELEASE level%1").arg(level), ignored);
     }
     --m_transactionDepth;
 }
@@ -500,62 +310,3 @@ QString storedDate(const QDateTime& when)
     return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
-void bindValue(sqlite3_stmt* statement, int position, const QVariant& value)
-{
-    if (!value.isValid() || value.isNull()) {
-        sqlite3_bind_null(statement, position);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        sqlite3_bind_int(statement, position, value.toBool() ? -1 : 0);
-        break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::ULong:
-        sqlite3_bind_int64(statement, position, value.toLongLong());
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(statement, position, value.toDouble());
-        break;
-    case QMetaType::QDateTime:
-        sqlite3_bind_text16(statement, position, storedDate(value.toDateTime()).utf16(), -1, SQLITE_TRANSIENT);
-        break;
-    case QMetaType::QDate:
-        sqlite3_bind_text16(statement, position, storedDate(value.toDate().startOfDay()).utf16(), -1, SQLITE_TRANSIENT);
-        break;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        sqlite3_bind_blob(statement, position, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    default: {
-        const QString text = value.toString();
-        sqlite3_bind_text16(statement, position, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-    }
-    }
-}
-
-QVariant columnValue(sqlite3_stmt* statement, int column)
-{
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(statement, column));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                                          sqlite3_column_bytes(statement, column)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
-                                   sqlite3_column_bytes(statement, column)));
-    default:
-        return QVariant();
-    }
-}

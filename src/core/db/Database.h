@@ -7,21 +7,12 @@
 #include <QVariant>
 #include <QVector>
 
+#include "core/db/Statement.h"
+
 #include <memory>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
+class Engine;
 class Recordset;
-
-// An engine failure: its number (3000 and up, see ErrorTexts.h) and what the engine said.
-struct EngineError {
-    int number = 0;
-    QString detail;
-    bool failed() const { return number != 0; }
-};
-
-enum class ColumnKind { Number, Flag, Date, Text, Other };
 
 struct ColumnInfo {
     QString name;
@@ -41,8 +32,9 @@ struct TableInfo {
     QString resolveIndex(const QString& indexName) const;
 };
 
-// An open database file: the thin layer through which every table and statement is
-// reached. Flags are stored as -1 and 0; dates as ISO-8601 text.
+// An open database: the thin layer through which every table and statement is reached,
+// whether it is a file on this machine (SQLite) or a schema on a centre's server
+// (PostgreSQL). Flags are stored as -1 and 0; dates as ISO-8601 text.
 class Database {
 public:
     ~Database();
@@ -53,6 +45,13 @@ public:
     static std::unique_ptr<Database> open(const QString& path, bool readOnly, EngineError& error);
     // Creates a new, empty database file (for the course compiler and test fixtures).
     static std::unique_ptr<Database> create(const QString& path, EngineError& error);
+    // The same on a server: `connection` is a libpq connection string or service
+    // ("service=centre"), whose credentials come from libpq's own files; `schema` holds
+    // the database's tables. Opening fails with CannotFindFile when there is no such
+    // schema; creating makes it when missing.
+    static std::unique_ptr<Database> openOnServer(const QString& connection, const QString& schema, bool readOnly,
+                                                  EngineError& error);
+    static std::unique_ptr<Database> createOnServer(const QString& connection, const QString& schema, EngineError& error);
 
     // A table name gives an updatable cursor in the order of its current index; a
     // SELECT statement gives a read-only cursor over its result in ORDER BY order.
@@ -75,41 +74,43 @@ public:
     // no such table.
     std::shared_ptr<const TableInfo> table(const QString& name, EngineError& error);
 
+    // The file, or the server and schema.
     QString path() const { return m_path; }
+    bool onServer() const { return m_onServer; }
     // Opened for reading only: asked so, or the file or its medium cannot be written.
     bool isReadOnly() const { return m_readOnly; }
 
     // A prepared statement kept for the life of the database; callers reset it after use.
-    sqlite3_stmt* cachedStatement(const QString& sql, EngineError& error);
+    Statement* cachedStatement(const QString& sql, EngineError& error);
     // The same for a statement as the program writes it (translated first). Only
     // statements whose values are bound are kept: their text does not vary.
-    sqlite3_stmt* cachedQuery(const QString& source, EngineError& error);
-    sqlite3* handle() const { return m_db; }
-    EngineError errorFromEngine(int code) const;
+    Statement* cachedQuery(const QString& source, EngineError& error);
 
-    // SQL as written for the program ("WHERE Done = True") in the engine's terms.
+    // SQL as written for the program ("WHERE Done = True") in the layer's terms.
     static QString translateSql(const QString& sql);
     static QString quoteIdentifier(const QString& name);
 
 private:
     friend class Recordset;
-    Database(sqlite3* db, QString path, bool readOnly);
-    static std::unique_ptr<Database> openWithFlags(const QString& path, int flags, bool readOnly, EngineError& error);
+    Database(std::unique_ptr<Engine> engine, QString path, bool onServer);
+    static std::unique_ptr<Database> made(std::unique_ptr<Engine> engine, bool onServer);
 
-    sqlite3* m_db = nullptr;
+    std::unique_ptr<Engine> m_engine;
     QString m_path;
     bool m_readOnly = false;
+    bool m_onServer = false;
     int m_transactionDepth = 0;
     quint64 m_transactionSerial = 0;
     // Keyed by lower-case name; shared so that open cursors survive a schema change.
     QHash<QString, std::shared_ptr<const TableInfo>> m_tables;
-    QHash<QString, sqlite3_stmt*> m_statements;
-    QHash<QString, sqlite3_stmt*> m_queries; // by the program's text; owned through m_statements
+    QHash<QString, std::shared_ptr<Statement>> m_statements;
+    QHash<QString, Statement*> m_queries; // by the program's text; owned through m_statements
     struct QueryShape {
         QStringList names;
         QVector<ColumnKind> kinds;
+        QVector<int> positions; // of the statement's columns shown
     };
-    QHash<sqlite3_stmt*, QueryShape> m_shapes;
+    QHash<Statement*, QueryShape> m_shapes;
     QSet<Recordset*> m_recordsets;
 };
 
@@ -128,9 +129,5 @@ private:
     bool m_active = false;
 };
 
-// Binds one value to a prepared statement the way the layer stores it.
-void bindValue(sqlite3_stmt* statement, int position, const QVariant& value);
-// Reads one result column of the current step.
-QVariant columnValue(sqlite3_stmt* statement, int column);
 // A date as stored.
 QString storedDate(const QDateTime& when);

@@ -1,12 +1,11 @@
 #include "core/db/Recordset.h"
 
 #include "core/ErrorTexts.h"
+#include "core/db/Engine.h"
 
 #include <QDateTime>
 
 #include <algorithm>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -215,8 +214,13 @@ QString Recordset::orderColumnSql() const
 
 QString Recordset::selectSql(const QString& where, const QString& order, const QString& limit) const
 {
-    return QStringLiteral("SELECT rowid, * FROM %1 WHERE %2 ORDER BY %3 LIMIT %4")
-        .arg(Database::quoteIdentifier(m_table->name), where, order, limit);
+    // The columns by name: a server keeps the row number as a column of its own.
+    QString sql = QStringLiteral("SELECT rowid");
+    for (const ColumnInfo& c : m_table->columns) {
+        sql += QLatin1String(", ");
+        appendQuoted(sql, c.name);
+    }
+    return sql + QStringLiteral(" FROM %1 WHERE %2 ORDER BY %3 LIMIT %4").arg(Database::quoteIdentifier(m_table->name), where, order, limit);
 }
 
 void Recordset::setRowsAhead(int rows)
@@ -224,7 +228,7 @@ void Recordset::setRowsAhead(int rows)
     m_rowsAhead = std::max(1, rows);
 }
 
-sqlite3_stmt* Recordset::positioning(sqlite3_stmt*& kept, const QString& where, const QString& order)
+Statement* Recordset::positioning(Statement*& kept, const QString& where, const QString& order)
 {
     if (!kept)
         kept = m_db->cachedStatement(selectSql(where, order, QStringLiteral("1")), m_error);
@@ -234,14 +238,14 @@ sqlite3_stmt* Recordset::positioning(sqlite3_stmt*& kept, const QString& where, 
 void Recordset::forgetPositioning()
 {
     m_firstStatement = m_nextStatement = m_nextAfterNullStatement = m_aheadStatement = nullptr;
-    for (sqlite3_stmt*& seek : m_seekStatements)
+    for (Statement*& seek : m_seekStatements)
         seek = nullptr;
 }
 
 bool Recordset::takeAhead()
 {
     if (m_aheadNext >= m_ahead.size() || !m_db->inTransaction() || m_db->transactionSerial() != m_aheadSerial
-        || sqlite3_total_changes64(m_db->handle()) != m_aheadChanges) {
+        || m_db->m_engine->changes() != m_aheadChanges) {
         m_ahead.clear();
         return false;
     }
@@ -254,7 +258,7 @@ bool Recordset::takeAhead()
     return true;
 }
 
-bool Recordset::readAhead(sqlite3_stmt* statement)
+bool Recordset::readAhead(Statement* statement)
 {
     if (!positionWith(statement, false, true))
         return false;
@@ -262,48 +266,49 @@ bool Recordset::readAhead(sqlite3_stmt* statement)
         return true; // the statement is done and reset
     // Rows after the first: a failure here only ends the reading ahead; the next move
     // reads again and meets it.
-    const int columns = sqlite3_column_count(statement);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        AheadRow row{sqlite3_column_int64(statement, 0), QVector<QVariant>(columns - 1)};
+    const int columns = statement->columnCount();
+    while (statement->step() == Statement::Step::Row) {
+        AheadRow row{statement->integer(0), QVector<QVariant>(columns - 1)};
         for (int c = 1; c < columns; ++c)
-            row.values[c - 1] = columnValue(statement, c);
+            row.values[c - 1] = statement->value(c);
         m_ahead.append(std::move(row));
     }
-    sqlite3_reset(statement);
+    statement->reset();
     m_aheadNext = 0;
     m_aheadSerial = m_db->transactionSerial();
-    m_aheadChanges = sqlite3_total_changes64(m_db->handle());
+    m_aheadChanges = m_db->m_engine->changes();
     return true;
 }
 
-bool Recordset::positionWith(sqlite3_stmt* statement, bool forSeek, bool keepStepping)
+bool Recordset::positionWith(Statement* statement, bool forSeek, bool keepStepping)
 {
     m_ahead.clear();
     m_stale = false;
-    const int rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW) {
-        const int columns = sqlite3_column_count(statement);
-        m_rowid = sqlite3_column_int64(statement, 0);
+    const Statement::Step step = statement->step();
+    if (step == Statement::Step::Row) {
+        const int columns = statement->columnCount();
+        m_rowid = statement->integer(0);
         m_current.resize(columns - 1);
         for (int c = 1; c < columns; ++c)
-            m_current[c - 1] = columnValue(statement, c);
+            m_current[c - 1] = statement->value(c);
         m_eof = m_bof = false;
         m_noMatch = false;
         if (!keepStepping)
-            sqlite3_reset(statement);
+            statement->reset();
         return true;
     }
-    sqlite3_reset(statement);
-    if (rc != SQLITE_DONE) {
-        // A step that failed (I/O error, damaged page, busy) leaves no current row: a
-        // loop over the cursor ends instead of reading the same row for ever.
+    const EngineError error = statement->error();
+    statement->reset();
+    if (step == Statement::Step::Failed) {
+        // A step that failed (I/O error, damaged page, busy, a lost server) leaves no
+        // current row: a loop over the cursor ends instead of reading the same row for ever.
         if (forSeek) {
             m_noMatch = true;
         } else {
             m_eof = true;
             m_current.clear();
         }
-        return fail(m_db->errorFromEngine(rc));
+        return fail(error);
     }
     if (forSeek) {
         m_noMatch = true;
@@ -324,7 +329,7 @@ bool Recordset::moveFirst()
         m_current = m_rows.isEmpty() ? QVector<QVariant>() : m_rows.first();
         return true;
     }
-    sqlite3_stmt* statement = positioning(m_firstStatement, QStringLiteral("1"), orderColumnSql());
+    Statement* statement = positioning(m_firstStatement, QStringLiteral("1 = 1"), orderColumnSql());
     if (!statement)
         return false;
     if (!positionWith(statement, false))
@@ -354,21 +359,23 @@ bool Recordset::moveNext()
     const QVariant key = m_indexColumn.isEmpty() ? QVariant() : m_current.value(m_indexPosition);
     const bool afterNull = !m_indexColumn.isEmpty() && key.isNull();
     const bool ahead = m_db->inTransaction() && !afterNull;
-    sqlite3_stmt*& kept = ahead ? m_aheadStatement : afterNull ? m_nextAfterNullStatement : m_nextStatement;
+    Statement*& kept = ahead ? m_aheadStatement : afterNull ? m_nextAfterNullStatement : m_nextStatement;
     if (!kept) {
         const QString column = Database::quoteIdentifier(m_indexColumn);
-        // ?1 is the current key, ?2 the current rowid, ?3 the rows to read.
-        const QString where = m_indexColumn.isEmpty() ? QStringLiteral("?1 IS NULL AND rowid > ?2")
-                              : afterNull ? QStringLiteral("(%1 IS NULL AND rowid > ?2) OR (%1 IS NOT NULL AND ?1 IS NULL)").arg(column)
-                                          : QStringLiteral("(%1, rowid) > (?1, ?2)").arg(column);
-        kept = m_db->cachedStatement(selectSql(where, orderColumnSql(), QStringLiteral("?3")), m_error);
+        // ?1 is the current rowid, ?2 the rows to read, ?3 the current key. Null comes
+        // before every key.
+        const QString where = m_indexColumn.isEmpty() ? QStringLiteral("rowid > ?1")
+                              : afterNull ? QStringLiteral("(%1 IS NULL AND rowid > ?1) OR %1 IS NOT NULL").arg(column)
+                                          : QStringLiteral("(%1, rowid) > (?3, ?1)").arg(column);
+        kept = m_db->cachedStatement(selectSql(where, orderColumnSql(), QStringLiteral("?2")), m_error);
     }
-    sqlite3_stmt* statement = kept;
+    Statement* statement = kept;
     if (!statement)
         return false;
-    bindValue(statement, 1, key);
-    sqlite3_bind_int64(statement, 2, m_rowid);
-    sqlite3_bind_int(statement, 3, ahead ? m_rowsAhead : 1);
+    statement->bind(1, qlonglong(m_rowid));
+    statement->bind(2, ahead ? m_rowsAhead : 1);
+    if (!m_indexColumn.isEmpty() && !afterNull)
+        statement->bind(3, key);
     return ahead ? readAhead(statement) : positionWith(statement, false);
 }
 
@@ -401,14 +408,14 @@ bool Recordset::seek(const QString& comparison, const QVariant& key)
     if (op != QLatin1String("=") && op != QLatin1String(">=") && op != QLatin1String(">"))
         return fail(Err::InvalidCall, comparison);
     const int which = op == QLatin1String("=") ? 0 : op == QLatin1String(">=") ? 1 : 2;
-    sqlite3_stmt* statement = m_seekStatements[which];
+    Statement* statement = m_seekStatements[which];
     if (!statement) {
         const QString column = Database::quoteIdentifier(m_indexColumn);
         statement = positioning(m_seekStatements[which], column + QLatin1Char(' ') + op + QStringLiteral(" ?1"), orderColumnSql());
     }
     if (!statement)
         return false;
-    bindValue(statement, 1, key);
+    statement->bind(1, key);
     return positionWith(statement, true);
 }
 
@@ -509,7 +516,7 @@ bool Recordset::update()
         cancelUpdate();
         return true;
     }
-    sqlite3_stmt* statement = m_writeStatements.value(shape);
+    Statement* statement = m_writeStatements.value(shape);
     if (!statement) {
         statement = m_db->cachedStatement(writeSql(adding), m_error);
         if (!statement)
@@ -519,16 +526,16 @@ bool Recordset::update()
     int position = 0;
     for (int i = 0; i < m_dirty.size(); ++i) {
         if (m_dirty[i])
-            bindValue(statement, ++position, m_staged[i]);
+            statement->bind(++position, m_staged[i]);
     }
     if (!adding)
-        sqlite3_bind_int64(statement, ++position, m_rowid);
-    const int rc = sqlite3_step(statement);
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    if (rc != SQLITE_DONE)
-        return fail(m_db->errorFromEngine(rc));
-    m_lastModified = adding ? sqlite3_last_insert_rowid(m_db->handle()) : m_rowid;
+        statement->bind(++position, qlonglong(m_rowid));
+    const Statement::Step step = statement->step();
+    const EngineError error = statement->error();
+    statement->reset();
+    if (step == Statement::Step::Failed)
+        return fail(error);
+    m_lastModified = adding ? m_db->m_engine->lastInsertedRow() : m_rowid;
     cancelUpdate();
     // After an edit the row is read back as stored, but only when it is next read: a
     // row written and left (most of them) costs no read. After adding, the cursor stays
@@ -581,10 +588,10 @@ bool Recordset::freshen()
 
 bool Recordset::reloadCurrent()
 {
-    sqlite3_stmt* statement = positioning(m_reloadStatement, QStringLiteral("rowid = ?1"), QStringLiteral("rowid"));
+    Statement* statement = positioning(m_reloadStatement, QStringLiteral("rowid = ?1"), QStringLiteral("rowid"));
     if (!statement)
         return false;
-    sqlite3_bind_int64(statement, 1, m_rowid);
+    statement->bind(1, qlonglong(m_rowid));
     return positionWith(statement, false);
 }
 

@@ -69,7 +69,7 @@ private:
     int column(const QString& name);
     // Runs a positioning statement of the table cursor; no row means end of table.
     // `keepStepping` leaves the statement on its first row for more to be read.
-    bool positionWith(sqlite3_stmt* statement, bool forSeek, bool keepStepping = false);
+    bool positionWith(Statement* statement, bool forSeek, bool keepStepping = false);
     bool reloadCurrent();
     // Reads the current row again when an edit left it as staged rather than as stored.
     bool freshen();
@@ -79,10 +79,10 @@ private:
     // Inside a transaction a walk reads a few rows ahead at each step; they serve the
     // next moves while the transaction runs and the database has not changed.
     bool takeAhead();
-    bool readAhead(sqlite3_stmt* statement);
+    bool readAhead(Statement* statement);
     // A positioning statement of the table cursor, prepared once per order: walking a
     // table is one step per row, not one statement text built and looked up per row.
-    sqlite3_stmt* positioning(sqlite3_stmt*& kept, const QString& where, const QString& order);
+    Statement* positioning(Statement*& kept, const QString& where, const QString& order);
     void forgetPositioning();
     // The database has gone: the cursor is at its end, so that a walk over it ends.
     void detach()
@@ -106,12 +106,12 @@ private:
     qint64 m_lastModified = 0;
     bool m_stale = false; // the current row was written and not read back yet
     bool m_noMatch = false;
-    sqlite3_stmt* m_firstStatement = nullptr;
-    sqlite3_stmt* m_nextStatement = nullptr;
-    sqlite3_stmt* m_nextAfterNullStatement = nullptr;
-    sqlite3_stmt* m_seekStatements[3] = {}; // "=", ">=", ">"
-    sqlite3_stmt* m_reloadStatement = nullptr;
-    sqlite3_stmt* m_aheadStatement = nullptr;
+    Statement* m_firstStatement = nullptr;
+    Statement* m_nextStatement = nullptr;
+    Statement* m_nextAfterNullStatement = nullptr;
+    Statement* m_seekStatements[3] = {}; // "=", ">=", ">"
+    Statement* m_reloadStatement = nullptr;
+    Statement* m_aheadStatement = nullptr;
     struct AheadRow {
         qint64 rowid;
         QVector<QVariant> values;
@@ -138,5 +138,5 @@ private:
     QVector<QVariant> m_staged;
     QVector<bool> m_dirty;
     // Write statements by their kind and the columns they set (see update()).
-    QHash<QByteArray, sqlite3_stmt*> m_writeStatements;
+    QHash<QByteArray, Statement*> m_writeStatements;
 };

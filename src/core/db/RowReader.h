@@ -24,7 +24,7 @@ public:
     QString text(int column) const;
 
 private:
-    sqlite3_stmt* m_statement = nullptr;
+    Statement* m_statement = nullptr;
     EngineError m_error;
     Database* m_db = nullptr;
 };

@@ -1,0 +1,552 @@
+#include "core/db/Database.h"
+#include "core/db/Engine.h"
+#include "core/db/SqlDialect.h"
+
+#include "core/ErrorTexts.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <libpq-fe.h>
+
+namespace {
+
+// Type numbers of the server's built-in types the layer reads.
+constexpr Oid kBool = 16;
+constexpr Oid kBytea = 17;
+constexpr Oid kInt8 = 20;
+constexpr Oid kInt2 = 21;
+constexpr Oid kInt4 = 23;
+constexpr Oid kOid = 26;
+constexpr Oid kFloat4 = 700;
+constexpr Oid kFloat8 = 701;
+constexpr Oid kNumeric = 1700;
+
+EngineError errorOf(PGconn* conn, const PGresult* result)
+{
+    EngineError error;
+    const char* message = result ? PQresultErrorMessage(result) : nullptr;
+    error.detail = QString::fromUtf8(message && *message ? message : PQerrorMessage(conn)).trimmed();
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QByteArray code = state ? QByteArray(state) : QByteArray();
+    if (PQstatus(conn) != CONNECTION_OK || code.startsWith("08") || code.startsWith("57P"))
+        error.number = Err::DiskOrNetwork;
+    else if (code.startsWith("23"))
+        error.number = Err::DuplicateKey;
+    else if (code == "25006" || code == "42501")
+        error.number = Err::ReadOnlyDatabase;
+    else if (code == "40P01" || code == "55P03" || code == "40001")
+        error.number = Err::Locked;
+    else if (code == "42P01")
+        error.number = Err::NoSuchTable;
+    else if (code == "3F000")
+        error.number = Err::CannotFindFile;
+    else if (code == "42703")
+        error.number = Err::TooFewParameters;
+    else if (code == "42601")
+        error.number = Err::QuerySyntax;
+    else if (code == "22001")
+        error.number = Err::FieldTooSmall;
+    else if (code.startsWith("22") || code == "42804")
+        error.number = Err::ConversionError;
+    else if (code == "53100")
+        error.number = Err::DiskFull;
+    else
+        error.number = Err::EngineReserved;
+    return error;
+}
+
+class ServerEngine;
+
+class ServerStatement : public Statement {
+public:
+    ServerStatement(ServerEngine* engine, QByteArray sql, bool keep);
+    ~ServerStatement() override;
+
+    int parameterCount() const override { return m_parameters; }
+    void bind(int position, const QVariant& value) override;
+    Step step() override;
+    void reset() override;
+
+    int columnCount() const override { return m_result ? PQnfields(m_result) : 0; }
+    QString columnName(int column) const override
+    {
+        return m_result ? QString::fromUtf8(PQfname(m_result, column)) : QString();
+    }
+    ColumnKind columnKind(int column) const override;
+    QVariant value(int column) const override;
+    qint64 integer(int column) const override;
+    QString text(int column) const override;
+
+private:
+    bool execute();
+
+    ServerEngine* m_engine;
+    QByteArray m_sql;
+    QByteArray m_name; // empty until prepared on the server
+    bool m_keep;
+    bool m_insert;
+    int m_parameters = 0;
+    QVector<QByteArray> m_values;
+    QVector<bool> m_null;
+    QVector<int> m_binary;
+    PGresult* m_result = nullptr;
+    int m_row = -1;
+    bool m_preparing = false;
+};
+
+class ServerEngine : public Engine {
+public:
+    ServerEngine(PGconn* conn, QString location, bool readOnly)
+        : m_conn(conn)
+        , m_location(std::move(location))
+        , m_readOnly(readOnly)
+    {
+    }
+    ~ServerEngine() override { PQfinish(m_conn); }
+
+    std::unique_ptr<Statement> prepare(const QString& sql, bool keep, EngineError& error) override
+    {
+        // A connection that was lost stays lost: made again behind the program's back it
+        // would run the rest of a transaction's work outside it. Every statement fails
+        // with 3043 until the database is opened again.
+        error = {};
+        return std::make_unique<ServerStatement>(this, SqlDialect::commonToServer(sql).toUtf8(), keep);
+    }
+
+    bool run(const QString& script, EngineError& error) override
+    {
+        PGresult* result = PQexec(m_conn, SqlDialect::commonToServer(script).toUtf8().constData());
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+        if (!ok)
+            error = errorOf(m_conn, result);
+        PQclear(result);
+        return ok;
+    }
+
+    // Runs a statement with its values; the result is the caller's to clear.
+    PGresult* query(const char* sql, const QVector<QByteArray>& values)
+    {
+        QVector<const char*> pointers;
+        for (const QByteArray& v : values)
+            pointers.append(v.constData());
+        return PQexecParams(m_conn, sql, int(values.size()), nullptr, pointers.constData(), nullptr, nullptr, 0);
+    }
+
+    bool describe(const QString& name, TableInfo& info, EngineError& error) override
+    {
+        const QByteArray table = name.toLower().toUtf8();
+        PGresult* columns = query("SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
+                                  "JOIN pg_class c ON c.oid = a.attrelid "
+                                  "WHERE a.attrelid = to_regclass(quote_ident($1)) AND a.attnum > 0 AND NOT a.attisdropped "
+                                  "AND a.attname <> 'rowid' ORDER BY a.attnum",
+                                  {table});
+        if (PQresultStatus(columns) != PGRES_TUPLES_OK) {
+            error = errorOf(m_conn, columns);
+            PQclear(columns);
+            return false;
+        }
+        for (int r = 0; r < PQntuples(columns); ++r) {
+            info.name = QString::fromUtf8(PQgetvalue(columns, r, 0));
+            ColumnInfo column;
+            column.name = QString::fromUtf8(PQgetvalue(columns, r, 1));
+            column.kind = SqlDialect::kindOfDeclaredType(QString::fromUtf8(PQgetvalue(columns, r, 2)), column.size);
+            info.columns.append(column);
+        }
+        PQclear(columns);
+        if (info.columns.isEmpty()) {
+            error = {Err::NoSuchTable, name};
+            return false;
+        }
+        PGresult* indexes = query("SELECT ic.relname, a.attname FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid "
+                                  "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[0] "
+                                  "WHERE i.indrelid = to_regclass(quote_ident($1))",
+                                  {table});
+        if (PQresultStatus(indexes) == PGRES_TUPLES_OK) {
+            for (int r = 0; r < PQntuples(indexes); ++r)
+                info.indexColumns.insert(QString::fromUtf8(PQgetvalue(indexes, r, 0)).toLower(),
+                                         QString::fromUtf8(PQgetvalue(indexes, r, 1)));
+        }
+        PQclear(indexes);
+        return true;
+    }
+
+    // The kind of a result column from the table column it reads, found once.
+    ColumnKind kindOf(Oid table, int column)
+    {
+        if (table == InvalidOid || column <= 0)
+            return ColumnKind::Number;
+        const quint64 key = (quint64(table) << 16) | quint64(column);
+        const auto cached = m_kinds.constFind(key);
+        if (cached != m_kinds.constEnd())
+            return *cached;
+        PGresult* result = query("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = $1 AND attnum = $2",
+                                 {QByteArray::number(table), QByteArray::number(column)});
+        int size = 0;
+        const ColumnKind kind = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1
+                                    ? SqlDialect::kindOfDeclaredType(QString::fromUtf8(PQgetvalue(result, 0, 0)), size)
+                                    : ColumnKind::Number;
+        PQclear(result);
+        m_kinds.insert(key, kind);
+        return kind;
+    }
+
+    // A built-in type a domain stands on, for reading its values.
+    Oid baseType(Oid type)
+    {
+        switch (type) {
+        case kBool:
+        case kBytea:
+        case kInt8:
+        case kInt2:
+        case kInt4:
+        case kOid:
+        case kFloat4:
+        case kFloat8:
+        case kNumeric:
+            return type;
+        default:
+            break;
+        }
+        if (type < 10000)
+            return type; // built in, read as text
+        const auto cached = m_baseTypes.constFind(type);
+        if (cached != m_baseTypes.constEnd())
+            return *cached;
+        PGresult* result = query("SELECT typbasetype FROM pg_type WHERE oid = $1", {QByteArray::number(type)});
+        Oid base = type;
+        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1) {
+            const Oid found = Oid(QByteArray(PQgetvalue(result, 0, 0)).toUInt());
+            if (found != InvalidOid)
+                base = found;
+        }
+        PQclear(result);
+        m_baseTypes.insert(type, base);
+        return base;
+    }
+
+    QByteArray nextStatementName() { return "cv" + QByteArray::number(++m_statementCount); }
+    void counted(qint64 rows) { m_changes += rows; }
+    void inserted(qint64 row) { m_lastInserted = row; }
+    PGconn* connection() const { return m_conn; }
+
+    // What every new connection is told: the schema it works in, its encoding.
+    bool setUp(EngineError& error)
+    {
+        PQsetClientEncoding(m_conn, "UTF8");
+        QByteArray sql = "SET search_path TO " + m_searchPath + "; SET client_min_messages TO warning;";
+        if (m_readOnly)
+            sql += " SET default_transaction_read_only TO on;";
+        PGresult* result = PQexec(m_conn, sql.constData());
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        if (!ok)
+            error = errorOf(m_conn, result);
+        PQclear(result);
+        return ok;
+    }
+
+    void setSearchPath(QByteArray path) { m_searchPath = std::move(path); }
+
+    qint64 lastInsertedRow() const override { return m_lastInserted; }
+    qint64 changes() const override { return m_changes; }
+    bool readOnly() const override { return m_readOnly; }
+    bool rowidIsColumn() const override { return true; }
+    QString describeLocation() const override { return m_location; }
+
+private:
+    PGconn* m_conn;
+    QString m_location;
+    bool m_readOnly;
+    QByteArray m_searchPath;
+    qint64 m_changes = 0;
+    qint64 m_lastInserted = 0;
+    quint64 m_statementCount = 0;
+    QHash<quint64, ColumnKind> m_kinds;
+    QHash<Oid, Oid> m_baseTypes;
+};
+
+ServerStatement::ServerStatement(ServerEngine* engine, QByteArray sql, bool keep)
+    : m_engine(engine)
+    , m_sql(std::move(sql))
+    , m_keep(keep)
+{
+    m_insert = m_sql.trimmed().left(6).toUpper() == "INSERT";
+    static const QRegularExpression placeholder(QStringLiteral("\\$(\\d+)"));
+    auto matches = placeholder.globalMatch(QString::fromUtf8(m_sql));
+    while (matches.hasNext())
+        m_parameters = std::max(m_parameters, matches.next().captured(1).toInt());
+    m_values.resize(m_parameters);
+    m_null.fill(true, m_parameters);
+    m_binary.fill(0, m_parameters);
+}
+
+ServerStatement::~ServerStatement()
+{
+    // A kept statement lives as long as its database, so the server's copy is freed
+    // with the connection rather than by a round trip each.
+    PQclear(m_result);
+}
+
+void ServerStatement::bind(int position, const QVariant& value)
+{
+    const int i = position - 1;
+    if (i < 0 || i >= m_parameters)
+        return;
+    m_binary[i] = 0;
+    m_null[i] = !value.isValid() || value.isNull();
+    if (m_null[i])
+        return;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        m_values[i] = value.toBool() ? "-1" : "0";
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        m_values[i] = QByteArray::number(value.toDouble(), 'g', 17);
+        break;
+    case QMetaType::QDateTime:
+        m_values[i] = storedDate(value.toDateTime()).toUtf8();
+        break;
+    case QMetaType::QDate:
+        m_values[i] = storedDate(value.toDate().startOfDay()).toUtf8();
+        break;
+    case QMetaType::QByteArray:
+        m_values[i] = value.toByteArray();
+        m_binary[i] = 1;
+        break;
+    default:
+        m_values[i] = value.toString().toUtf8();
+    }
+}
+
+bool ServerStatement::execute()
+{
+    QVector<const char*> values(m_parameters);
+    QVector<int> lengths(m_parameters);
+    for (int i = 0; i < m_parameters; ++i) {
+        values[i] = m_null[i] ? nullptr : m_values[i].constData();
+        lengths[i] = int(m_values[i].size());
+    }
+    PGconn* conn = m_engine->connection();
+    // Inside a transaction a failed statement would spoil the whole transaction on the
+    // server, where a file's engine fails that statement alone: there each statement
+    // runs inside a savepoint of its own, sent with it in one round trip.
+    const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    if (guarded)
+        PQenterPipelineMode(conn);
+    auto send = [&] {
+        if (m_keep && m_name.isEmpty()) {
+            m_name = m_engine->nextStatementName();
+            m_preparing = true;
+        }
+        if (m_preparing) {
+            if (guarded) {
+                PQsendPrepare(conn, m_name.constData(), m_sql.constData(), m_parameters, nullptr);
+            } else {
+                PGresult* prepared = PQprepare(conn, m_name.constData(), m_sql.constData(), m_parameters, nullptr);
+                if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
+                    m_result = prepared;
+                    return;
+                }
+                PQclear(prepared);
+            }
+        }
+        if (m_keep) {
+            if (guarded)
+                PQsendQueryPrepared(conn, m_name.constData(), m_parameters, values.constData(), lengths.constData(),
+                                    m_binary.constData(), 0);
+            else
+                m_result = PQexecPrepared(conn, m_name.constData(), m_parameters, values.constData(), lengths.constData(),
+                                          m_binary.constData(), 0);
+        } else if (guarded) {
+            PQsendQueryParams(conn, m_sql.constData(), m_parameters, nullptr, values.constData(), lengths.constData(),
+                              m_binary.constData(), 0);
+        } else {
+            m_result = PQexecParams(conn, m_sql.constData(), m_parameters, nullptr, values.constData(), lengths.constData(),
+                                    m_binary.constData(), 0);
+        }
+    };
+    if (guarded) {
+        PQsendQueryParams(conn, "SAVEPOINT cv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        const bool preparing = m_keep && (m_name.isEmpty() || m_preparing);
+        send();
+        PQsendQueryParams(conn, "RELEASE cv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQpipelineSync(conn);
+        // One result for each message sent, each followed by an empty one; the first
+        // failure's result is the one that tells why.
+        PGresult* failure = nullptr;
+        auto take = [&](bool keepIt) {
+            PGresult* result = PQgetResult(conn);
+            while (PGresult* extra = PQgetResult(conn))
+                PQclear(extra);
+            const ExecStatusType status = PQresultStatus(result);
+            if (!failure && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+                failure = result;
+                return;
+            }
+            if (keepIt)
+                m_result = result;
+            else
+                PQclear(result);
+        };
+        take(false); // SAVEPOINT
+        if (preparing)
+            take(false);
+        take(true);
+        take(false); // RELEASE
+        PGresult* sync = PQgetResult(conn);
+        PQclear(sync);
+        PQexitPipelineMode(conn);
+        if (failure) {
+            PQclear(m_result);
+            m_result = failure;
+            PGresult* undone = PQexec(conn, "ROLLBACK TO SAVEPOINT cv_statement; RELEASE cv_statement");
+            PQclear(undone);
+        }
+    } else {
+        send();
+    }
+    m_preparing = false;
+    const ExecStatusType status = PQresultStatus(m_result);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        m_error = errorOf(conn, m_result);
+        PQclear(m_result);
+        m_result = nullptr;
+        // A statement the server refused, or one a broken connection forgot, is prepared
+        // again next time.
+        m_name.clear();
+        return false;
+    }
+    const char* affected = PQcmdTuples(m_result);
+    if (affected && *affected)
+        m_engine->counted(QByteArray(affected).toLongLong());
+    if (m_insert && status == PGRES_TUPLES_OK && PQntuples(m_result) > 0)
+        m_engine->inserted(QByteArray(PQgetvalue(m_result, PQntuples(m_result) - 1, 0)).toLongLong());
+    m_row = -1;
+    return true;
+}
+
+Statement::Step ServerStatement::step()
+{
+    m_error = {};
+    if (!m_result && !execute())
+        return Step::Failed;
+    // An INSERT's returned row number is the layer's, not a row of the program's.
+    if (m_insert)
+        return Step::Done;
+    if (++m_row < PQntuples(m_result))
+        return Step::Row;
+    return Step::Done;
+}
+
+void ServerStatement::reset()
+{
+    PQclear(m_result);
+    m_result = nullptr;
+    m_row = -1;
+    m_null.fill(true);
+}
+
+ColumnKind ServerStatement::columnKind(int column) const
+{
+    if (!m_result)
+        return ColumnKind::Number;
+    return m_engine->kindOf(PQftable(m_result, column), PQftablecol(m_result, column));
+}
+
+QVariant ServerStatement::value(int column) const
+{
+    if (!m_result || m_row < 0 || m_row >= PQntuples(m_result) || PQgetisnull(m_result, m_row, column))
+        return QVariant();
+    const char* raw = PQgetvalue(m_result, m_row, column);
+    const int length = PQgetlength(m_result, m_row, column);
+    switch (m_engine->baseType(PQftype(m_result, column))) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return QVariant(QByteArray(raw, length).toLongLong());
+    case kFloat4:
+    case kFloat8:
+        return QVariant(QByteArray(raw, length).toDouble());
+    case kNumeric: {
+        // A sum of whole numbers is numeric on the server; it reads as the whole number.
+        const QByteArray number(raw, length);
+        bool whole = false;
+        const qlonglong n = number.toLongLong(&whole);
+        return whole ? QVariant(n) : QVariant(number.toDouble());
+    }
+    case kBool:
+        return QVariant(qlonglong(raw[0] == 't' ? -1 : 0));
+    case kBytea: {
+        size_t size = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &size);
+        QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(size));
+        PQfreemem(bytes);
+        return QVariant(out);
+    }
+    default:
+        return QVariant(QString::fromUtf8(raw, length));
+    }
+}
+
+qint64 ServerStatement::integer(int column) const
+{
+    if (!m_result || m_row < 0 || m_row >= PQntuples(m_result))
+        return 0;
+    return QByteArray(PQgetvalue(m_result, m_row, column)).toLongLong();
+}
+
+QString ServerStatement::text(int column) const
+{
+    if (!m_result || m_row < 0 || m_row >= PQntuples(m_result))
+        return {};
+    return QString::fromUtf8(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column));
+}
+
+QByteArray quotedIdentifier(PGconn* conn, const QString& name)
+{
+    const QByteArray utf8 = name.toLower().toUtf8();
+    char* quoted = PQescapeIdentifier(conn, utf8.constData(), size_t(utf8.size()));
+    QByteArray out(quoted ? quoted : "");
+    PQfreemem(quoted);
+    return out;
+}
+
+void ignoreNotice(void*, const char*) {}
+
+} // namespace
+
+std::unique_ptr<Engine> openServerEngine(const QString& connection, const QString& schema, bool create, bool readOnly,
+                                         EngineError& error)
+{
+    error = {};
+    PGconn* conn = PQconnectdb(connection.toUtf8().constData());
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        error = {Err::CannotOpenFile, conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : connection};
+        PQfinish(conn);
+        return nullptr;
+    }
+    PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
+    const QByteArray quoted = quotedIdentifier(conn, schema);
+    auto engine = std::make_unique<ServerEngine>(conn, QStringLiteral("%1#%2").arg(connection, schema.toLower()), readOnly);
+    engine->setSearchPath(quoted);
+    if (!engine->setUp(error))
+        return nullptr;
+    PGresult* found = engine->query("SELECT 1 FROM pg_namespace WHERE nspname = $1", {schema.toLower().toUtf8()});
+    const bool exists = PQresultStatus(found) == PGRES_TUPLES_OK && PQntuples(found) == 1;
+    if (PQresultStatus(found) != PGRES_TUPLES_OK)
+        error = errorOf(conn, found);
+    PQclear(found);
+    if (error.failed())
+        return nullptr;
+    if (create && !exists) {
+        if (!engine->run(QStringLiteral("CREATE SCHEMA %1; %2").arg(QString::fromUtf8(quoted), SqlDialect::serverDomainsSql()), error))
+            return nullptr;
+    } else if (!exists) {
+        error = {Err::CannotFindFile, schema};
+        return nullptr;
+    }
+    return engine;
+}
