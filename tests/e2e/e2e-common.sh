@@ -184,12 +184,13 @@ create_student() {
 
 # The pretest of a task of three questions (true/false, multiple choice, short answer):
 # True and Sure; C of the multiple choice and Sure; the short answer $1 typed, then
-# Unsure. From the first focus (Skip) the choices lie backwards D, C, B; from the answer
-# field backwards lie Skip All, Skip, Unsure.
+# Unsure. The focus starts on the first answer, and the responses follow the answers:
+# from A forwards lie B, C, D, then Sure once answered; from the answer field backwards
+# lie Skip All, Skip, Unsure.
 answer_pretest() {
   keys_to 'Corvantis Tutor' Return                   # the pretest's announcement
   keys_to 'Pretest \(1 of 3\)' alt+t alt+s
-  keys_to 'Pretest \(2 of 3\)' shift+Tab shift+Tab space Return
+  keys_to 'Pretest \(2 of 3\)' Tab Tab space Tab Tab Return
   type_to 'Pretest \(3 of 3\)' "$1" || exit 1
   xdotool key --clearmodifiers --delay 60 shift+Tab shift+Tab shift+Tab space
 }
@@ -199,7 +200,7 @@ answer_pretest() {
 # the answer field. Then the results window, closed, and no next task now.
 answer_posttest() {
   keys_to 'Post-test \(1 of 3\)' alt+t alt+s alt+c
-  keys_to 'Post-test \(2 of 3\)' shift+Tab shift+Tab shift+Tab space Return alt+c
+  keys_to 'Post-test \(2 of 3\)' Tab space Tab Tab Tab Return alt+c
   type_to 'Post-test \(3 of 3\)' "$1" || exit 1
   xdotool key --clearmodifiers --delay 60 shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space alt+c
   wait_window 'Progress Report' 20 >/dev/null || exit 1
