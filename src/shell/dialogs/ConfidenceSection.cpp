@@ -45,7 +45,8 @@ ConfidenceSection::ConfidenceSection(QWidget* parent)
             auto* figure = new QLabel(this);
             figure->setObjectName((row == 0 ? QStringLiteral("Pre") : QStringLiteral("Post")) + kColumns[column]);
             figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            figure->setAccessibleName(rows[row] + QLatin1Char(' ') + kHeads[column]);
+            // The figure is read as itself; what it counts rides along as its description.
+            figure->setAccessibleDescription(rows[row] + QLatin1Char(' ') + kHeads[column]);
             grid->addWidget(figure, row + 1, column + 1);
             m_figures.append(figure);
         }

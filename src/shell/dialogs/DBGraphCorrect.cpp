@@ -175,6 +175,9 @@ DBGraphCorrect::DBGraphCorrect(TreeObject* object, bool forTutor, QWidget* paren
     LabChecks->setWordWrap(true);
     grid->addWidget(LabChecks, 4, 1, 1, kFigureColumns.size());
 
+    // Made before the foot's controls, so that Tab meets it in reading order.
+    Confidence = new ConfidenceSection(this);
+
     PreResults = new QCheckBox(QStringLiteral("Pre Test Results"), this);
     PreResults->setObjectName(QStringLiteral("PreResults"));
     PostResults = new QCheckBox(QStringLiteral("Post Test Results"), this);
@@ -202,7 +205,6 @@ DBGraphCorrect::DBGraphCorrect(TreeObject* object, bool forTutor, QWidget* paren
     layout->addWidget(Results[0]);
     layout->addWidget(Results[1]);
     layout->addLayout(grid);
-    Confidence = new ConfidenceSection(this);
     layout->addWidget(Confidence);
     layout->addLayout(foot);
     layout->setSizeConstraint(QLayout::SetFixedSize);
