@@ -10,6 +10,7 @@
 #include "shell/dialogs/DBLabChecks.h"
 #include "students/StartupTutor.h"
 #include "support/Eventually.h"
+#include "support/StartedPrograms.h"
 #include "tutor/Assistant.h"
 #include "tutor/Tutor.h"
 
@@ -77,10 +78,7 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             return;
         StartupStopTutor();
-        for (qint64 pid : started) {
-            for (qint64 member : UtilsLauncher().processFamily(pid))
-                ::kill(pid_t(member), SIGKILL);
-        }
+        endStartedPrograms(started);
         Workshop().CurrentSyllabus.reset();
         Workshop().CurrentAssistant.reset();
         Workshop().StudentLoggedIn = false;

@@ -4,6 +4,10 @@
 
 #include "core/desktop/ProcessLauncher.h"
 
+#include <QList>
+
+#include <csignal>
+
 #include <unistd.h>
 
 // True once every program the test started, and every program those started, has
@@ -21,4 +25,14 @@ inline bool everyStartedProgramEnds(int ms = 8000)
             return true;
         },
         ms);
+}
+
+// Ends every program in `started`, with every program those started, whatever state the
+// test left them in: a test's tear-down leaves nothing running for the next.
+inline void endStartedPrograms(const QList<qint64>& started)
+{
+    for (qint64 pid : started) {
+        for (qint64 member : UtilsLauncher().processFamily(pid))
+            ::kill(pid_t(member), SIGKILL);
+    }
 }

@@ -34,10 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        for (qint64 pid : started) {
-            for (qint64 member : UtilsLauncher().processFamily(pid))
-                ::kill(pid_t(member), SIGKILL);
-        }
+        endStartedPrograms(started);
         SampleCourse::TearDown();
     }
 

@@ -9,6 +9,7 @@
 
 #include "core/Clock.h"
 #include "support/ScriptedScreen.h"
+#include "support/StartedPrograms.h"
 #include "support/TempDir.h"
 
 #include <QFileInfo>
@@ -35,10 +36,7 @@ protected:
 
     void TearDown() override
     {
-        for (qint64 pid : started) {
-            for (qint64 member : UtilsLauncher().processFamily(pid))
-                ::kill(pid_t(member), SIGKILL);
-        }
+        endStartedPrograms(started);
     }
 
     // Starts the test window on `file` in the temporary directory; its main window.
