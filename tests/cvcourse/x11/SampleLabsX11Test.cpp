@@ -58,13 +58,29 @@ protected:
         EXPECT_TRUE(UtilsSendKeys(platform->mainProcess, platform->hMain, platform->Name, keys, true, {}));
     }
 
-    // Ends the lab as Mark As Done does with auto-save on; true once the window is gone.
-    bool endLab(Platform* platform)
+    // Ends the lab as Mark As Done does with auto-save on: saves, waits for the lab's
+    // checked files to be written, then asks the program to quit. A program still busy
+    // saving on a loaded machine would otherwise meet the quit keys with its document
+    // unsaved and ask about it. Without a task, nothing is waited for (the work was saved
+    // and read already).
+    testing::AssertionResult endLab(Platform* platform, qint32 taskId)
     {
         const WindowHandle main = platform->hMain;
-        platform->Save();
+        const QList<LabCheck> checks = taskId != 0 ? LabCheckStore::Load(course().DB(), taskId) : QList<LabCheck>();
+        const QString labDir = taskId != 0 ? Workshop().CurrentStudent->TaskPath(taskId) : QString();
+        const QHash<QString, QDateTime> before = LabChecker(labDir).Stamps(checks);
+        if (!platform->Save())
+            return testing::AssertionFailure() << "the save keys did not reach " << platform->Name.toStdString();
+        if (!checks.isEmpty())
+            LabChecker(labDir).WaitForSaves(before, 20000);
         platform->ShutDown();
-        return eventually([&] { return !UtilsDesktop().exists(main); }, 30000);
+        if (eventually([&] { return !UtilsDesktop().exists(main); }, 30000))
+            return testing::AssertionSuccess();
+        testing::AssertionResult failure = testing::AssertionFailure();
+        failure << platform->Name.toStdString() << "'s window is still open; windows on screen:";
+        for (WindowHandle window : UtilsDesktop().topLevelWindows())
+            failure << " [" << UtilsDesktop().windowTitle(window).toStdString() << "]";
+        return failure;
     }
 
     bool fileHolds(const QString& path, const QByteArray& text, int ms)
@@ -100,7 +116,7 @@ TEST_F(SampleLabsX11, MousepadIsFoundTypedIntoSavedAndClosed)
     EXPECT_TRUE(eventually([&] { return UtilsDesktop().windowTitle(mousepad->hMain).contains(QStringLiteral("extra.txt")); }))
         << UtilsDesktop().windowTitle(mousepad->hMain).toStdString();
 
-    ASSERT_TRUE(endLab(mousepad));
+    ASSERT_TRUE(endLab(mousepad, 0));
     EXPECT_EQ(readFile(courseDir() + QStringLiteral("/LabFiles/Task001/note.txt")).contains("flowerpot"), false);
     EXPECT_TRUE(everyStartedProgramEnds());
 }
@@ -130,7 +146,7 @@ TEST_F(SampleLabsX11, AMousepadAlreadyOpenTakesTheLabsFile)
     EXPECT_EQ(mousepad->hMain, open) << "a tab in the window she has open";
 
     type(mousepad, QStringLiteral("^{END}The key is under the blue flowerpot.~"));
-    ASSERT_TRUE(endLab(mousepad));
+    ASSERT_TRUE(endLab(mousepad, 100));
     EXPECT_TRUE(readFile(labFile).endsWith("Saturday morning?\nThe key is under the blue flowerpot.\n")) << readFile(labFile).constData();
     EXPECT_EQ(readFile(mine), QByteArray("mine\n"));
     EXPECT_TRUE(everyStartedProgramEnds());
@@ -147,7 +163,7 @@ TEST_F(SampleLabsX11, CalcAndWriterRunOnTheLabProfileWithoutFirstStartWindows)
     // Repeated keys and doubled letters in a burst, which the program must not read as
     // a key held down.
     type(calc, QStringLiteral("^{HOME}{DOWN 4}Phone{TAB}20~^{HOME}{DOWN 6}Hello Anna 1100{TAB}=SUM{(}B2:B6{)}~"));
-    ASSERT_TRUE(endLab(calc));
+    ASSERT_TRUE(endLab(calc, 300));
     const QString budget = studentDir() + QStringLiteral("/Task009/budget.fods");
     EXPECT_TRUE(fileHolds(budget, "<text:p>Phone</text:p>", 5000));
     const QByteArray saved = readFile(budget);
@@ -165,7 +181,7 @@ TEST_F(SampleLabsX11, CalcAndWriterRunOnTheLabProfileWithoutFirstStartWindows)
     ASSERT_TRUE(writer);
     ASSERT_NE(writer->hMain, 0u) << "no Writer window";
     type(writer, QStringLiteral("^{HOME}+{END}^b"));
-    ASSERT_TRUE(endLab(writer));
+    ASSERT_TRUE(endLab(writer, 200));
     EXPECT_TRUE(fileHolds(studentDir() + QStringLiteral("/Task005/memo.fodt"), "fo:font-weight=\"bold\"", 5000));
     EXPECT_TRUE(everyStartedProgramEnds(30000));
 }
@@ -200,7 +216,7 @@ TEST_F(SampleLabsX11, EveryLabTakenWithItsLearningFilesKeysPassesItsChecks)
         ASSERT_TRUE(platform);
         ASSERT_NE(platform->hMain, 0u) << "the lab's program did not start";
         type(platform, lab.keys);
-        ASSERT_TRUE(endLab(platform));
+        ASSERT_TRUE(endLab(platform, lab.task));
         const QList<LabCheck> checks = LabCheckStore::Load(course().DB(), lab.task);
         ASSERT_FALSE(checks.isEmpty());
         const LabChecker checker(Workshop().CurrentStudent->TaskPath(lab.task));
