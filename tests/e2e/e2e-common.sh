@@ -190,9 +190,11 @@ bar_edges() {
   [ ${#extents[@]} = 4 ] || extents=(0 0 0 0)
   echo "$((x - extents[0])) $((y - extents[2])) $((x + w + extents[1])) $((y + h + extents[3]))"
 }
-work_area_edges() {
+work_area_edges() { # the whole screen where the window manager names no work area
   local area
-  read -r -a area <<<"$(xprop -root _NET_WORKAREA | sed -n 's/.*= //p' | tr -d ,)"
+  read -r -a area <<<"$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)"
+  [ ${#area[@]} -ge 4 ] ||
+    read -r -a area <<<"0 0 $(xwininfo -root | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')"
   echo "${area[0]} ${area[1]} $((area[0] + area[2])) $((area[1] + area[3]))"
 }
 
