@@ -17,7 +17,7 @@ screenshooter=""
 while :; do
   case "${1:-}" in
     --no-xwayland) xwayland=0 ;;
-    --screenshooter) screenshooter=--debug ;;
+    --screenshooter) screenshooter=1 ;;
     *) break ;;
   esac
   shift
@@ -88,11 +88,19 @@ export XDG_RUNTIME_DIR="$run_dir" XDG_SESSION_TYPE=wayland
 if [ "$compositor" = weston ]; then
   xwayland_option=""
   [ "$xwayland" = 1 ] && xwayland_option=--xwayland
+  # A window is photographed as the part of the output that changed when it was shown:
+  # nothing else may change meanwhile, neither the panel's clock nor a window fading in
+  # or out.
+  photo_options=""
+  if [ -n "$screenshooter" ]; then
+    printf '[shell]\npanel-position=none\nanimation=none\nclose-animation=none\nstartup-animation=none\n' >"$work/weston.ini"
+    photo_options="--debug --config=$work/weston.ini"
+  fi
   # No idle time: the shell would lock the screen in the middle of a long test. The
   # software renderer draws the output, as on a machine without a GPU; without it
   # nothing is drawn and there is nothing to photograph.
   weston --backend=headless-backend.so --use-pixman $xwayland_option --socket="$socket" --width="$width" \
-    --height="$height" --idle-time=0 $screenshooter --log="$log" >>"$log" 2>&1 &
+    --height="$height" --idle-time=0 $photo_options --log="$log" >>"$log" 2>&1 &
   server_pid=$!
   tries=0
   until [ -S "$run_dir/$socket" ]; do
