@@ -50,6 +50,7 @@ protected:
         Platform* platform = lab->Platforms.value(0);
         if (platform && platform->mainProcess != 0)
             started.append(platform->mainProcess);
+        labTasks.insert(platform, taskId);
         return platform;
     }
 
@@ -58,11 +59,18 @@ protected:
         EXPECT_TRUE(UtilsSendKeys(platform->mainProcess, platform->hMain, platform->Name, keys, true, {}));
     }
 
-    // Ends the lab as Mark As Done does with auto-save on; true once the window is gone.
+    // Ends the lab as Mark As Done does with auto-save on: saved, and closed once the files
+    // its checks read are written (a program still saving may answer the close with a
+    // question of its own); true once the window is gone.
     bool endLab(Platform* platform)
     {
         const WindowHandle main = platform->hMain;
+        const qint32 taskId = labTasks.value(platform);
+        const QList<LabCheck> checks = LabCheckStore::Load(course().DB(), taskId);
+        const LabChecker checker(Workshop().CurrentStudent->TaskPath(taskId));
+        const QHash<QString, QDateTime> before = checker.Stamps(checks);
         platform->Save();
+        checker.WaitForSaves(before, 15000);
         platform->ShutDown();
         return eventually([&] { return !UtilsDesktop().exists(main); }, 30000);
     }
@@ -73,6 +81,7 @@ protected:
     }
 
     QList<qint64> started;
+    QHash<Platform*, qint32> labTasks;
 };
 
 TEST_F(SampleLabsX11, MousepadIsFoundTypedIntoSavedAndClosed)
