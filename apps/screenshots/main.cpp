@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QTimer>
 #include <QPixmap>
@@ -24,6 +25,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <cstdio>
 
@@ -48,9 +50,11 @@ QString SceneWorkDir()
 namespace {
 
 // On a Wayland desktop the X server's root window holds no picture (each window is the
-// compositor's to draw), so the compositor photographs its output and the area is cut
-// from that. A null pixmap when it cannot.
-QPixmap compositorPicture(const QRect& area)
+// compositor's to draw), and the compositor may show an X window elsewhere than the X
+// server has it (Weston does): the compositor photographs its whole output with the
+// window shown and once more with it hidden, and the picture is the part where the two
+// differ, the window with its frame and pop-ups. A null image when it cannot photograph.
+QImage compositorOutput()
 {
     const QString shooter = QStandardPaths::findExecutable(QStringLiteral("weston-screenshooter"));
     QTemporaryDir dir;
@@ -64,8 +68,51 @@ QPixmap compositorPicture(const QRect& area)
         return {};
     }
     const QStringList taken = QDir(dir.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
-    const QPixmap output = taken.isEmpty() ? QPixmap() : QPixmap(QDir(dir.path()).filePath(taken.first()));
-    return output.isNull() ? QPixmap() : output.copy(area);
+    return taken.isEmpty() ? QImage() : QImage(QDir(dir.path()).filePath(taken.first())).convertToFormat(QImage::Format_RGB32);
+}
+
+// The output once nothing changes on it any more, and (when given) once it is no longer
+// `was`: a window just shown or hidden may still be on its way.
+QImage restingOutput(const QImage& was = {})
+{
+    QImage last = compositorOutput();
+    for (int i = 0; i < 50 && !last.isNull() && !was.isNull() && last == was; ++i) {
+        QTest::qWait(100);
+        last = compositorOutput();
+    }
+    for (int i = 0; i < 20 && !last.isNull(); ++i) {
+        QTest::qWait(100);
+        const QImage next = compositorOutput();
+        if (next == last)
+            return next;
+        last = next;
+    }
+    return last;
+}
+
+// The part where the output `with` a window differs from the output `without` it; an
+// empty rectangle when nothing does. The faint edge of a frame's shadow is left out.
+QRect changedArea(const QImage& without, const QImage& with)
+{
+    if (without.isNull() || with.isNull() || without.size() != with.size())
+        return {};
+    constexpr int kFaint = 24;
+    int left = with.width(), top = with.height(), right = -1, bottom = -1;
+    for (int y = 0; y < with.height(); ++y) {
+        const auto* was = reinterpret_cast<const QRgb*>(without.constScanLine(y));
+        const auto* is = reinterpret_cast<const QRgb*>(with.constScanLine(y));
+        for (int x = 0; x < with.width(); ++x) {
+            const int difference = std::abs(qRed(was[x]) - qRed(is[x])) + std::abs(qGreen(was[x]) - qGreen(is[x])) +
+                                   std::abs(qBlue(was[x]) - qBlue(is[x]));
+            if (difference <= kFaint)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 } // namespace
@@ -142,6 +189,10 @@ int main(int argc, char** argv)
     watchdog.start(1000);
     // Photographs a made window under `name`; false when it could not.
     const auto photograph = [&outDir, wayland](const QString& name, QWidget* window) {
+        // The compositor's frame is not told, so the window is shown where any frame fits
+        // around it on the output, whatever its place in the scene.
+        if (wayland)
+            window->move(window->screen()->geometry().center() - window->rect().center());
         window->show();
         if (!QTest::qWaitForWindowExposed(window, 5000)) {
             std::fprintf(stderr, "%s: the window was never shown\n", qPrintable(name));
@@ -167,12 +218,25 @@ int main(int argc, char** argv)
             frame = window->frameGeometry();
         }
         // A scene may open pop-up menus or notices of its window: the picture holds them too.
+        QList<QWidget*> shown = {window};
         for (QWidget* popup : QApplication::topLevelWidgets()) {
-            if ((popup->windowType() == Qt::Popup || popup->windowType() == Qt::ToolTip) && popup->isVisible())
+            if ((popup->windowType() == Qt::Popup || popup->windowType() == Qt::ToolTip) && popup->isVisible()) {
                 frame = frame.united(popup->frameGeometry());
+                shown.append(popup);
+            }
         }
-        const QPixmap picture = wayland ? compositorPicture(frame)
-                                        : window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        QPixmap picture;
+        if (wayland) {
+            const QImage output = restingOutput();
+            for (QWidget* each : shown)
+                each->hide();
+            const QRect changed = changedArea(restingOutput(output), output);
+            if (changed.isEmpty())
+                std::fprintf(stderr, "%s: not found on the compositor's output, which is kept whole\n", qPrintable(name));
+            picture = QPixmap::fromImage(changed.isEmpty() ? output : output.copy(changed));
+        } else {
+            picture = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        }
         const QString file = QDir(outDir).filePath(name + QStringLiteral(".png"));
         if (picture.isNull() || !picture.save(file)) {
             std::fprintf(stderr, "%s: could not write %s\n", qPrintable(name), qPrintable(file));

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs a command inside a private headless Wayland compositor, as on a student's Wayland
 # desktop, then stops it.
-# Usage: run-under-wayland.sh weston|mutter [--no-xwayland] [--screenshooter] COMMAND [ARGUMENT...]
+# Usage: run-under-wayland.sh weston|mutter|kwin [--no-xwayland] [--screenshooter] COMMAND [ARGUMENT...]
 # The compositor gets a runtime directory of its own; the command sees its Wayland
 # display (an absolute path, so that a command that moves XDG_RUNTIME_DIR still finds
 # it) and, unless --no-xwayland, the compositor's XWayland display with the
@@ -17,14 +17,14 @@ screenshooter=""
 while :; do
   case "${1:-}" in
     --no-xwayland) xwayland=0 ;;
-    --screenshooter) screenshooter=--debug ;;
+    --screenshooter) screenshooter=1 ;;
     *) break ;;
   esac
   shift
 done
 case "$compositor" in
-  weston | mutter) ;;
-  *) echo "usage: run-under-wayland.sh weston|mutter [--no-xwayland] [--screenshooter] COMMAND [ARGUMENT...]" >&2; exit 2 ;;
+  weston | mutter | kwin) ;;
+  *) echo "usage: run-under-wayland.sh weston|mutter|kwin [--no-xwayland] [--screenshooter] COMMAND [ARGUMENT...]" >&2; exit 2 ;;
 esac
 
 # The size of a small laptop screen: the bar and the labs' windows must fit on it.
@@ -88,11 +88,19 @@ export XDG_RUNTIME_DIR="$run_dir" XDG_SESSION_TYPE=wayland
 if [ "$compositor" = weston ]; then
   xwayland_option=""
   [ "$xwayland" = 1 ] && xwayland_option=--xwayland
+  # A window is photographed as the part of the output that changed when it was shown:
+  # nothing else may change meanwhile, neither the panel's clock nor a window fading in
+  # or out.
+  photo_options=""
+  if [ -n "$screenshooter" ]; then
+    printf '[shell]\npanel-position=none\nanimation=none\nclose-animation=none\nstartup-animation=none\n' >"$work/weston.ini"
+    photo_options="--debug --config=$work/weston.ini"
+  fi
   # No idle time: the shell would lock the screen in the middle of a long test. The
   # software renderer draws the output, as on a machine without a GPU; without it
   # nothing is drawn and there is nothing to photograph.
   weston --backend=headless-backend.so --use-pixman $xwayland_option --socket="$socket" --width="$width" \
-    --height="$height" --idle-time=0 $screenshooter --log="$log" >>"$log" 2>&1 &
+    --height="$height" --idle-time=0 $photo_options --log="$log" >>"$log" 2>&1 &
   server_pid=$!
   tries=0
   until [ -S "$run_dir/$socket" ]; do
@@ -108,36 +116,55 @@ if [ "$compositor" = weston ]; then
   exit $?
 fi
 
-# Mutter ends with the command it runs as its session, on a session bus of its own as
-# GNOME has it; the command's status comes back through a file, and its messages go out
-# with its output, apart from mutter's own.
-export XDG_CURRENT_DESKTOP=GNOME
+# Mutter and KWin end with the command they run as their session, on a session bus of
+# its own as GNOME and Plasma have it; the command's status comes back through a file,
+# and its messages go out with its output, apart from the compositor's own.
 status=$work/status
-no_x11=""
-[ "$xwayland" = 0 ] && no_x11=--no-x11
-# shellcheck disable=SC2016
-session='
-  work=$1 xwayland=$2
-  shift 2
-  export WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
-  if [ "$xwayland" = 1 ]; then
-    tries=0
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-      tries=$((tries + 1))
-      [ "$tries" -gt 600 ] && { echo "no X window manager on XWayland within 30 s" >"$work/status"; exit 1; }
-      sleep 0.05
-    done
-  else
-    unset DISPLAY
-  fi
-  "$@" 2>&1
-  echo $? >"$work/status"'
-dbus-run-session -- mutter --headless --virtual-monitor "${width}x${height}" --wayland-display="$socket" $no_x11 \
-  -- sh -c "$session" session "$work" "$xwayland" "$@" 2>>"$log" &
+cat >"$work/session" <<'EOF'
+work=$1 xwayland=$2
+shift 2
+export WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
+if [ "$xwayland" = 1 ]; then
+  tries=0
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+    tries=$((tries + 1))
+    [ "$tries" -gt 600 ] && { echo "no X window manager on XWayland within 30 s" >"$work/status"; exit 1; }
+    sleep 0.05
+  done
+else
+  unset DISPLAY
+fi
+"$@" 2>&1
+echo $? >"$work/status"
+EOF
+
+if [ "$compositor" = mutter ]; then
+  export XDG_CURRENT_DESKTOP=GNOME
+  no_x11=""
+  [ "$xwayland" = 0 ] && no_x11=--no-x11
+  dbus-run-session -- mutter --headless --virtual-monitor "${width}x${height}" --wayland-display="$socket" $no_x11 \
+    -- sh "$work/session" "$work" "$xwayland" "$@" 2>>"$log" &
+else
+  export XDG_CURRENT_DESKTOP=KDE
+  # KWin's file capability (to raise its own limits) makes the kernel refuse to start it
+  # where the session may not hold that capability, as in containers: a copy without it
+  # runs the same. Its Qt platform is built in and serves only a program of its name.
+  kwin=$(command -v kwin_wayland) || fail "kwin_wayland is not installed"
+  mkdir "$work/bin" && cp "$kwin" "$work/bin/kwin_wayland" || fail "cannot copy $kwin"
+  # KWin starts its session from one command line, the command's words travel in a file;
+  # and it keeps the session's output to itself, which goes out through descriptor 9.
+  printf '%s\0' "$@" >"$work/command"
+  printf '#!/bin/sh\nexec xargs -0 -a "%s/command" sh "%s/session" "%s" %s >&9\n' "$work" "$work" "$work" "$xwayland" >"$work/start"
+  chmod +x "$work/start"
+  xwayland_option=""
+  [ "$xwayland" = 1 ] && xwayland_option=--xwayland
+  dbus-run-session -- "$work/bin/kwin_wayland" --virtual $xwayland_option --socket="$socket" --width="$width" \
+    --height="$height" --exit-with-session="$work/start" 9>&1 >>"$log" 2>&1 &
+fi
 server_pid=$!
 wait "$server_pid"
 server_pid=""
-[ -s "$status" ] || fail "mutter ended without running the command"
+[ -s "$status" ] || fail "$compositor ended without running the command"
 code=$(cat "$status")
 case "$code" in
   '' | *[!0-9]*) fail "$code" ;;

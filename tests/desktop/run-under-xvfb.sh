@@ -31,17 +31,40 @@ fail() {
 }
 
 # The server picks a free display itself and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-tries=0
-until [ -s "$work/display" ]; do
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-  tries=$((tries + 1))
-  [ "$tries" -gt 200 ] && fail "Xvfb gave no display within 10 s"
-  sleep 0.05
+# A client may still reach another server there: one of a neighbouring test that is
+# ending (it gives up its lock file before its sockets) answers no request of ours. The
+# display counts once the root window answers; else a new server is started. The server
+# does not reset when that first client leaves, which would turn away the next one.
+start_xvfb() {
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >>"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  tries=0
+  until [ -s "$work/display" ]; do
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+    tries=$((tries + 1))
+    [ "$tries" -gt 200 ] && fail "Xvfb gave no display within 10 s"
+    sleep 0.05
+  done
+  DISPLAY=":$(head -n 1 "$work/display")"
+  export DISPLAY
+  tries=0
+  until xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ "$tries" -gt 40 ] && return 1
+    sleep 0.05
+  done
+}
+attempt=1
+until start_xvfb; do
+  echo "run-under-xvfb: display $DISPLAY did not answer, starting another server" >&2
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+  attempt=$((attempt + 1))
+  [ "$attempt" -gt 3 ] && fail "no display of Xvfb answered"
+  sleep 1
 done
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
 # The programs under test are X clients here, whatever the calling tests use.
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 

@@ -88,6 +88,24 @@ front() {
   done
 }
 
+# Waits until the window titled $1 has come to the front and taken the keyboard by
+# itself, as the workshop's question windows do.
+wait_front() {
+  local id deadline=$((SECONDS + 10))
+  id=$(wait_window "$1") || exit 1
+  until [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]; do
+    [ $SECONDS -lt $deadline ] ||
+      fail "window /$1/ did not come to the front: active $(xdotool getactivewindow getwindowname 2>/dev/null), focus $(xdotool getwindowfocus getwindowname 2>/dev/null)"
+    sleep 0.1
+  done
+}
+
+# Answers the question window titled $1, once it is in front, with the keys that follow.
+answer() {
+  wait_front "$1"
+  keys_to "$@"
+}
+
 # Activates the window titled $1 and sends it the keys that follow.
 keys_to() {
   local id; id=$(wait_window "$1") || exit 1
@@ -153,6 +171,103 @@ leftovers() {
   done
 }
 
+# The window manager's view of window $1: its state (Normal, Iconic) and whether it is
+# kept above others.
+wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state:/ {print $3}'; }
+kept_above() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; }
+
+# The bar's outer frame, with the window manager's decorations, as "left top right
+# bottom", and the work area's the same way.
+bar_edges() {
+  local info x y w h extents
+  info=$(xwininfo -id "$1") || return 1
+  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  w=$(awk '/Width:/ {print $2}' <<<"$info")
+  h=$(awk '/Height:/ {print $2}' <<<"$info")
+  # left, right, top, bottom; none where the window manager draws no frame.
+  read -r -a extents <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)"
+  [ ${#extents[@]} = 4 ] || extents=(0 0 0 0)
+  echo "$((x - extents[0])) $((y - extents[2])) $((x + w + extents[1])) $((y + h + extents[3]))"
+}
+work_area_edges() { # the whole screen where the window manager names no work area
+  local area
+  read -r -a area <<<"$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)"
+  [ ${#area[@]} -ge 4 ] ||
+    read -r -a area <<<"0 0 $(xwininfo -root | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')"
+  echo "${area[0]} ${area[1]} $((area[0] + area[2])) $((area[1] + area[3]))"
+}
+
+# A new student's bar sits in the work area's bottom right corner, its frame included.
+# The window manager frames it a moment after it is shown, and the bar then moves to keep
+# its corner: its place is read once it has settled.
+check_bar_bottom_right() {
+  local id edges area deadline=$((SECONDS + 10))
+  id=$(wait_window "$BAR") || exit 1
+  area=$(work_area_edges)
+  while edges=$(bar_edges "$id") && [ "$(cut -d' ' -f3-4 <<<"$edges")" != "$(cut -d' ' -f3-4 <<<"$area")" ]; do
+    [ $SECONDS -lt $deadline ] || fail "the bar (left top right bottom $edges) is not in the bottom right corner of the work area ($area)"
+    sleep 0.2
+  done
+}
+
+# While a lab runs the bar stays above the lab's window $1, even with that window active.
+check_bar_above() {
+  local bar stacking
+  bar=$(wait_window 'Corvantis (Control Center|Workshop) - ') || exit 1
+  kept_above "$bar" || fail "the bar is not kept above other windows during the lab: $(xprop -id "$bar" _NET_WM_STATE)"
+  front "$1"
+  stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr -d , | tr ' ' '\n')
+  [ "$(grep -nix "$(printf '0x%x' "$bar")" <<<"$stacking" | cut -d: -f1)" -gt \
+    "$(grep -nix "$(printf '0x%x' "$1")" <<<"$stacking" | cut -d: -f1)" ] ||
+    fail "the bar is stacked below the lab's window (bottom to top: $(tr '\n' ' ' <<<"$stacking"))"
+}
+
+# Waits until every window of $2... is in the window manager's state $1.
+wait_wm_state() {
+  local state=$1 id deadline=$((SECONDS + 15))
+  shift
+  for id in "$@"; do
+    until [ "$(wm_state "$id")" = "$state" ]; do
+      [ $SECONDS -lt $deadline ] || fail "window $id ($(xdotool getwindowname "$id" 2>/dev/null)) is $(wm_state "$id"), not $state"
+      sleep 0.2
+    done
+  done
+}
+
+# The Workshop menu's Minimize All puts the bar and the lab's windows $@ away; the
+# student brings the bar back (as from the task bar) and the lab's windows come with it.
+minimize_all_and_back() {
+  local bar info x y
+  bar=$(wait_window 'Corvantis (Control Center|Workshop) - ') || exit 1
+  front "$bar"
+  info=$(xwininfo -id "$bar")
+  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  xdotool mousemove --sync $((x + 16)) $((y + 16)) click 1   # the Workshop menu's button
+  wait_menu
+  xdotool key --clearmodifiers m                            # Minimize All
+  wait_wm_state Iconic "$bar" "$@"
+  shot minimized
+  xdotool windowactivate "$bar" 2>/dev/null
+  wait_wm_state Normal "$bar" "$@"
+}
+
+# Waits until a menu of the workshop is open: the pop-up takes the keyboard.
+wait_menu() {
+  local deadline=$((SECONDS + 10))
+  until [ -n "$(open_popups)" ]; do
+    [ $SECONDS -lt $deadline ] || fail "the Workshop menu did not open"
+    sleep 0.1
+  done
+}
+open_popups() {
+  local id
+  for id in $(xdotool search --onlyvisible --classname '^corvantis$' 2>/dev/null); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && echo "$id"
+  done
+}
+
 # The bar's close button, as the window manager sends it.
 close_bar() {
   local id; id=$(wait_window 'Corvantis (Control Center|Workshop) - ') || exit 1
@@ -164,6 +279,9 @@ BAR='Corvantis Control Center - Office Basics'
 COURSE_KEY='HKEY_LOCAL_MACHINE\Software\ZKM\Corvantis\OFFICE'
 
 compile_course() {
+  # Without its voices the workshop opens on a question about the wave directory it
+  # cannot find, not on the greeting: a build tree short of them is named as such.
+  [ -f "$BIN/Waves/stop.wav" ] || fail "no Waves/stop.wav beside the workshop in $BIN: build all targets (the waves target speaks them)"
   "$BIN/cvcourse" build "$SRC/courses/office-basics" "$W/course" >"$W/app.log" 2>&1 || fail "cvcourse build failed"
   "$BIN/cvcourse" register "$W/course" >>"$W/app.log" 2>&1 || fail "cvcourse register failed"
   expect_eq "registered course path" "$(reg_value "$COURSE_KEY" CoursePath)" "$W/course"
@@ -180,6 +298,7 @@ create_student() {
   wait_gone 'New Student'
   keys_to 'Corvantis Tutor' Escape                  # no tutorial
   wait_window "$BAR" 20 >/dev/null || exit 1
+  check_bar_bottom_right
 }
 
 # The pretest of a task of three questions (true/false, multiple choice, short answer):
@@ -189,8 +308,9 @@ create_student() {
 # lie Skip All, Skip, Unsure.
 answer_pretest() {
   keys_to 'Corvantis Tutor' Return                   # the pretest's announcement
-  keys_to 'Pretest \(1 of 3\)' alt+t alt+s
-  keys_to 'Pretest \(2 of 3\)' Tab Tab space Tab Tab Return
+  answer 'Pretest \(1 of 3\)' alt+t alt+s
+  answer 'Pretest \(2 of 3\)' Tab Tab space Tab Tab Return
+  wait_front 'Pretest \(3 of 3\)'
   type_to 'Pretest \(3 of 3\)' "$1" || exit 1
   xdotool key --clearmodifiers --delay 60 shift+Tab shift+Tab shift+Tab space
 }
@@ -199,8 +319,9 @@ answer_pretest() {
 # answer shown after each, then Continue. Show Answer now stands between Skip All and
 # the answer field. Then the results window, closed, and no next task now.
 answer_posttest() {
-  keys_to 'Post-test \(1 of 3\)' alt+t alt+s alt+c
-  keys_to 'Post-test \(2 of 3\)' Tab space Tab Tab Tab Return alt+c
+  answer 'Post-test \(1 of 3\)' alt+t alt+s alt+c
+  answer 'Post-test \(2 of 3\)' Tab space Tab Tab Tab Return alt+c
+  wait_front 'Post-test \(3 of 3\)'
   type_to 'Post-test \(3 of 3\)' "$1" || exit 1
   xdotool key --clearmodifiers --delay 60 shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space alt+c
   wait_window 'Progress Report' 20 >/dev/null || exit 1

@@ -1,9 +1,11 @@
 #!/bin/bash
 # A spreadsheet task through the built workshop, driven with simulated input on the X
-# display the caller provides (run-under-xvfb.sh): a new student who works behind the
-# backdrop is handed a syllabus of one LibreOffice Calc task, answers its pretest, fills
-# in the row in Calc on the lab profile, marks it done, answers the post-test, and the
-# journal keeps it all; closing the workshop ends Calc and the backdrop with it.
+# display the caller provides (run-under-xvfb.sh, or run-under-wayland.sh mutter for
+# XWayland): a new student who works behind the backdrop is handed a syllabus of one
+# LibreOffice Calc task, answers its pretest, fills in the row in Calc on the lab
+# profile (Minimize All putting Calc and the backdrop away with the bar first), marks it
+# done, answers the post-test, and the journal keeps it all; closing the workshop ends
+# Calc and the backdrop with it.
 # Usage: workshop_calc_e2e.sh BIN_DIR SOURCE_DIR
 set -u
 BIN=$1
@@ -58,7 +60,10 @@ shot backdrop
 echo "== the Calc task: pretest, lab in LibreOffice Calc, post-test, results"
 click_bar_button 0                                   # Start Tutor
 answer_pretest Shift
-wait_window "$CALC" 60 >/dev/null || exit 1
+CALC_WINDOW=$(wait_window "$CALC" 60) || exit 1
+check_bar_above "$CALC_WINDOW"
+# shellcheck disable=SC2046
+minimize_all_and_back "$CALC_WINDOW" $(backdrops)
 # The lab runs in the student's directory of the task, named like the course's.
 LAB=$STUDENT_DIR/$(q "select TaskFile from Task where ID = 300" | cut -d/ -f1)/budget.fods
 cmp -s "$LAB" "$SRC/courses/office-basics/labs/fill-in-a-row/budget.fods" ||

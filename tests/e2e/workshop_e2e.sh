@@ -1,9 +1,11 @@
 #!/bin/bash
 # A new student's road through the built workshop, driven with simulated input on the
-# X display the caller provides (run-under-xvfb.sh): compile and register the sample
-# course, create a student through the dialogs, log in again after a restart, take the
-# first task's pretest, lab (done wrong first: its checks keep it open) and post-test,
-# and read what the journal kept.
+# X display the caller provides (run-under-xvfb.sh, or run-under-wayland.sh mutter for
+# XWayland): compile and register the sample course, create a student through the
+# dialogs (the bar in the bottom right corner), log in again after a restart, take the
+# first task's pretest, lab (the bar above it, everything put away by Minimize All and
+# back; done wrong first: its checks keep it open) and post-test, and read what the
+# journal kept.
 # Usage: workshop_e2e.sh BIN_DIR SOURCE_DIR
 set -u
 BIN=$1
@@ -45,7 +47,9 @@ echo "== the first task: pretest, lab in Mousepad, post-test, results"
 click_bar_button 0                                   # Start Tutor
 answer_pretest File
 LAB=$STUDENT_DIR/Task001/note.txt
-wait_window 'note.txt - Mousepad' 30 >/dev/null || exit 1
+MOUSEPAD=$(wait_window 'note.txt - Mousepad' 30) || exit 1
+check_bar_above "$MOUSEPAD"
+minimize_all_and_back "$MOUSEPAD"
 cmp -s "$LAB" "$SRC/courses/office-basics/labs/add-a-line/note.txt" || fail "the lab's datafile was not copied to $LAB"
 keys_to 'note.txt - Mousepad' ctrl+End
 # Wrong first: the lab's checks list what is not right, and the lab stays open.
