@@ -27,6 +27,8 @@
 #include "tutor/Assistant.h"
 #include "tutor/Tutor.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -70,14 +72,27 @@ bool onX11()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+// A plain widget is a "filler" to a screen reader; the bar is the program's main window,
+// read by its title, which names the course and the task.
+QAccessibleInterface* appBarAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("AppBar") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 AppBar::AppBar(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AppBar"));
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(appBarAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setWindowTitle(Globals().appTitle);
-    setAccessibleName(QStringLiteral("Corvantis Control Center"));
     // The bar takes the desktop's colours: a fixed grey left light theme text unreadable.
     setAutoFillBackground(true);
     // Its tools name themselves while the lab program is active, when they matter most.

@@ -84,14 +84,17 @@ DBQuestion::DBQuestion(const Prompt& prompt)
     resultFont.setPointSize(12);
     resultFont.setBold(true);
     Result->setFont(resultFont);
-    auto* annotate = new QLabel(prompt.inputs.value(QStringLiteral("annotation")).toString(), AnswerFrame);
-    annotate->setObjectName(QStringLiteral("Annotate"));
-    annotate->setWordWrap(true);
-    annotate->setFixedWidth(380);
+    // The right answer enters the window only with the result: before, assistive
+    // technology would read it out of the hidden frame.
+    m_annotation = prompt.inputs.value(QStringLiteral("annotation")).toString();
+    m_annotate = new QLabel(AnswerFrame);
+    m_annotate->setObjectName(QStringLiteral("Annotate"));
+    m_annotate->setWordWrap(true);
+    m_annotate->setFixedWidth(380);
     auto* answerLayout = new QVBoxLayout(AnswerFrame);
     answerLayout->setContentsMargins(12, 8, 12, 12);
     answerLayout->addWidget(Result, 0, Qt::AlignLeft);
-    answerLayout->addWidget(annotate);
+    answerLayout->addWidget(m_annotate);
     Done = new QPushButton(QStringLiteral("&Continue"), this);
     Done->setObjectName(QStringLiteral("Done"));
     connect(Done, &QPushButton::clicked, this, [this] {
@@ -198,6 +201,7 @@ void DBQuestion::ShowResult(int index)
     Result->setPalette(palette);
     for (QPushButton* button : OK)
         button->setEnabled(false);
+    m_annotate->setText(m_annotation);
     AnswerFrame->show();
     Done->show();
     Done->setDefault(true);

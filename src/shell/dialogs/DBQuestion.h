@@ -58,6 +58,8 @@ private:
 
     QFrame* m_frame = nullptr;
     QVBoxLayout* m_answerArea = nullptr;
+    QLabel* m_annotate = nullptr;
+    QString m_annotation;
     bool m_pretest = false;
     bool m_showAnswer = false;
     bool m_changed = false;
