@@ -6,6 +6,7 @@
 #include "shell/ShellWindows.h"
 #include "shell/dialogs/ConfidenceSection.h"
 #include "shell/ShowForm.h"
+#include "shell/ThemeColours.h"
 #include "students/StartupPercent.h"
 #include "students/StartupTutor.h"
 #include "students/Student.h"
@@ -29,6 +30,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The value axis's top: a full bar and its figure above it.
+constexpr qreal kScaleTop = 116;
 
 const QStringList kFigureColumns = {QStringLiteral("Questions"), QStringLiteral("Answered"), QStringLiteral("Correct"),
                                     QStringLiteral("Incorrect"), QStringLiteral("Skipped"), QStringLiteral("Score")};
@@ -65,24 +69,32 @@ QChartView* makeGraph(QChart* chart, QBarSeries* series, const QString& axisTitl
     categories->append({QStringLiteral("Sure"), QStringLiteral("Unsure"), QStringLiteral("Total")});
     chart->addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
+    // The scale reads 0 to 100; the room above it holds the figure of a full bar.
     auto* values = new QValueAxis(chart);
-    values->setRange(0, 100);
-    values->setTickCount(6);
+    values->setRange(0, kScaleTop);
+    values->setTickType(QValueAxis::TicksDynamic);
+    values->setTickAnchor(0);
+    values->setTickInterval(20);
     values->setLabelFormat(QStringLiteral("%d"));
     if (!axisTitle.isEmpty())
         values->setTitleText(axisTitle);
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
-    // Each bar carries its figure in writing, not only in its height.
+    // Each bar carries its figure in writing, not only in its height: above the bar,
+    // where a short bar cannot cut it and the text stands on the chart's own ground.
     series->setLabelsVisible(true);
     series->setLabelsFormat(QStringLiteral("@value %"));
-    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    const QColor figures = ThemeColours::ReadableOn(chart->titleBrush().color(), chart->backgroundBrush().color());
+    for (QBarSet* set : series->barSets())
+        set->setLabelColor(figures);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(4, 4, 4, 4));
     auto* view = new QChartView(chart, parent);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(360, 230);
+    // Tall enough for the scale's six figures, the title and the legend at any text size.
+    view->setMinimumSize(360, std::max(230, view->fontMetrics().lineSpacing() * 16));
     return view;
 }
 

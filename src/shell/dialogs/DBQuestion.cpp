@@ -81,7 +81,8 @@ DBQuestion::DBQuestion(const Prompt& prompt)
     Result = new QLabel(AnswerFrame);
     Result->setObjectName(QStringLiteral("Result"));
     QFont resultFont = Result->font();
-    resultFont.setPointSize(12);
+    // A third larger than the text around it, at any text size.
+    resultFont.setPointSizeF(resultFont.pointSizeF() * 4 / 3);
     resultFont.setBold(true);
     Result->setFont(resultFont);
     // The right answer enters the window only with the result: before, assistive
