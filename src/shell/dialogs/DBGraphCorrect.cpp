@@ -356,23 +356,11 @@ void DBGraphCorrect::ShowLabChecks(TreeObject* object)
 {
     // Only a task's lab is checked; a task without checks has nothing to say.
     Database* db = object->ObjType() == OBJ_TASK ? static_cast<Course*>(m_path[OBJ_COURSE])->DB() : nullptr;
-    const bool hasChecks = db && !LabCheckStore::Load(db, object->ID).isEmpty();
-    m_labChecksCaption->setVisible(hasChecks);
-    LabChecks->setVisible(hasChecks);
-    LabChecks->setToolTip(QString());
-    if (!hasChecks)
-        return;
-    const LabCheckStore::Run run = LabCheckStore::LastRun(db, object->ID);
-    const QString date = run.date.toString(QStringLiteral("MM/dd/yy"));
-    if (!run.exists) {
-        LabChecks->setText(QStringLiteral("Not checked yet"));
-    } else if (run.passed) {
-        LabChecks->setText(QStringLiteral("Passed on %1").arg(date));
-    } else {
-        LabChecks->setText(run.failed.size() == 1 ? QStringLiteral("Not passed on %1: 1 thing to put right").arg(date)
-                                                  : QStringLiteral("Not passed on %1: %2 things to put right").arg(date).arg(run.failed.size()));
-        LabChecks->setToolTip(run.failed.join(QLatin1Char('\n')));
-    }
+    const LabCheckStore::Summary checks = db ? LabCheckStore::Summarize(db, object->ID) : LabCheckStore::Summary{};
+    m_labChecksCaption->setVisible(checks.hasChecks);
+    LabChecks->setVisible(checks.hasChecks);
+    LabChecks->setText(checks.text);
+    LabChecks->setToolTip(checks.problems);
 }
 
 bool DBGraphCorrect::DrawGraph()
