@@ -174,8 +174,7 @@ void DBQuestion::Respond(int index)
     if (m_responded)
         return;
     m_responded = true;
-    QuestionExchange().dialogResult = index;
-    StoreAnswer();
+    StoreAnswer(index);
     if (index != RESPONSE_SKIP_ALL && m_showAnswer && !m_pretest) {
         ShowResult(index);
         return;
@@ -241,13 +240,10 @@ void DBQuestion::closeEvent(QCloseEvent* event)
     if (!m_responded) {
         // Closed without an answer: the question is skipped, whatever the exchange held.
         m_responded = true;
-        QuestionExchange().dialogResult = RESPONSE_SKIP;
-        StoreAnswer();
+        StoreAnswer(RESPONSE_SKIP);
     }
-    if (!m_pretest && m_changed) {
-        if (Student* student = Workshop().CurrentStudent.get())
-            student->ShowAnswer = m_showAnswer;
-    }
+    if (!m_pretest && m_changed)
+        QuestionKeepShowAnswer(m_showAnswer);
     event->accept();
     if (byStudent)
         StartupNextStep(ShellWindowHandle(this));
