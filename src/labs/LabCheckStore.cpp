@@ -67,3 +67,23 @@ LabCheckStore::Run LabCheckStore::LastRun(Database* db, qint32 taskId)
     run.failed = failed.isEmpty() ? QStringList() : failed.split(QLatin1Char('\n'));
     return run;
 }
+
+LabCheckStore::Summary LabCheckStore::Summarize(Database* db, qint32 taskId)
+{
+    Summary summary;
+    summary.hasChecks = db && !Load(db, taskId).isEmpty();
+    if (!summary.hasChecks)
+        return summary;
+    const Run run = LastRun(db, taskId);
+    const QString date = run.date.toString(QStringLiteral("MM/dd/yy"));
+    if (!run.exists) {
+        summary.text = QStringLiteral("Not checked yet");
+    } else if (run.passed) {
+        summary.text = QStringLiteral("Passed on %1").arg(date);
+    } else {
+        summary.text = run.failed.size() == 1 ? QStringLiteral("Not passed on %1: 1 thing to put right").arg(date)
+                                              : QStringLiteral("Not passed on %1: %2 things to put right").arg(date).arg(run.failed.size());
+        summary.problems = run.failed.join(QLatin1Char('\n'));
+    }
+    return summary;
+}

@@ -28,4 +28,13 @@ public:
     // Stores one run; false after a reported failure.
     static bool Record(Database* db, qint32 taskId, const QDateTime& when, const QList<LabCheckResult>& results);
     static Run LastRun(Database* db, qint32 taskId);
+
+    // What a progress report says of a task's checks: whether it has any, how their
+    // last run went, and the problems that run found, one a line.
+    struct Summary {
+        bool hasChecks = false;
+        QString text;
+        QString problems;
+    };
+    static Summary Summarize(Database* db, qint32 taskId);
 };

@@ -5,6 +5,7 @@
 #include "core/Registry.h"
 #include "core/Scrambler.h"
 #include "core/Screen.h"
+#include "students/ControlCenter.h"
 #include "students/JournalLock.h"
 #include "students/Startup.h"
 #include "students/Student.h"
@@ -195,4 +196,69 @@ QByteArray LoginPassword(const QString& password)
     QByteArray scrambled;
     UtilsEncryptText(password, scrambled, false);
     return scrambled;
+}
+
+bool PreferencesRead(StudentPreferences& chosen)
+{
+    const Student* student = Workshop().CurrentStudent.get();
+    if (!student)
+        return false;
+    chosen.multiUser = Registry().MultiUser();
+    chosen.verbose = student->VerboseMessages();
+    chosen.autoLaunch = student->AutoLaunch;
+    chosen.preTest = student->PreTest;
+    chosen.labs = student->Labs;
+    chosen.postTest = student->PostTest;
+    chosen.results = student->Results;
+    chosen.autoSave = student->AutoSave;
+    chosen.cleanupLabs = student->CleanupLabs;
+    chosen.useBackdrop = student->UseBackdrop();
+    chosen.passingScore = student->PassingScore;
+    return true;
+}
+
+void PreferencesSave(const StudentPreferences& chosen)
+{
+    Student* student = Workshop().CurrentStudent.get();
+    if (!student)
+        return;
+    {
+        Registry registry;
+        if (chosen.multiUser != registry.MultiUser()) {
+            registry.SetMultiUser(chosen.multiUser);
+            Workshop().MultiUserMode = chosen.multiUser;
+            if (Workshop().appBar)
+                Workshop().appBar->SetMultiUser(chosen.multiUser);
+        }
+    }
+    student->PreTest = chosen.preTest;
+    student->Labs = chosen.labs;
+    student->PostTest = chosen.postTest;
+    student->Results = chosen.results;
+    student->AutoSave = chosen.autoSave;
+    student->CleanupLabs = chosen.cleanupLabs;
+    if (chosen.useBackdrop != student->UseBackdrop())
+        student->SetUseBackdrop(chosen.useBackdrop);
+    student->PassingScore = chosen.passingScore;
+    student->AutoLaunch = chosen.autoLaunch;
+    student->SetVerboseMessages(chosen.verbose);
+    student->SaveSettings(Student::Preferences);
+}
+
+bool PreferencesEditStudent()
+{
+    Student* student = Workshop().CurrentStudent.get();
+    if (!student)
+        return false;
+    QString fullName = student->FullName;
+    QString firstName = student->FirstName;
+    QString directory = Student::Path();
+    if (!DialogsEditStudent(student->ID, fullName, firstName, directory))
+        return false;
+    if (!student->MoveTo(directory))
+        return false;
+    student->FullName = fullName;
+    student->FirstName = firstName;
+    student->SaveSettings(Student::Preferences);
+    return true;
 }

@@ -42,3 +42,27 @@ bool NewPasswordOK(const QString& password, const QString& retyped, QByteArray& 
 // A login dialog's password, scrambled; a character other than a letter or digit
 // gives the empty text.
 QByteArray LoginPassword(const QString& password);
+
+// The choices of the Preferences window.
+struct StudentPreferences {
+    bool multiUser = false;
+    bool verbose = true;
+    bool autoLaunch = true;
+    bool preTest = true;
+    bool labs = true;
+    bool postTest = true;
+    bool results = true;
+    bool autoSave = true;
+    bool cleanupLabs = true;
+    bool useBackdrop = false;
+    qint16 passingScore = 0;
+};
+// What Preferences shows: the program's mode and the logged-in student's settings.
+// False when no student is logged in.
+bool PreferencesRead(StudentPreferences& chosen);
+// Preferences' OK: the multi-user mode (the Control Center told when it changes) and the
+// student's settings, saved to the journal.
+void PreferencesSave(const StudentPreferences& chosen);
+// Preferences' Student Info: the logged-in student's names and directory through the
+// Student Info dialog, the journal moved with it. False when cancelled or not moved.
+bool PreferencesEditStudent();

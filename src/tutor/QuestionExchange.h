@@ -31,3 +31,10 @@ struct QuestionExchangeValues {
 };
 
 QuestionExchangeValues& QuestionExchange();
+
+// A question window's response (RESPONSE_*), with the number chosen (-1 for none) or
+// the text typed into a short answer.
+void QuestionAnswered(int response, qint16 chosen);
+void QuestionAnsweredText(int response, const QString& typed);
+// The student's choice to see the right answer after each post-test question.
+void QuestionKeepShowAnswer(bool show);

@@ -2,6 +2,7 @@
 #include "shell/ThemeColours.h"
 #include "shell/appbar/AppBar.h"
 #include "shell/help/HelpKey.h"
+#include "shell/map/MapTree.h"
 #include "shell/roadmap/Roadmap.h"
 #include "support/Themes.h"
 
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -111,6 +113,55 @@ TEST_F(AccessibilityTest, TheBarsCaptionsAndNamesCanBeReadInTheDefaultAndADarkTh
             EXPECT_GE(ThemeColours::Contrast(label->palette().color(QPalette::WindowText), ground), ThemeColours::kTextContrast)
                 << name << " on " << ground.name().toStdString();
         }
+        // The menu's picture is its only label on the screen: its lines stand out from
+        // the button as a graphic must (3:1).
+        const QColor button = bar.palette().color(QPalette::Button);
+        const QImage menu = bar.findChild<QToolButton*>(QStringLiteral("ToolButton0"))->icon().pixmap(24, 24).toImage();
+        double strongest = 1.0;
+        for (int y = 0; y < menu.height(); ++y)
+            for (int x = 0; x < menu.width(); ++x)
+                if (qAlpha(menu.pixel(x, y)) == 255)
+                    strongest = std::max(strongest, ThemeColours::Contrast(QColor(menu.pixel(x, y)), button));
+        EXPECT_GE(strongest, 3.0) << "the menu's lines on " << button.name().toStdString();
+    }
+}
+
+// With the desktop's text half as large again, nothing of the bar is cut and the
+// tree's pictures grow with the names beside them.
+TEST_F(AccessibilityTest, LargeTextIsNotCutInTheBarAndTheTreesPicturesGrow)
+{
+    const QFont plainFont = QApplication::font();
+    int plainPicture = 0;
+    for (qreal scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        QFont font = plainFont;
+        font.setPointSizeF(plainFont.pointSizeF() * scale);
+        QApplication::setFont(font);
+        {
+            AppBar bar;
+            bar.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+            bar.SetSize(1500, 1500, 5010, 5250);
+            for (const char* name : {"Label1", "StudentLabel", "AppSyllabus", "AppStudent"}) {
+                auto* label = bar.findChild<QLabel*>(QLatin1String(name));
+                const QRect place(label->mapTo(&bar, QPoint(0, 0)), label->size());
+                EXPECT_GE(label->height(), label->fontMetrics().height()) << name;
+                EXPECT_LE(place.bottom(), bar.rect().bottom()) << name << " runs out of the bar";
+                EXPECT_LE(label->geometry().bottom(), label->parentWidget()->rect().bottom()) << name << " runs out of its frame";
+            }
+            auto* tree = bar.findChild<MapTree*>();
+            ASSERT_NE(tree, nullptr);
+            const int picture = tree->iconSize().height();
+            EXPECT_GE(picture, tree->fontMetrics().ascent()) << "the state pictures are smaller than the letters";
+            if (scale == 1.0)
+                plainPicture = picture;
+            else
+                EXPECT_GT(picture, plainPicture);
+            // The box of a node is hit where its picture draws it.
+            tree->AddNode(nullptr, QStringLiteral("C1"), QStringLiteral("Course"), 1);
+            EXPECT_EQ(tree->CheckBoxRect(tree->topLevelItem(0)).width(), picture);
+        }
+        QApplication::setFont(plainFont);
     }
 }
 

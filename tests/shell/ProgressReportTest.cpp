@@ -4,6 +4,7 @@
 #include "course/CourseFixture.h"
 #include "shell/ShellWindows.h"
 #include "shell/dialogs/ConfidenceSection.h"
+#include "shell/ThemeColours.h"
 #include "shell/dialogs/DBGraphCorrect.h"
 #include "students/StartupTutor.h"
 #include "support/FakeControlCenter.h"
@@ -11,6 +12,7 @@
 #include "tutor/QuestionExchange.h"
 #include "tutor/TutorDialogs.h"
 
+#include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QValueAxis>
 
 namespace {
 
@@ -333,6 +336,32 @@ TEST_F(ProgressReport, TheConfidenceSectionJudgesEachTestAndListsSureButWrongByS
     report.ObjList->setCurrentIndex(1);
     EXPECT_EQ(row(QStringLiteral("Pre")).last(), QStringLiteral("no answers with a confidence"));
     EXPECT_EQ(report.Confidence->SureButWrongList->item(0)->text(), QStringLiteral("None"));
+}
+
+// With text half as large again the graph keeps its whole scale, and the figures over
+// the bars are readable on the graph's ground, whatever the height of the bar.
+TEST_F(ProgressReport, TheGraphsScaleAndFiguresStayReadableWithLargeText)
+{
+    const QFont plainFont = QApplication::font();
+    QFont large = plainFont;
+    large.setPointSizeF(plainFont.pointSizeF() * 1.5);
+    QApplication::setFont(large);
+    {
+        DBGraphCorrect report(course().GetObject(OBJ_SKILL, 10), false);
+        ASSERT_TRUE(report.SetUp());
+        report.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
+        QChart* chart = report.Results[0]->chart();
+        const auto* scale = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+        ASSERT_NE(scale, nullptr);
+        // Six figures from 0 to 100 one above the other: too little room and the graph
+        // shortens every one of them to an ellipsis.
+        EXPECT_GE(chart->plotArea().height() * 100 / scale->max(), 6 * QFontMetrics(scale->labelsFont()).height());
+        const QColor ground = chart->backgroundBrush().color();
+        for (QBarSet* set : static_cast<QBarSeries*>(chart->series().first())->barSets())
+            EXPECT_GE(ThemeColours::Contrast(set->labelColor(), ground), ThemeColours::kTextContrast) << set->label().toStdString();
+    }
+    QApplication::setFont(plainFont);
 }
 
 } // namespace

@@ -27,6 +27,8 @@
 #include "tutor/Assistant.h"
 #include "tutor/Tutor.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -70,14 +72,27 @@ bool onX11()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+// A plain widget is a "filler" to a screen reader; the bar is the program's main window,
+// read by its title, which names the course and the task.
+QAccessibleInterface* appBarAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("AppBar") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 AppBar::AppBar(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AppBar"));
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(appBarAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setWindowTitle(Globals().appTitle);
-    setAccessibleName(QStringLiteral("Corvantis Control Center"));
     // The bar takes the desktop's colours: a fixed grey left light theme text unreadable.
     setAutoFillBackground(true);
     // Its tools name themselves while the lab program is active, when they matter most.
@@ -122,7 +137,7 @@ AppBar::~AppBar()
 
 void AppBar::makeControls()
 {
-    const QIcon pictures[ButtonCount] = {AppBarPictures::Menu(), AppBarPictures::StartTutor(), AppBarPictures::MarkDone(true),
+    const QIcon pictures[ButtonCount] = {AppBarPictures::Menu(palette().color(QPalette::Button)), AppBarPictures::StartTutor(), AppBarPictures::MarkDone(true),
                                          AppBarPictures::MarkSkipped(), AppBarPictures::StopTutor()};
     m_donePictures = {AppBarPictures::MarkDone(true), AppBarPictures::MarkDone(false)};
 
@@ -352,7 +367,14 @@ int AppBar::UsableHeight() const
 
 int AppBar::CompactHeight() const
 {
-    return kButton + m_frameHeight * twipsY() + 15;
+    return (bandHeight() + m_frameHeight) * twipsY() + 15;
+}
+
+int AppBar::bandHeight() const
+{
+    // As designed, unless large text needs more room for a caption and its name.
+    const int names = 1 + m_syllabusCaption->sizeHint().height() + m_syllabusName->fontMetrics().height();
+    return std::max(pixels(kButton, twipsY()), names);
 }
 
 int AppBar::MinimumTutorHeight() const
@@ -474,33 +496,36 @@ void AppBar::LayoutAppBar()
 void AppBar::layoutControls()
 {
     const int button = pixels(kButton, twipsX());
+    // The row of buttons and names; with large text the buttons sit in its middle.
+    const int band = bandHeight();
+    const int buttonTop = (band - button) / 2;
     const int clientWidth = width();
-    m_buttons[MenuButton]->setGeometry(0, 0, button, button);
+    m_buttons[MenuButton]->setGeometry(0, buttonTop, button, button);
 
     QWidget* toolbar = m_toolbars[m_visibleToolbar];
     const int toolbarWidth = pixels(kToolbarWidth[m_visibleToolbar], twipsX());
-    toolbar->setGeometry(clientWidth - toolbarWidth, 0, toolbarWidth, button);
+    toolbar->setGeometry(clientWidth - toolbarWidth, buttonTop, toolbarWidth, button);
     m_buttons[StartButton]->setGeometry(0, 0, button, button);
     for (int i = DoneButton; i <= StopButton; ++i)
         m_buttons[i]->setGeometry(pixels((i - DoneButton) * kButtonStep, twipsX()), 0, button, button);
 
-    // Caption above, name below, both inside a frame as tall as the buttons.
-    auto placeLabels = [button](QFrame* frame, QLabel* caption, QLabel* value) {
+    // Caption above, name below, both inside a frame as tall as the row.
+    auto placeLabels = [band](QFrame* frame, QLabel* caption, QLabel* value) {
         const int captionHeight = caption->sizeHint().height();
         caption->setGeometry(kLabelOffset, 1, std::max(0, frame->width() - kLabelOffset), captionHeight);
         value->setGeometry(kLabelOffset, captionHeight, std::max(0, frame->width() - 2 * kLabelOffset),
-                           std::max(0, button - captionHeight));
+                           std::max(0, band - captionHeight));
     };
     const QString student = m_studentName->property("fullText").toString();
     const int studentWidth = std::max(m_studentCaption->sizeHint().width() + kLabelOffset + 1,
                                       m_studentName->fontMetrics().horizontalAdvance(student) + 2 * kLabelOffset);
     const int studentLeft = clientWidth - toolbarWidth - 2 - studentWidth;
-    m_studentFrame->setGeometry(studentLeft, 0, studentWidth, button);
+    m_studentFrame->setGeometry(studentLeft, 0, studentWidth, band);
     m_studentName->setText(student);
     placeLabels(m_studentFrame, m_studentCaption, m_studentName);
 
     const int syllabusLeft = button + 4;
-    m_syllabusFrame->setGeometry(syllabusLeft, 0, std::max(0, studentLeft - 2 - syllabusLeft), button);
+    m_syllabusFrame->setGeometry(syllabusLeft, 0, std::max(0, studentLeft - 2 - syllabusLeft), band);
     placeLabels(m_syllabusFrame, m_syllabusCaption, m_syllabusName);
     // A long syllabus name is shortened to fit; the whole name is its tooltip.
     const QString syllabus = m_syllabusName->property("fullText").toString();
@@ -508,7 +533,7 @@ void AppBar::layoutControls()
     m_syllabusName->setToolTip(syllabus);
 
     if (m_tutorMode) {
-        const int top = button + pixels(kTreeGap, twipsY());
+        const int top = band + pixels(kTreeGap, twipsY());
         const QRect below(0, top, clientWidth, std::max(0, height() - top));
         m_map->setGeometry(below);
         m_helpFrame->setGeometry(below);
@@ -867,6 +892,9 @@ void AppBar::showEvent(QShowEvent* event)
 void AppBar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    // The menu's picture is drawn in a shade that stands out from the desktop's buttons.
+    if (event->type() == QEvent::PaletteChange && m_buttons[MenuButton])
+        m_buttons[MenuButton]->setIcon(AppBarPictures::Menu(palette().color(QPalette::Button)));
     if (event->type() == QEvent::WindowStateChange && m_minimizedAll && !isMinimized()) {
         setAttribute(Qt::WA_ShowWithoutActivating, false);
         restoreAfterMinimizeAll();

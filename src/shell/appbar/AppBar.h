@@ -134,6 +134,8 @@ private:
     int twipsX() const;
     int twipsY() const;
     int captionHeight() const;
+    // The height of the row of buttons and names, in pixels.
+    int bandHeight() const;
 
     std::array<QToolButton*, ButtonCount> m_buttons{};
     std::array<QWidget*, 2> m_toolbars{};

@@ -1,5 +1,7 @@
 #include "shell/appbar/AppBarPictures.h"
 
+#include "shell/ThemeColours.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -35,10 +37,11 @@ QPen thick(const QColor& color, qreal width = 6)
 
 namespace AppBarPictures {
 
-QIcon Menu()
+QIcon Menu(const QColor& ground)
 {
-    return drawn([](QPainter& p) {
-        p.setPen(thick(QColor(0x2b, 0x4a, 0x6f)));
+    const QColor lines = ThemeColours::ReadableOn(QColor(0x2b, 0x4a, 0x6f), ground);
+    return drawn([lines](QPainter& p) {
+        p.setPen(thick(lines));
         for (int y : {14, 24, 34})
             p.drawLine(10, y, 38, y);
     });

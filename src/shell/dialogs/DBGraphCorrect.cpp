@@ -6,6 +6,7 @@
 #include "shell/ShellWindows.h"
 #include "shell/dialogs/ConfidenceSection.h"
 #include "shell/ShowForm.h"
+#include "shell/ThemeColours.h"
 #include "students/StartupPercent.h"
 #include "students/StartupTutor.h"
 #include "students/Student.h"
@@ -29,6 +30,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The value axis's top: a full bar and its figure above it.
+constexpr qreal kScaleTop = 116;
 
 const QStringList kFigureColumns = {QStringLiteral("Questions"), QStringLiteral("Answered"), QStringLiteral("Correct"),
                                     QStringLiteral("Incorrect"), QStringLiteral("Skipped"), QStringLiteral("Score")};
@@ -65,24 +69,32 @@ QChartView* makeGraph(QChart* chart, QBarSeries* series, const QString& axisTitl
     categories->append({QStringLiteral("Sure"), QStringLiteral("Unsure"), QStringLiteral("Total")});
     chart->addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
+    // The scale reads 0 to 100; the room above it holds the figure of a full bar.
     auto* values = new QValueAxis(chart);
-    values->setRange(0, 100);
-    values->setTickCount(6);
+    values->setRange(0, kScaleTop);
+    values->setTickType(QValueAxis::TicksDynamic);
+    values->setTickAnchor(0);
+    values->setTickInterval(20);
     values->setLabelFormat(QStringLiteral("%d"));
     if (!axisTitle.isEmpty())
         values->setTitleText(axisTitle);
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
-    // Each bar carries its figure in writing, not only in its height.
+    // Each bar carries its figure in writing, not only in its height: above the bar,
+    // where a short bar cannot cut it and the text stands on the chart's own ground.
     series->setLabelsVisible(true);
     series->setLabelsFormat(QStringLiteral("@value %"));
-    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    const QColor figures = ThemeColours::ReadableOn(chart->titleBrush().color(), chart->backgroundBrush().color());
+    for (QBarSet* set : series->barSets())
+        set->setLabelColor(figures);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(4, 4, 4, 4));
     auto* view = new QChartView(chart, parent);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(360, 230);
+    // Tall enough for the scale's six figures, the title and the legend at any text size.
+    view->setMinimumSize(360, std::max(230, view->fontMetrics().lineSpacing() * 16));
     return view;
 }
 
@@ -344,23 +356,11 @@ void DBGraphCorrect::ShowLabChecks(TreeObject* object)
 {
     // Only a task's lab is checked; a task without checks has nothing to say.
     Database* db = object->ObjType() == OBJ_TASK ? static_cast<Course*>(m_path[OBJ_COURSE])->DB() : nullptr;
-    const bool hasChecks = db && !LabCheckStore::Load(db, object->ID).isEmpty();
-    m_labChecksCaption->setVisible(hasChecks);
-    LabChecks->setVisible(hasChecks);
-    LabChecks->setToolTip(QString());
-    if (!hasChecks)
-        return;
-    const LabCheckStore::Run run = LabCheckStore::LastRun(db, object->ID);
-    const QString date = run.date.toString(QStringLiteral("MM/dd/yy"));
-    if (!run.exists) {
-        LabChecks->setText(QStringLiteral("Not checked yet"));
-    } else if (run.passed) {
-        LabChecks->setText(QStringLiteral("Passed on %1").arg(date));
-    } else {
-        LabChecks->setText(run.failed.size() == 1 ? QStringLiteral("Not passed on %1: 1 thing to put right").arg(date)
-                                                  : QStringLiteral("Not passed on %1: %2 things to put right").arg(date).arg(run.failed.size()));
-        LabChecks->setToolTip(run.failed.join(QLatin1Char('\n')));
-    }
+    const LabCheckStore::Summary checks = db ? LabCheckStore::Summarize(db, object->ID) : LabCheckStore::Summary{};
+    m_labChecksCaption->setVisible(checks.hasChecks);
+    LabChecks->setVisible(checks.hasChecks);
+    LabChecks->setText(checks.text);
+    LabChecks->setToolTip(checks.problems);
 }
 
 bool DBGraphCorrect::DrawGraph()

@@ -55,9 +55,9 @@ void DBMultiChoice::Choose(int number, bool pressed)
     EnableResponses(pressed);
 }
 
-void DBMultiChoice::StoreAnswer()
+void DBMultiChoice::StoreAnswer(int response)
 {
-    QuestionExchange().answer = m_chosen;
+    QuestionAnswered(response, m_chosen);
 }
 
 bool DBMultiChoice::IsRight() const

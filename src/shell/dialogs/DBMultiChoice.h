@@ -17,7 +17,7 @@ public:
     QList<QLabel*> Choice;
 
 protected:
-    void StoreAnswer() override;
+    void StoreAnswer(int response) override;
     bool IsRight() const override;
 
 private:

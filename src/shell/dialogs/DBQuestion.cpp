@@ -81,17 +81,21 @@ DBQuestion::DBQuestion(const Prompt& prompt)
     Result = new QLabel(AnswerFrame);
     Result->setObjectName(QStringLiteral("Result"));
     QFont resultFont = Result->font();
-    resultFont.setPointSize(12);
+    // A third larger than the text around it, at any text size.
+    resultFont.setPointSizeF(resultFont.pointSizeF() * 4 / 3);
     resultFont.setBold(true);
     Result->setFont(resultFont);
-    auto* annotate = new QLabel(prompt.inputs.value(QStringLiteral("annotation")).toString(), AnswerFrame);
-    annotate->setObjectName(QStringLiteral("Annotate"));
-    annotate->setWordWrap(true);
-    annotate->setFixedWidth(380);
+    // The right answer enters the window only with the result: before, assistive
+    // technology would read it out of the hidden frame.
+    m_annotation = prompt.inputs.value(QStringLiteral("annotation")).toString();
+    m_annotate = new QLabel(AnswerFrame);
+    m_annotate->setObjectName(QStringLiteral("Annotate"));
+    m_annotate->setWordWrap(true);
+    m_annotate->setFixedWidth(380);
     auto* answerLayout = new QVBoxLayout(AnswerFrame);
     answerLayout->setContentsMargins(12, 8, 12, 12);
     answerLayout->addWidget(Result, 0, Qt::AlignLeft);
-    answerLayout->addWidget(annotate);
+    answerLayout->addWidget(m_annotate);
     Done = new QPushButton(QStringLiteral("&Continue"), this);
     Done->setObjectName(QStringLiteral("Done"));
     connect(Done, &QPushButton::clicked, this, [this] {
@@ -170,8 +174,7 @@ void DBQuestion::Respond(int index)
     if (m_responded)
         return;
     m_responded = true;
-    QuestionExchange().dialogResult = index;
-    StoreAnswer();
+    StoreAnswer(index);
     if (index != RESPONSE_SKIP_ALL && m_showAnswer && !m_pretest) {
         ShowResult(index);
         return;
@@ -198,6 +201,7 @@ void DBQuestion::ShowResult(int index)
     Result->setPalette(palette);
     for (QPushButton* button : OK)
         button->setEnabled(false);
+    m_annotate->setText(m_annotation);
     AnswerFrame->show();
     Done->show();
     Done->setDefault(true);
@@ -236,13 +240,10 @@ void DBQuestion::closeEvent(QCloseEvent* event)
     if (!m_responded) {
         // Closed without an answer: the question is skipped, whatever the exchange held.
         m_responded = true;
-        QuestionExchange().dialogResult = RESPONSE_SKIP;
-        StoreAnswer();
+        StoreAnswer(RESPONSE_SKIP);
     }
-    if (!m_pretest && m_changed) {
-        if (Student* student = Workshop().CurrentStudent.get())
-            student->ShowAnswer = m_showAnswer;
-    }
+    if (!m_pretest && m_changed)
+        QuestionKeepShowAnswer(m_showAnswer);
     event->accept();
     if (byStudent)
         StartupNextStep(ShellWindowHandle(this));

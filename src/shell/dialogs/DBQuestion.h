@@ -43,8 +43,8 @@ protected:
     void EnableResponses(bool on);
     bool Pretest() const { return m_pretest; }
 
-    // Writes the student's answer into the question exchange.
-    virtual void StoreAnswer() = 0;
+    // Hands the tutor the response with the student's answer.
+    virtual void StoreAnswer(int response) = 0;
     virtual bool IsRight() const = 0;
 
     void closeEvent(QCloseEvent* event) override;
@@ -58,6 +58,8 @@ private:
 
     QFrame* m_frame = nullptr;
     QVBoxLayout* m_answerArea = nullptr;
+    QLabel* m_annotate = nullptr;
+    QString m_annotation;
     bool m_pretest = false;
     bool m_showAnswer = false;
     bool m_changed = false;

@@ -33,9 +33,9 @@ bool DBShortAnswer::eventFilter(QObject* watched, QEvent* event)
     return DBQuestion::eventFilter(watched, event);
 }
 
-void DBShortAnswer::StoreAnswer()
+void DBShortAnswer::StoreAnswer(int response)
 {
-    QuestionExchange().name = Answer->toPlainText();
+    QuestionAnsweredText(response, Answer->toPlainText());
     m_answered = true;
 }
 

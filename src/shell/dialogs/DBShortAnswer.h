@@ -13,7 +13,7 @@ public:
     QPlainTextEdit* Answer = nullptr;
 
 protected:
-    void StoreAnswer() override;
+    void StoreAnswer(int response) override;
     bool IsRight() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

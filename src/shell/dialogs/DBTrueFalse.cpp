@@ -38,9 +38,9 @@ void DBTrueFalse::Choose(int number, bool pressed)
     EnableResponses(pressed);
 }
 
-void DBTrueFalse::StoreAnswer()
+void DBTrueFalse::StoreAnswer(int response)
 {
-    QuestionExchange().answer = m_chosen;
+    QuestionAnswered(response, m_chosen);
 }
 
 bool DBTrueFalse::IsRight() const

@@ -13,7 +13,7 @@ public:
     QList<QPushButton*> Answer;
 
 protected:
-    void StoreAnswer() override;
+    void StoreAnswer(int response) override;
     bool IsRight() const override;
 
 private:

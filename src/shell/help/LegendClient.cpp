@@ -1,6 +1,5 @@
 #include "shell/help/LegendClient.h"
 
-#include "core/Clock.h"
 #include "core/ErrorLog.h"
 #include "core/ErrorTexts.h"
 #include "core/Globals.h"
@@ -11,13 +10,18 @@
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusReply>
-#include <QThread>
+#include <QDBusServiceWatcher>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace {
 
-// How long a freshly started legend program may take to appear on the bus.
+// How long a freshly started legend program may take to appear on the bus, and how
+// long it may take to answer once there.
 constexpr int kStartWaitMs = 10000;
-constexpr int kPollMs = 50;
+constexpr int kCallTimeoutMs = 5000;
+
+bool s_starting = false;
 
 bool legendOnBus()
 {
@@ -43,6 +47,7 @@ bool LegendClient::connect()
                                                    QString::fromLatin1(kLegendInterface), QDBusConnection::sessionBus());
     if (!legend->isValid())
         return false;
+    legend->setTimeout(kCallTimeoutMs);
     m_legend = std::move(legend);
     return true;
 }
@@ -57,11 +62,23 @@ bool LegendClient::Create()
         UtilsReportError(started.error ? started.error : Err::FileNotFound, program);
         return false;
     }
-    // The bus is asked without running the program's events, so no click lands in the
-    // middle of the roadmap's button handler.
-    const std::int64_t deadline = UtilsClock().tickCount() + kStartWaitMs;
-    while (!legendOnBus() && UtilsClock().tickCount() < deadline)
-        QThread::msleep(kPollMs);
+    // The workshop keeps drawing and its timers keep ticking while the legend comes up;
+    // the student's input waits, so that no click lands in the middle of the roadmap's
+    // button handler, and a second start is refused while the first one waits.
+    if (s_starting)
+        return false;
+    s_starting = true;
+    {
+        QEventLoop wait;
+        QDBusServiceWatcher watcher(QString::fromLatin1(kLegendService), QDBusConnection::sessionBus(),
+                                    QDBusServiceWatcher::WatchForRegistration);
+        QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &wait, &QEventLoop::quit);
+        QTimer::singleShot(kStartWaitMs, &wait, &QEventLoop::quit);
+        // Watched first, then looked at: a legend that came in between is not missed.
+        if (!legendOnBus())
+            wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    s_starting = false;
     if (connect())
         return true;
     UtilsReportError(Err::CannotCreateObject, QStringLiteral("CVLegend.RoadmapLegend"));

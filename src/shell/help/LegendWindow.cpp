@@ -12,17 +12,18 @@
 
 namespace {
 
-// The trees' own icons, drawn twice their size so that the marks can be told apart.
-QPixmap treeIcon(qint16 type, int done, int toDo, int set)
+// The trees' own pictures, drawn twice the size they have in a tree beside `font`'s
+// text, so that the marks can be told apart.
+QPixmap treeIcon(qint16 type, int done, int toDo, int set, const QWidget* window)
 {
-    const QPixmap& icon = MapImages::Set(set).value(MapIconIndex(type, done, toDo, set));
-    return icon.scaled(icon.size() * 2, Qt::KeepAspectRatio, Qt::FastTransformation);
+    return MapImages::Picture(set, MapIconIndex(type, done, toDo, set), 2 * MapImages::HeightFor(window->font()),
+                              window->devicePixelRatioF());
 }
 
-// The check box alone: the left square of an edit icon.
-QPixmap checkBox(int toDo)
+// The check box alone: the left square of an edit picture.
+QPixmap checkBox(int toDo, const QWidget* window)
 {
-    const QPixmap icon = treeIcon(OBJ_SKILL, 0, toDo, MapImages::EditSet);
+    const QPixmap icon = treeIcon(OBJ_SKILL, 0, toDo, MapImages::EditSet, window);
     return icon.copy(0, 0, icon.height(), icon.height());
 }
 
@@ -63,8 +64,8 @@ void LegendWindow::setMode(int mode)
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_body);
 
     const bool edit = mode == 2 || mode == 4;
-    const auto icon = [edit](qint16 type, int done) {
-        return treeIcon(type, done, 0, edit ? MapImages::EditSet : MapImages::ViewSet);
+    const auto icon = [this, edit](qint16 type, int done) {
+        return treeIcon(type, done, 0, edit ? MapImages::EditSet : MapImages::ViewSet, this);
     };
     addHeading(tr("Items"));
     addRow(icon(OBJ_COURSE, 0), tr("The course"));
@@ -74,7 +75,7 @@ void LegendWindow::setMode(int mode)
     if (mode == 1)
         addRow(icon(OBJ_WORKBOOK, 0), tr("A workbook (double-click to open it)"));
     if (mode == 4)
-        addRow(treeIcon(OBJ_LABFILE, 0, 0, MapImages::EditSet), tr("A lab file of a task"));
+        addRow(treeIcon(OBJ_LABFILE, 0, 0, MapImages::EditSet, this), tr("A lab file of a task"));
 
     addHeading(tr("Progress"));
     addRow(icon(OBJ_TASK, 0), tr("Not done yet"));
@@ -84,14 +85,14 @@ void LegendWindow::setMode(int mode)
 
     if (mode == 2) {
         addHeading(tr("Syllabus"));
-        addRow(checkBox(0), tr("Not in the syllabus"));
-        addRow(checkBox(1), tr("In the syllabus"));
-        addRow(checkBox(2), tr("Partly in the syllabus"));
+        addRow(checkBox(0, this), tr("Not in the syllabus"));
+        addRow(checkBox(1, this), tr("In the syllabus"));
+        addRow(checkBox(2, this), tr("Partly in the syllabus"));
     } else if (mode == 4) {
         addHeading(tr("Reset"));
-        addRow(checkBox(0), tr("Left as it is"));
-        addRow(checkBox(1), tr("To be reset (a lab file: restored)"));
-        addRow(checkBox(2), tr("Partly to be reset"));
+        addRow(checkBox(0, this), tr("Left as it is"));
+        addRow(checkBox(1, this), tr("To be reset (a lab file: restored)"));
+        addRow(checkBox(2, this), tr("Partly to be reset"));
     }
     adjustSize();
 }

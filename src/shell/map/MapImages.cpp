@@ -1,13 +1,18 @@
 #include "shell/map/MapImages.h"
 
+#include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
 
-constexpr int kHeight = 13;
+constexpr int kHeight = MapImages::DesignHeight;
 constexpr int kBox = 13;
 constexpr int kViewWidth = 26;
 constexpr int kEditWidth = kBox + kViewWidth;
@@ -119,33 +124,32 @@ void drawBox(QPainter& p, Box box)
     }
 }
 
-QPixmap viewIcon(Mark mark, const Letter& letter)
+// A picture as drawn at its design size, in design pixels.
+struct Recipe {
+    int width = 0;
+    std::function<void(QPainter&)> draw;
+};
+
+Recipe viewIcon(Mark mark, const Letter& letter)
 {
-    QPixmap pixmap(kViewWidth, kHeight);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawViewIcon(p, 0, mark, letter);
-    return pixmap;
+    return {kViewWidth, [mark, letter](QPainter& p) { drawViewIcon(p, 0, mark, letter); }};
 }
 
-QPixmap editIcon(std::optional<Box> box, Mark mark, const Letter& letter)
+Recipe editIcon(std::optional<Box> box, Mark mark, const Letter& letter)
 {
-    QPixmap pixmap(kEditWidth, kHeight);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (box)
-        drawBox(p, *box);
-    drawViewIcon(p, kBox, mark, letter);
-    return pixmap;
+    return {kEditWidth, [box, mark, letter](QPainter& p) {
+                if (box)
+                    drawBox(p, *box);
+                drawViewIcon(p, kBox, mark, letter);
+            }};
 }
 
 const Mark kMarks[] = {Mark::None, Mark::Passed, Mark::Done, Mark::Skipped};
 
-QList<QPixmap> makeViewSet()
+// Index 0 is the empty picture.
+QList<Recipe> makeViewSet()
 {
-    QList<QPixmap> set{QPixmap()};
+    QList<Recipe> set{Recipe{}};
     for (const Letter& letter : {kCourse, kGoal, kSkill})
         for (int d = 0; d < 3; ++d)
             set.append(viewIcon(kMarks[d], letter));
@@ -155,9 +159,9 @@ QList<QPixmap> makeViewSet()
     return set;
 }
 
-QList<QPixmap> makeEditSet()
+QList<Recipe> makeEditSet()
 {
-    QList<QPixmap> set{QPixmap()};
+    QList<Recipe> set{Recipe{}};
     const Box boxes[] = {Box::Empty, Box::Crossed, Box::Partly};
     for (const Letter& letter : {kCourse, kGoal, kSkill})
         for (Box box : boxes)
@@ -172,16 +176,69 @@ QList<QPixmap> makeEditSet()
     return set;
 }
 
-} // namespace
-
-const QList<QPixmap>& MapImages::Set(int set)
+const QList<Recipe>& recipes(int set)
 {
-    static const QList<QPixmap> view = makeViewSet();
-    static const QList<QPixmap> edit = makeEditSet();
-    return set == EditSet ? edit : view;
+    static const QList<Recipe> view = makeViewSet();
+    static const QList<Recipe> edit = makeEditSet();
+    return set == MapImages::EditSet ? edit : view;
 }
 
-QSize MapImages::IconSize(int set)
+// The pixel ratios an icon carries besides the screen's own: plain and double-density
+// screens, so that a window moved to another screen stays sharp.
+constexpr qreal kCommonRatios[] = {1.0, 2.0};
+
+} // namespace
+
+QPixmap MapImages::Picture(int set, int index, int height, qreal pixelRatio)
 {
-    return set == EditSet ? QSize(kEditWidth, kHeight) : QSize(kViewWidth, kHeight);
+    const QList<Recipe>& all = recipes(set);
+    if (index <= 0 || index >= all.size() || height <= 0)
+        return {};
+    const Recipe& recipe = all.at(index);
+    pixelRatio = pixelRatio > 0 ? pixelRatio : 1.0;
+    const QString key = QStringLiteral("MapImages/%1/%2/%3/%4").arg(set).arg(index).arg(height).arg(pixelRatio);
+    static QHash<QString, QPixmap> drawn;
+    if (const auto found = drawn.constFind(key); found != drawn.constEnd())
+        return *found;
+    // Drawn stroke by stroke at the size the screen shows, never a small picture blown up.
+    const qreal scale = qreal(height) / kHeight;
+    QPixmap pixmap(qCeil(recipe.width * scale * pixelRatio), qCeil(height * pixelRatio));
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(scale * pixelRatio, scale * pixelRatio);
+        recipe.draw(p);
+    }
+    pixmap.setDevicePixelRatio(pixelRatio);
+    drawn.insert(key, pixmap);
+    return pixmap;
+}
+
+QIcon MapImages::Icon(int set, int index, int height, qreal pixelRatio)
+{
+    QIcon icon;
+    for (qreal ratio : kCommonRatios)
+        icon.addPixmap(Picture(set, index, height, ratio));
+    if (!std::count(std::begin(kCommonRatios), std::end(kCommonRatios), pixelRatio))
+        icon.addPixmap(Picture(set, index, height, pixelRatio));
+    return icon;
+}
+
+int MapImages::HeightFor(const QFont& font)
+{
+    // As tall as the text beside it, never smaller than designed.
+    return std::max(kHeight, QFontMetrics(font).height() * kHeight / 15);
+}
+
+QSize MapImages::IconSize(int set, int height)
+{
+    const int width = set == EditSet ? kEditWidth : kViewWidth;
+    return QSize(qRound(qreal(width) * height / kHeight), height);
+}
+
+int MapImages::Count(int set)
+{
+    return int(recipes(set).size()) - 1;
 }

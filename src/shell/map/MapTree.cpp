@@ -5,15 +5,16 @@
 
 #include "course/CourseObject.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 constexpr int kImageRole = Qt::UserRole + 2;
-constexpr int kBoxWidth = 13;
 
 // A node's coverage is a real check state, so that assistive technology reports it, but
 // the node's picture draws the box and the tree's own click rules change it.
@@ -44,7 +45,8 @@ MapTree::MapTree(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformRowHeights(true);
-    setIconSize(MapImages::IconSize(m_imageSet));
+    m_pictureHeight = MapImages::HeightFor(font());
+    setIconSize(MapImages::IconSize(m_imageSet, m_pictureHeight));
     connect(this, &QTreeWidget::itemExpanded, this, &MapTree::expandLazily);
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { emit nodeClicked(node); });
     setItemDelegate(new NodeDelegate(this));
@@ -80,8 +82,7 @@ void MapTree::SetNodeImage(QTreeWidgetItem* node, int image)
 {
     m_settingState = true;
     node->setData(0, kImageRole, image);
-    const QList<QPixmap>& images = MapImages::Set(m_imageSet);
-    node->setIcon(0, image > 0 && image < images.size() ? QIcon(images.at(image)) : QIcon());
+    node->setIcon(0, picture(image));
     // The picture's meaning for those who cannot see it.
     node->setData(0, Qt::AccessibleDescriptionRole, MapIconStateText(qint16(image), m_imageSet));
     const int coverage = MapIconCoverage(qint16(image), m_imageSet);
@@ -100,7 +101,29 @@ int MapTree::NodeImage(QTreeWidgetItem* node) const
 void MapTree::SetImageSet(int set)
 {
     m_imageSet = set == MapImages::EditSet ? MapImages::EditSet : MapImages::ViewSet;
-    setIconSize(MapImages::IconSize(m_imageSet));
+    setIconSize(MapImages::IconSize(m_imageSet, m_pictureHeight));
+}
+
+QIcon MapTree::picture(int image) const
+{
+    if (image <= 0 || image > MapImages::Count(m_imageSet))
+        return {};
+    return MapImages::Icon(m_imageSet, image, m_pictureHeight, devicePixelRatioF());
+}
+
+void MapTree::changeEvent(QEvent* event)
+{
+    QTreeWidget::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    // Larger text, larger pictures: the state marks stay as legible as the names.
+    const int height = MapImages::HeightFor(font());
+    if (height == m_pictureHeight)
+        return;
+    m_pictureHeight = height;
+    setIconSize(MapImages::IconSize(m_imageSet, m_pictureHeight));
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+        (*it)->setIcon(0, picture(NodeImage(*it)));
 }
 
 void MapTree::SetExpandOptions(bool showWorkbooks, bool showLabfiles)
@@ -126,7 +149,8 @@ QRect MapTree::elementRect(QTreeWidgetItem* node, QStyle::SubElement element) co
 QRect MapTree::CheckBoxRect(QTreeWidgetItem* node) const
 {
     const QRect decoration = elementRect(node, QStyle::SE_ItemViewItemDecoration);
-    return QRect(decoration.left(), decoration.top(), kBoxWidth, decoration.height());
+    // The box is the square at the picture's left.
+    return QRect(decoration.left(), decoration.top(), m_pictureHeight, decoration.height());
 }
 
 QRect MapTree::TextRect(QTreeWidgetItem* node) const

@@ -54,13 +54,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    QIcon picture(int image) const;
     QRect elementRect(QTreeWidgetItem* node, QStyle::SubElement element) const;
     void expandLazily(QTreeWidgetItem* node);
 
     QHash<QString, QTreeWidgetItem*> m_keys;
     int m_imageSet = 0;
+    int m_pictureHeight = 0;
     bool m_showWorkbooks = false;
     bool m_showLabfiles = false;
     int m_clickX = ClickMisses;

@@ -1,12 +1,10 @@
 #include "shell/preferences/DBProperties.h"
 
 #include "core/Globals.h"
-#include "core/Registry.h"
 #include "core/Screen.h"
 #include "shell/preferences/DBPathInfo.h"
-#include "students/ControlCenter.h"
 #include "students/Student.h"
-#include "students/StudentDialogs.h"
+#include "students/StudentForms.h"
 #include "students/Workshop.h"
 
 #include <QCheckBox>
@@ -165,29 +163,28 @@ QPushButton* DBProperties::Button(const QString& name) const
 
 bool DBProperties::SetUp()
 {
-    const Student* student = Workshop().CurrentStudent.get();
-    if (!student)
+    StudentPreferences chosen;
+    if (!PreferencesRead(chosen))
         return false;
-    Check(QStringLiteral("MultiUser"))->setChecked(Registry().MultiUser());
-    Option(QStringLiteral("Verbose"))->setChecked(student->VerboseMessages());
-    Option(QStringLiteral("Terse"))->setChecked(!student->VerboseMessages());
-    Option(QStringLiteral("Automated"))->setChecked(student->AutoLaunch);
-    Option(QStringLiteral("Manual"))->setChecked(!student->AutoLaunch);
-    Check(QStringLiteral("PreTest"))->setChecked(student->PreTest);
-    Check(QStringLiteral("Labs"))->setChecked(student->Labs);
-    Check(QStringLiteral("PostTest"))->setChecked(student->PostTest);
-    Check(QStringLiteral("Results"))->setChecked(student->Results);
-    Check(QStringLiteral("AutoSave"))->setChecked(student->AutoSave);
-    Check(QStringLiteral("CleanupLabs"))->setChecked(student->CleanupLabs);
-    Check(QStringLiteral("UseBackdrop"))->setChecked(student->UseBackdrop());
-    m_passingScore->setText(QString::number(student->PassingScore));
+    Check(QStringLiteral("MultiUser"))->setChecked(chosen.multiUser);
+    Option(QStringLiteral("Verbose"))->setChecked(chosen.verbose);
+    Option(QStringLiteral("Terse"))->setChecked(!chosen.verbose);
+    Option(QStringLiteral("Automated"))->setChecked(chosen.autoLaunch);
+    Option(QStringLiteral("Manual"))->setChecked(!chosen.autoLaunch);
+    Check(QStringLiteral("PreTest"))->setChecked(chosen.preTest);
+    Check(QStringLiteral("Labs"))->setChecked(chosen.labs);
+    Check(QStringLiteral("PostTest"))->setChecked(chosen.postTest);
+    Check(QStringLiteral("Results"))->setChecked(chosen.results);
+    Check(QStringLiteral("AutoSave"))->setChecked(chosen.autoSave);
+    Check(QStringLiteral("CleanupLabs"))->setChecked(chosen.cleanupLabs);
+    Check(QStringLiteral("UseBackdrop"))->setChecked(chosen.useBackdrop);
+    m_passingScore->setText(QString::number(chosen.passingScore));
     return true;
 }
 
 void DBProperties::ok()
 {
-    Student* student = Workshop().CurrentStudent.get();
-    if (!student)
+    if (!Workshop().CurrentStudent)
         return;
     // A score no answer can reach, or one every answer passes, is a typing slip.
     const std::optional<qint16> passingScore = ParsePassingScore(m_passingScore->text());
@@ -198,49 +195,27 @@ void DBProperties::ok()
         return;
     }
     hide();
-
-    const bool multiUser = Check(QStringLiteral("MultiUser"))->isChecked();
-    {
-        Registry registry;
-        if (multiUser != registry.MultiUser()) {
-            registry.SetMultiUser(multiUser);
-            Workshop().MultiUserMode = multiUser;
-            if (Workshop().appBar)
-                Workshop().appBar->SetMultiUser(multiUser);
-        }
-    }
-    student->PreTest = Check(QStringLiteral("PreTest"))->isChecked();
-    student->Labs = Check(QStringLiteral("Labs"))->isChecked();
-    student->PostTest = Check(QStringLiteral("PostTest"))->isChecked();
-    student->Results = Check(QStringLiteral("Results"))->isChecked();
-    student->AutoSave = Check(QStringLiteral("AutoSave"))->isChecked();
-    student->CleanupLabs = Check(QStringLiteral("CleanupLabs"))->isChecked();
-    const bool backdrop = Check(QStringLiteral("UseBackdrop"))->isChecked();
-    if (backdrop != student->UseBackdrop())
-        student->SetUseBackdrop(backdrop);
-    student->PassingScore = *passingScore;
-    student->AutoLaunch = Option(QStringLiteral("Automated"))->isChecked();
-    student->SetVerboseMessages(Option(QStringLiteral("Verbose"))->isChecked());
-    student->SaveSettings(Student::Preferences);
+    StudentPreferences chosen;
+    chosen.multiUser = Check(QStringLiteral("MultiUser"))->isChecked();
+    chosen.verbose = Option(QStringLiteral("Verbose"))->isChecked();
+    chosen.autoLaunch = Option(QStringLiteral("Automated"))->isChecked();
+    chosen.preTest = Check(QStringLiteral("PreTest"))->isChecked();
+    chosen.labs = Check(QStringLiteral("Labs"))->isChecked();
+    chosen.postTest = Check(QStringLiteral("PostTest"))->isChecked();
+    chosen.results = Check(QStringLiteral("Results"))->isChecked();
+    chosen.autoSave = Check(QStringLiteral("AutoSave"))->isChecked();
+    chosen.cleanupLabs = Check(QStringLiteral("CleanupLabs"))->isChecked();
+    chosen.useBackdrop = Check(QStringLiteral("UseBackdrop"))->isChecked();
+    chosen.passingScore = *passingScore;
+    PreferencesSave(chosen);
     Globals().dialogResult = 1;
     accept();
 }
 
 void DBProperties::studentInfo()
 {
-    Student* student = Workshop().CurrentStudent.get();
-    if (!student)
+    if (!PreferencesEditStudent())
         return;
-    QString fullName = student->FullName;
-    QString firstName = student->FirstName;
-    QString directory = Student::Path();
-    if (!DialogsEditStudent(student->ID, fullName, firstName, directory))
-        return;
-    if (!student->MoveTo(directory))
-        return;
-    student->FullName = fullName;
-    student->FirstName = firstName;
-    student->SaveSettings(Student::Preferences);
     m_studentDir->setText(Student::Path());
     m_studentDirLabel->show();
     m_studentDir->show();

@@ -49,14 +49,7 @@ DBEditStudent::DBEditStudent(const QString& studentId, const QString& fullName, 
     auto* directoryLabel = new QLabel(QStringLiteral("&Directory:"), this);
     directoryLabel->setBuddy(m_directory);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    ok->setObjectName(QStringLiteral("OK"));
-    cancel->setObjectName(QStringLiteral("Cancel"));
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DBEditStudent::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DBEditStudent::reject);
+    const auto [buttons, ok, cancel] = okCancelBox();
     connect(browse, &QPushButton::clicked, this, &DBEditStudent::browse);
     connect(password, &QPushButton::clicked, this, [] { EditStudentSetPassword(); });
 

@@ -43,14 +43,7 @@ DBLoginStudent::DBLoginStudent(const QString& studentId, bool atStartup, QWidget
     m_studentId->setAccessibleName(QStringLiteral("Student ID"));
     m_password->setAccessibleName(QStringLiteral("Password"));
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    ok->setObjectName(QStringLiteral("OK"));
-    cancel->setObjectName(QStringLiteral("Cancel"));
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DBLoginStudent::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DBLoginStudent::reject);
+    const auto [buttons, ok, cancel] = okCancelBox();
 
     auto* fields = new QFormLayout;
     fields->addRow(idLabel, m_studentId);

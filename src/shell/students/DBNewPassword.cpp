@@ -31,14 +31,7 @@ DBNewPassword::DBNewPassword(QWidget* parent)
     m_passwordField->setAccessibleName(QStringLiteral("Student Password"));
     m_retypeField->setAccessibleName(QStringLiteral("Retype Password"));
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    ok->setObjectName(QStringLiteral("OK"));
-    cancel->setObjectName(QStringLiteral("Cancel"));
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DBNewPassword::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DBNewPassword::reject);
+    const auto [buttons, ok, cancel] = okCancelBox();
 
     auto* form = new QFormLayout;
     form->addRow(passwordLabel, m_passwordField);

@@ -88,14 +88,7 @@ DBNewStudent::DBNewStudent(const QString& studentId, bool welcome, QWidget* pare
     }
     m_login[StudentFields::Directory]->setMinimumWidth(pixelsX(4400));
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    ok->setObjectName(QStringLiteral("OK"));
-    cancel->setObjectName(QStringLiteral("Cancel"));
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DBNewStudent::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DBNewStudent::reject);
+    const auto [buttons, ok, cancel] = okCancelBox();
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);

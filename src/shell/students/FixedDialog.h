@@ -2,6 +2,9 @@
 
 #include <QDialog>
 
+class QDialogButtonBox;
+class QPushButton;
+
 // The frame the student dialogs share: a fixed-size dialog without minimise and
 // maximise boxes, laid out by its layout, whose OK leaves the program-wide dialog
 // result 1 (anything else leaves it cancelled).
@@ -12,6 +15,15 @@ public:
     explicit FixedDialog(const QString& caption, bool closeBox = true, QWidget* parent = nullptr);
 
     void accept() override;
+
+    // The dialog's OK (the default) and Cancel, named so, answering through accept()
+    // and reject() as the dialog overrides them.
+    struct OkCancel {
+        QDialogButtonBox* box;
+        QPushButton* ok;
+        QPushButton* cancel;
+    };
+    OkCancel okCancelBox();
 
     // `twips` in pixels, across and down.
     static int pixelsX(int twips);

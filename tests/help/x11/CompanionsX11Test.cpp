@@ -16,6 +16,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -95,8 +96,15 @@ TEST_F(Companions, TheLegendStartsOnDemandShowsHidesAndNoticesBeingClosed)
     }
     Globals().programDir = programDir;
 
+    // The workshop does not freeze while the legend program starts: its timers tick.
+    int ticks = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&ticks] { ++ticks; });
+    heartbeat.start(10);
     LegendClient legend;
     ASSERT_TRUE(legend.Create());
+    heartbeat.stop();
+    EXPECT_GT(ticks, 0) << "the event loop stood still while the legend started";
     EXPECT_TRUE(bus->isServiceRegistered(QString::fromLatin1(kLegendService)).value());
     EXPECT_FALSE(legend.Visible());
     ASSERT_TRUE(legend.Show(2));
