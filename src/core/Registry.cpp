@@ -1,3 +1,4 @@
+#include "core/DatabaseLocation.h"
 #include "core/Registry.h"
 
 #include "core/CourseInfo.h"
@@ -316,7 +317,7 @@ QString Registry::State::getPath(int kind, const QString& valueName, const QStri
 
     const QString& lineBreak = Globals().lineBreak;
     for (;;) {
-        if (UtilsFileExists(UtilsFindFile(path, marker)))
+        if (UtilsDatabaseExists(UtilsFindFile(path, marker)))
             return storeAndReturn();
         if (mustStore) {
             const QString question = QStringLiteral("File not found: ") + UtilsJoinPath(path, marker) + QLatin1Char('.')

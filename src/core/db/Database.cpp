@@ -90,6 +90,16 @@ std::unique_ptr<Database> Database::createOnServer(const QString& connection, co
     return made(openServerEngine(connection, schema, true, false, error), true);
 }
 
+bool Database::copyOnServer(const QString& connection, const QString& from, const QString& to, EngineError& error)
+{
+    return copyServerSchema(connection, from, to, error);
+}
+
+bool Database::dropOnServer(const QString& connection, const QString& schema, EngineError& error)
+{
+    return dropServerSchema(connection, schema, error);
+}
+
 QString Database::quoteIdentifier(const QString& name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');

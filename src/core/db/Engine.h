@@ -38,3 +38,6 @@ std::unique_ptr<Engine> openFileEngine(const QString& path, bool create, bool re
 // Connects to a server (PostgreSQL) and works in one schema of its database.
 std::unique_ptr<Engine> openServerEngine(const QString& connection, const QString& schema, bool create, bool readOnly,
                                          EngineError& error);
+// Schemas as wholes on a server (see Database::copyOnServer, dropOnServer).
+bool copyServerSchema(const QString& connection, const QString& from, const QString& to, EngineError& error);
+bool dropServerSchema(const QString& connection, const QString& schema, EngineError& error);
