@@ -76,6 +76,12 @@ public:
     // ahead were read in the transaction still running.
     quint64 transactionSerial() const { return m_transactionSerial; }
 
+    // Counters that number new rows go on after the highest number stored: for rows
+    // copied in with their numbers.
+    bool advanceCounters(EngineError& error);
+    // The tables, by name as the engine keeps them.
+    QStringList tableNames(EngineError& error);
+
     // The columns and indexes of a table, read once and cached; nullptr when there is
     // no such table.
     std::shared_ptr<const TableInfo> table(const QString& name, EngineError& error);

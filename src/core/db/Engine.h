@@ -31,6 +31,13 @@ public:
     // "SELECT *" shows it unless asked for.
     virtual bool rowidIsColumn() const = 0;
     virtual QString describeLocation() const = 0;
+    // Counters that number new rows go on after the highest number stored, rows written
+    // with their numbers included (a file's engine does so by itself).
+    virtual bool advanceCounters(EngineError& error)
+    {
+        error = {};
+        return true;
+    }
 };
 
 // Opens a database file (SQLite).

@@ -252,6 +252,33 @@ public:
     qint64 changes() const override { return m_changes; }
     bool readOnly() const override { return m_readOnly; }
     bool rowidIsColumn() const override { return true; }
+    bool advanceCounters(EngineError& error) override
+    {
+        error = {};
+        PGresult* counters = query("SELECT quote_ident(c.relname), quote_ident(a.attname), a.attname, "
+                                   "quote_ident(n.nspname) || '.' || quote_ident(c.relname) "
+                                   "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                                   "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   "JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                                   "WHERE n.nspname = current_schema() AND c.relkind = 'r' AND NOT a.attisdropped "
+                                   "AND pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%'",
+                                   {});
+        bool ok = PQresultStatus(counters) == PGRES_TUPLES_OK;
+        if (!ok)
+            error = errorOf(m_conn, counters);
+        for (int r = 0; ok && r < PQntuples(counters); ++r) {
+            // Names as the server quoted them; the values bound.
+            const QByteArray sql = QByteArray("SELECT setval(pg_get_serial_sequence($1, $2), coalesce(max(") + PQgetvalue(counters, r, 1)
+                                   + "), 0) + 1, false) FROM " + PQgetvalue(counters, r, 0);
+            PGresult* set = query(sql.constData(), {QByteArray(PQgetvalue(counters, r, 3)), QByteArray(PQgetvalue(counters, r, 2))});
+            ok = PQresultStatus(set) == PGRES_TUPLES_OK;
+            if (!ok)
+                error = errorOf(m_conn, set);
+            PQclear(set);
+        }
+        PQclear(counters);
+        return ok;
+    }
     QString describeLocation() const override { return m_location; }
 
 private:
