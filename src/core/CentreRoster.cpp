@@ -77,12 +77,9 @@ int CentreRoster::ensureOpen()
         return SettingsStore::Success;
     EngineError error;
     m_db = Database::openOnServer(m_connection, SchemaName(), false, error);
-    if (!m_db && error.number == Err::CannotFindFile) {
-        // A centre not set up yet (a test's server): made as the setup would.
-        m_db = Database::createOnServer(m_connection, SchemaName(), error);
-        if (m_db && !m_db->execute(TablesSql(), error))
-            m_db.reset();
-    }
+    // A centre not set up yet (a test's server): made as the setup would.
+    if (!m_db && error.number == Err::CannotFindFile && Database::ensureOnServer(m_connection, SchemaName(), TablesSql(), error))
+        m_db = Database::openOnServer(m_connection, SchemaName(), false, error);
     return m_db ? int(SettingsStore::Success) : failed(error.number);
 }
 

@@ -117,6 +117,11 @@ bool Database::copyOnServer(const QString& connection, const QString& from, cons
     return copyServerSchema(connection, from, to, error);
 }
 
+bool Database::ensureOnServer(const QString& connection, const QString& schema, const QString& setupSql, EngineError& error)
+{
+    return ensureServerSchema(connection, schema, translateSql(setupSql), error);
+}
+
 bool Database::dropOnServer(const QString& connection, const QString& schema, EngineError& error)
 {
     return dropServerSchema(connection, schema, error);

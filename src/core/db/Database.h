@@ -56,6 +56,9 @@ public:
     // tables with their rows, keys and indexes, and row counters that go on after the
     // rows copied. Whatever `to` held before is replaced.
     static bool copyOnServer(const QString& connection, const QString& from, const QString& to, EngineError& error);
+    // Makes the schema and runs `setupSql` (the program's SQL) in it, unless the schema
+    // exists: processes that start at once make it once, whole.
+    static bool ensureOnServer(const QString& connection, const QString& schema, const QString& setupSql, EngineError& error);
     // Removes the schema with everything in it; true when there was none.
     static bool dropOnServer(const QString& connection, const QString& schema, EngineError& error);
 

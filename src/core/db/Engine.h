@@ -47,4 +47,6 @@ std::unique_ptr<Engine> openServerEngine(const QString& connection, const QStrin
                                          EngineError& error);
 // Schemas as wholes on a server (see Database::copyOnServer, dropOnServer).
 bool copyServerSchema(const QString& connection, const QString& from, const QString& to, EngineError& error);
+// `script` in the layer's common dialect.
+bool ensureServerSchema(const QString& connection, const QString& schema, const QString& script, EngineError& error);
 bool dropServerSchema(const QString& connection, const QString& schema, EngineError& error);

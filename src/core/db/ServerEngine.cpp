@@ -1,5 +1,6 @@
 #include "core/db/Database.h"
 #include "core/db/Engine.h"
+#include "core/db/ServerLock.h"
 #include "core/db/SqlDialect.h"
 
 #include "core/ErrorTexts.h"
@@ -761,6 +762,26 @@ bool copyServerSchema(const QString& connection, const QString& from, const QStr
     return copied;
 }
 
+bool ensureServerSchema(const QString& connection, const QString& schema, const QString& script, EngineError& error)
+{
+    SchemaWork work(connection);
+    const QByteArray name = schema.toLower().toUtf8();
+    work.command("BEGIN");
+    // Whoever comes second waits here, then finds the schema made.
+    work.command("SELECT pg_advisory_xact_lock(17238, hashtext($1))", {name});
+    if (work.rows("SELECT 1 FROM pg_namespace WHERE nspname = $1", {name}).isEmpty() && work.ok()) {
+        const QByteArray quoted = work.quoted(schema);
+        work.command("CREATE SCHEMA " + quoted);
+        work.command("SET LOCAL search_path TO " + quoted);
+        work.command(SqlDialect::serverDomainsSql().toUtf8());
+        work.command(SqlDialect::commonToServer(script).toUtf8());
+    }
+    const bool made = work.finish();
+    if (!made)
+        error = work.error();
+    return made;
+}
+
 bool dropServerSchema(const QString& connection, const QString& schema, EngineError& error)
 {
     SchemaWork work(connection);
@@ -768,4 +789,48 @@ bool dropServerSchema(const QString& connection, const QString& schema, EngineEr
     if (!work.ok())
         error = work.error();
     return work.ok();
+}
+
+struct ServerLock::Connection {
+    PGconn* conn = nullptr;
+    ~Connection() { PQfinish(conn); }
+};
+
+ServerLock::ServerLock(std::unique_ptr<Connection> connection)
+    : m_connection(std::move(connection))
+{
+}
+
+ServerLock::~ServerLock() = default; // the connection's end lets go of the lock
+
+std::unique_ptr<ServerLock> ServerLock::Take(const QString& connection, const QString& name, Outcome& outcome,
+                                             EngineError& error)
+{
+    outcome = Outcome::Failed;
+    error = {};
+    auto held = std::make_unique<Connection>();
+    held->conn = PQconnectdb(connection.toUtf8().constData());
+    if (!held->conn || PQstatus(held->conn) != CONNECTION_OK) {
+        error = {Err::CannotOpenFile, held->conn ? QString::fromUtf8(PQerrorMessage(held->conn)).trimmed() : connection};
+        return nullptr;
+    }
+    PQsetNoticeProcessor(held->conn, ignoreNotice, nullptr);
+    // The program's own class of locks ("CV"), apart from any other use of the server's.
+    const QByteArray key = name.toUtf8();
+    const char* values[] = {key.constData()};
+    PGresult* result = PQexecParams(held->conn, "SELECT pg_try_advisory_lock(17238, hashtext($1))", 1, nullptr, values,
+                                    nullptr, nullptr, 0);
+    if (PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) != 1) {
+        error = errorOf(held->conn, result);
+        PQclear(result);
+        return nullptr;
+    }
+    const bool taken = PQgetvalue(result, 0, 0)[0] == 't';
+    PQclear(result);
+    if (!taken) {
+        outcome = Outcome::HeldElsewhere;
+        return nullptr;
+    }
+    outcome = Outcome::Taken;
+    return std::unique_ptr<ServerLock>(new ServerLock(std::move(held)));
 }
