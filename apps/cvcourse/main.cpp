@@ -7,6 +7,7 @@
 #include "CourseRegistration.h"
 #include "CourseTry.h"
 #include "CourseWriter.h"
+#include "JournalMove.h"
 
 #include "core/DatabaseLocation.h"
 
@@ -25,6 +26,8 @@ int usage()
                "       cvcourse build DIR OUT [--allow-unchecked]\n"
                "       cvcourse register OUT [--key KEY] [--if-new] [--centre [CONNECTION]]\n"
                "       cvcourse try DIR TASK      (TASK: a task's ID or folder)\n"
+               "       cvcourse journal-in STUDENT_DIR [--course KEY]\n"
+               "       cvcourse journal-out STUDENT_DIR FILE\n"
                "DIR holds course.yaml with labs/, answers/ and help/ beside it (see courses/README.md);\n"
                "OUT is the course directory the workshop reads.\n",
                stderr);
@@ -103,6 +106,19 @@ int main(int argc, char** argv)
         if (!course)
             return 2;
         return TryTask(*course, args[1], QDir(args[1]).filePath(CourseLayout::courseFile()), args[2], stdout, stderr);
+    }
+    // A journal onto the training centre's server, and back to a file.
+    if (command == QLatin1String("journal-in") && (args.size() == 2 || (args.size() == 4 && args[2] == QLatin1String("--course")))) {
+        QString message;
+        const bool moved = MoveJournalIn(args[1], args.value(3), message);
+        std::fprintf(moved ? stdout : stderr, "%s\n", qPrintable(message));
+        return moved ? 0 : 1;
+    }
+    if (command == QLatin1String("journal-out") && args.size() == 3) {
+        QString message;
+        const bool written = MoveJournalOut(args[1], args[2], message);
+        std::fprintf(written ? stdout : stderr, "%s\n", qPrintable(message));
+        return written ? 0 : 1;
     }
     if (command == QLatin1String("register") && args.size() >= 2) {
         QString key;
