@@ -607,6 +607,16 @@ void Registry::SetPath(const QString& name, const QString& directory)
     m->setValue(REG_PLATFORMS, name, directory);
 }
 
+QString Registry::SeatAppBar()
+{
+    return m->getValue(REG_TUTOR, QStringLiteral("AppBar"), QString());
+}
+
+void Registry::SetSeatAppBar(const QString& place)
+{
+    m->setValue(REG_TUTOR, QStringLiteral("AppBar"), place);
+}
+
 QByteArray Registry::ScramblerKey()
 {
     const QByteArray defaultKey = ProgramGlobals().scramblerKey;

@@ -169,6 +169,13 @@ TEST_F(TwoSeatsTest, ASecondSeatIsRefusedAndRetryWorksOnceTheFirstLogsOut)
 
     // Now this seat holds the student: a third one is refused.
     EXPECT_EQ(seatOn(third, studentDir), QStringLiteral("refused"));
+
+    // The bar's place is this seat's, not the journal's that goes with the student.
+    Workshop().CurrentStudent->SaveSettings(Student::WindowState);
+    EXPECT_EQ(Registry().SeatAppBar(), QStringLiteral("%1,%2,%3,%4").arg(bar.Left()).arg(bar.Top()).arg(bar.Width()).arg(bar.TutorHeight()));
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(Workshop().CurrentCourse->DB(), QStringLiteral("SELECT AppBar FROM Student"), rs));
+    EXPECT_EQ(DBGetText(rs.get(), QStringLiteral("AppBar")), QString());
 }
 
 TEST_F(TwoSeatsTest, ASeatKilledLetsGoOfItsStudentWithoutAnyonesHelp)
