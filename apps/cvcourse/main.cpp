@@ -7,6 +7,9 @@
 #include "CourseRegistration.h"
 #include "CourseTry.h"
 #include "CourseWriter.h"
+#include "JournalMove.h"
+
+#include "core/DatabaseLocation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,8 +24,10 @@ int usage()
 {
     std::fputs("usage: cvcourse check DIR [--allow-unchecked]\n"
                "       cvcourse build DIR OUT [--allow-unchecked]\n"
-               "       cvcourse register OUT [--key KEY] [--if-new]\n"
+               "       cvcourse register OUT [--key KEY] [--if-new] [--centre [CONNECTION]]\n"
                "       cvcourse try DIR TASK      (TASK: a task's ID or folder)\n"
+               "       cvcourse journal-in STUDENT_DIR [--course KEY]\n"
+               "       cvcourse journal-out STUDENT_DIR FILE\n"
                "DIR holds course.yaml with labs/, answers/ and help/ beside it (see courses/README.md);\n"
                "OUT is the course directory the workshop reads.\n",
                stderr);
@@ -102,19 +107,45 @@ int main(int argc, char** argv)
             return 2;
         return TryTask(*course, args[1], QDir(args[1]).filePath(CourseLayout::courseFile()), args[2], stdout, stderr);
     }
+    // A journal onto the training centre's server, and back to a file.
+    if (command == QLatin1String("journal-in") && (args.size() == 2 || (args.size() == 4 && args[2] == QLatin1String("--course")))) {
+        QString message;
+        const bool moved = MoveJournalIn(args[1], args.value(3), message);
+        std::fprintf(moved ? stdout : stderr, "%s\n", qPrintable(message));
+        return moved ? 0 : 1;
+    }
+    if (command == QLatin1String("journal-out") && args.size() == 3) {
+        QString message;
+        const bool written = MoveJournalOut(args[1], args[2], message);
+        std::fprintf(written ? stdout : stderr, "%s\n", qPrintable(message));
+        return written ? 0 : 1;
+    }
     if (command == QLatin1String("register") && args.size() >= 2) {
         QString key;
         bool onlyIfNew = false;
+        bool onCentre = false;
         for (int i = 2; i < args.size(); ++i) {
             if (args[i] == QLatin1String("--key") && i + 1 < args.size())
                 key = args[++i];
             else if (args[i] == QLatin1String("--if-new"))
                 onlyIfNew = true;
+            else if (args[i] == QLatin1String("--centre")) {
+                onCentre = true;
+                // The centre named here rather than by the seat's setting.
+                if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"))) {
+                    const QString refusal = CentreConnectionRefusal(args[++i]);
+                    if (!refusal.isEmpty()) {
+                        std::fprintf(stderr, "%s\n", qPrintable(refusal));
+                        return 2;
+                    }
+                    qputenv("CORVANTIS_CENTRE", args[i].toUtf8());
+                }
+            }
             else
                 return usage();
         }
         QString message;
-        const bool registered = RegisterCourse(args[1], key, onlyIfNew, message);
+        const bool registered = RegisterCourse(args[1], key, onlyIfNew, message, onCentre);
         std::fprintf(registered ? stdout : stderr, "%s\n", qPrintable(message));
         return registered ? 0 : 1;
     }

@@ -69,6 +69,10 @@ public:
     // The directory of the platform named `name`; "<no entry>" when unknown.
     QString Path(const QString& name);
     void SetPath(const QString& name, const QString& directory);
+    // The Control Center's place on this seat, for a journal kept on a centre's server
+    // ("left,top,width,height").
+    QString SeatAppBar();
+    void SetSeatAppBar(const QString& place);
     // The password scrambler's key (tutor key, value ScramblerKey): 8 ASCII letters.
     QByteArray ScramblerKey();
 

@@ -1,10 +1,12 @@
 #include "students/JournalLock.h"
 
+#include "core/DatabaseLocation.h"
 #include "core/Globals.h"
 #include "core/Paths.h"
 #include "core/Screen.h"
 #include "core/db/Database.h"
 #include "core/db/Recordset.h"
+#include "core/db/ServerLock.h"
 
 #include <QFile>
 
@@ -42,10 +44,10 @@ std::map<LockFileId, HeldLock>& heldLocks()
 QString journalOwner(const QString& studentDir, const QString& fallback)
 {
     const QString journal = UtilsFindFile(studentDir, QStringLiteral("Journal.mdb"));
-    if (!UtilsFileExists(journal))
+    if (!UtilsDatabaseExists(journal))
         return fallback;
     EngineError error;
-    const std::unique_ptr<Database> db = Database::open(journal, true, error);
+    const std::unique_ptr<Database> db = DatabaseLocation::Of(journal).open(true, error);
     if (!db)
         return fallback;
     const std::unique_ptr<Recordset> rs = db->openRecordset(QStringLiteral("SELECT StudentID FROM Student"), error);
@@ -55,15 +57,34 @@ QString journalOwner(const QString& studentDir, const QString& fallback)
     return owner.toString();
 }
 
+struct HeldServerLock {
+    std::unique_ptr<ServerLock> lock;
+    int users = 0;
+};
+
+// By the journal's connection and schema: one server lock per journal in this process.
+std::map<QString, HeldServerLock>& heldServerLocks()
+{
+    static auto* locks = new std::map<QString, HeldServerLock>;
+    return *locks;
+}
+
 } // namespace
 
-JournalLock::JournalLock(std::optional<std::pair<dev_t, ino_t>> file)
+JournalLock::JournalLock(std::optional<std::pair<dev_t, ino_t>> file, QString serverJournal)
     : m_file(file)
+    , m_serverJournal(std::move(serverJournal))
 {
 }
 
 JournalLock::~JournalLock()
 {
+    if (!m_serverJournal.isEmpty()) {
+        auto it = heldServerLocks().find(m_serverJournal);
+        if (it != heldServerLocks().end() && --it->second.users == 0)
+            heldServerLocks().erase(it); // its connection ends, and the lock with it
+        return;
+    }
     if (!m_file)
         return;
     auto it = heldLocks().find(*m_file);
@@ -75,6 +96,25 @@ JournalLock::~JournalLock()
 
 std::unique_ptr<JournalLock> JournalLock::Take(const QString& studentDir)
 {
+    const DatabaseLocation journal = DatabaseLocation::Of(UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb")));
+    if (journal.onServer()) {
+        const QString key = journal.connection() + QLatin1Char('#') + journal.schema();
+        auto it = heldServerLocks().find(key);
+        if (it == heldServerLocks().end()) {
+            ServerLock::Outcome outcome = ServerLock::Outcome::Failed;
+            EngineError error;
+            std::unique_ptr<ServerLock> lock = ServerLock::Take(journal.connection(), journal.schema(), outcome, error);
+            if (outcome == ServerLock::Outcome::HeldElsewhere)
+                return nullptr;
+            // A server out of reach has no journal to open either: the open says so.
+            if (!lock)
+                return std::unique_ptr<JournalLock>(new JournalLock(std::nullopt));
+            it = heldServerLocks().emplace(key, HeldServerLock{std::move(lock), 0}).first;
+        }
+        ++it->second.users;
+        return std::unique_ptr<JournalLock>(new JournalLock(std::nullopt, key));
+    }
+
     const QByteArray path = QFile::encodeName(UtilsJoinPath(studentDir, FileName()));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     // A directory not made yet holds no journal to protect, and one that cannot take

@@ -11,7 +11,9 @@
 // Keeps other workshop processes away from a student directory while this one works on
 // its journal. The lock is the kernel's (flock on "Journal.lock" beside the journal):
 // a workshop that ends, however it ends, lets go of it, so a killed one never locks the
-// student out.
+// student out. A journal on a training centre's server is locked there instead, by a
+// connection of this workshop's that the server lets go of when the workshop ends or
+// its network does: one login per student across every seat.
 class JournalLock {
 public:
     ~JournalLock();
@@ -31,6 +33,8 @@ public:
 
 private:
     // The lock file's device and inode; none when the directory could not be locked.
-    explicit JournalLock(std::optional<std::pair<dev_t, ino_t>> file);
+    explicit JournalLock(std::optional<std::pair<dev_t, ino_t>> file, QString serverJournal = {});
     std::optional<std::pair<dev_t, ino_t>> m_file;
+    // The journal's location on the server, when locked there.
+    QString m_serverJournal;
 };

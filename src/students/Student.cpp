@@ -200,7 +200,10 @@ bool Student::LoadSettings(const QByteArray& sePassword)
     PassingScore = qint16(DBGetLong(rs, QStringLiteral("PassingScore")));
     m_syllabusId = DBGetLong(rs, QStringLiteral("SyllabusID"));
     const QString offeredHelp = DBGetText(rs, QStringLiteral("OfferedHelp"));
-    const QString appBar = DBGetText(rs, QStringLiteral("AppBar"));
+    // A journal on a centre's server follows its student to any seat, whose screen is
+    // its own: there the bar's place is the seat's.
+    const bool seatKeepsBar = loadedCourse()->DB()->onServer();
+    const QString appBar = seatKeepsBar ? Registry().SeatAppBar() : DBGetText(rs, QStringLiteral("AppBar"));
     holder.reset();
 
     PreResults = PreTest;
@@ -309,11 +312,12 @@ bool Student::SaveSettings(int group, const std::optional<QByteArray>& vePasswor
             help.append(QString::number(offered));
         DBSetText(rs, QStringLiteral("OfferedHelp"), help.join(QLatin1Char(',')));
         if (const ControlCenter* bar = Workshop().appBar) {
-            DBSetText(rs, QStringLiteral("AppBar"), QStringLiteral("%1,%2,%3,%4")
-                                                        .arg(bar->Left())
-                                                        .arg(bar->Top())
-                                                        .arg(bar->Width())
-                                                        .arg(bar->TutorHeight()));
+            const QString place =
+                QStringLiteral("%1,%2,%3,%4").arg(bar->Left()).arg(bar->Top()).arg(bar->Width()).arg(bar->TutorHeight());
+            if (loadedCourse()->DB()->onServer())
+                Registry().SetSeatAppBar(place);
+            else
+                DBSetText(rs, QStringLiteral("AppBar"), place);
         }
         break;
     }

@@ -31,6 +31,13 @@ public:
     // "SELECT *" shows it unless asked for.
     virtual bool rowidIsColumn() const = 0;
     virtual QString describeLocation() const = 0;
+    // Counters that number new rows go on after the highest number stored, rows written
+    // with their numbers included (a file's engine does so by itself).
+    virtual bool advanceCounters(EngineError& error)
+    {
+        error = {};
+        return true;
+    }
 };
 
 // Opens a database file (SQLite).
@@ -38,3 +45,8 @@ std::unique_ptr<Engine> openFileEngine(const QString& path, bool create, bool re
 // Connects to a server (PostgreSQL) and works in one schema of its database.
 std::unique_ptr<Engine> openServerEngine(const QString& connection, const QString& schema, bool create, bool readOnly,
                                          EngineError& error);
+// Schemas as wholes on a server (see Database::copyOnServer, dropOnServer).
+bool copyServerSchema(const QString& connection, const QString& from, const QString& to, EngineError& error);
+// `script` in the layer's common dialect.
+bool ensureServerSchema(const QString& connection, const QString& schema, const QString& script, EngineError& error);
+bool dropServerSchema(const QString& connection, const QString& schema, EngineError& error);

@@ -1,0 +1,104 @@
+#include "JournalMove.h"
+
+#include "core/DatabaseLocation.h"
+#include "core/Registry.h"
+#include "core/db/Recordset.h"
+#include "course/CourseSchema.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString journalIn(const QString& studentDir)
+{
+    return QDir(QDir::cleanPath(QFileInfo(studentDir).absoluteFilePath())).filePath(QStringLiteral("Journal.mdb"));
+}
+
+// The journal on the centre's server; false with `message` when no centre is named.
+bool centreJournal(const QString& studentDir, DatabaseLocation& location, QString& message)
+{
+    const CentreSetting centre = CentreServer();
+    if (centre.connection.isEmpty()) {
+        message = centre.refusal.isEmpty() ? QStringLiteral("no training centre is named (CORVANTIS_CENTRE, or the Centre setting)")
+                                           : centre.refusal;
+        return false;
+    }
+    location = DatabaseLocation::Of(journalIn(studentDir));
+    return true;
+}
+
+bool copied(Database& from, const DatabaseLocation& to, QString& message)
+{
+    EngineError error;
+    std::unique_ptr<Database> target = to.create(error);
+    if (target && CourseSchemaCopy(from, *target, error))
+        return true;
+    target.reset();
+    EngineError ignored;
+    to.remove(ignored);
+    message = QStringLiteral("could not copy the journal to %1: %2").arg(to.describe(), error.detail);
+    return false;
+}
+
+} // namespace
+
+bool MoveJournalIn(const QString& studentDir, const QString& courseKey, QString& message)
+{
+    DatabaseLocation target;
+    if (!centreJournal(studentDir, target, message))
+        return false;
+    const QString file = journalIn(studentDir);
+    EngineError error;
+    std::unique_ptr<Database> source = Database::open(file, true, error);
+    if (!source) {
+        message = QStringLiteral("%1 cannot be read: %2").arg(file, error.detail);
+        return false;
+    }
+    if (target.exists()) {
+        message = QStringLiteral("%1 is on the training centre's server already").arg(target.describe());
+        return false;
+    }
+    if (!copied(*source, target, message))
+        return false;
+    message = QStringLiteral("moved %1 to %2").arg(file, target.describe());
+    if (courseKey.isEmpty())
+        return true;
+    std::unique_ptr<Recordset> student = source->openRecordset(QStringLiteral("SELECT StudentID, Name FROM Student"), error);
+    QVariant id;
+    QVariant name;
+    if (!student || student->eof() || !student->value(QStringLiteral("StudentID"), id) || !student->value(QStringLiteral("Name"), name)
+        || id.toString().isEmpty()) {
+        message += QStringLiteral("; the journal names no student to put on the roster");
+        return false;
+    }
+    Registry registry;
+    registry.LetCourseID(courseKey);
+    if (!registry.SetStudentID(id.toString()) && !registry.AddStudent(id.toString(), name.toString(), QFileInfo(file).path())) {
+        message += QStringLiteral("; %1 could not join the roster of %2").arg(id.toString(), courseKey);
+        return false;
+    }
+    message += QStringLiteral("; %1 is on the roster of %2").arg(id.toString(), courseKey);
+    return true;
+}
+
+bool MoveJournalOut(const QString& studentDir, const QString& file, QString& message)
+{
+    DatabaseLocation source;
+    if (!centreJournal(studentDir, source, message))
+        return false;
+    if (QFileInfo::exists(file)) {
+        message = QStringLiteral("%1 exists: the journal is written to a new file only").arg(file);
+        return false;
+    }
+    EngineError error;
+    std::unique_ptr<Database> journal = source.open(true, error);
+    if (!journal) {
+        message = QStringLiteral("%1 cannot be read: %2").arg(source.describe(), error.detail);
+        return false;
+    }
+    if (!copied(*journal, DatabaseLocation::File(file), message))
+        return false;
+    message = QStringLiteral("wrote %1 to %2").arg(source.describe(), file);
+    return true;
+}
