@@ -1,10 +1,12 @@
 #include "CourseRegistration.h"
 
+#include "core/DatabaseLocation.h"
 #include "core/Registry.h"
 #include "core/Screen.h"
 #include "core/SettingsStore.h"
 #include "core/db/Database.h"
 #include "core/db/Recordset.h"
+#include "course/CourseSchema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,10 +44,40 @@ bool readCourseRow(const QString& database, QString& courseId, QString& name, QS
     return true;
 }
 
+// The course database copied onto the centre's server, replacing what was there.
+bool putOnCentre(const QString& database, QString& message)
+{
+    const DatabaseLocation target = DatabaseLocation::Of(database);
+    EngineError error;
+    std::unique_ptr<Database> source = Database::open(database, true, error);
+    std::unique_ptr<Database> copy;
+    if (source && target.remove(error))
+        copy = target.create(error);
+    if (!copy || !CourseSchemaCopy(*source, *copy, error)) {
+        message = QStringLiteral("could not put %1 on the training centre's server: %2").arg(database, error.detail);
+        copy.reset();
+        EngineError ignored;
+        target.remove(ignored);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
-bool RegisterCourse(const QString& courseDir, const QString& key, bool onlyIfNew, QString& message)
+bool RegisterCourse(const QString& courseDir, const QString& key, bool onlyIfNew, QString& message, bool onCentre)
 {
+    const CentreSetting centre = CentreServer();
+    if (onCentre && centre.connection.isEmpty()) {
+        message = centre.refusal.isEmpty() ? QStringLiteral("no training centre is named (CORVANTIS_CENTRE, or the Centre setting)")
+                                           : centre.refusal;
+        return false;
+    }
+    if (!onCentre && !centre.connection.isEmpty()) {
+        message = QStringLiteral("this seat belongs to a training centre: register courses there with --centre");
+        return false;
+    }
+    const QString store = onCentre ? QStringLiteral("the training centre's server") : SettingsStore::location();
     ConsoleScreen console;
     UtilsSetScreen(&console);
     const QString dir = QDir::cleanPath(QFileInfo(courseDir).absoluteFilePath());
@@ -62,9 +94,13 @@ bool RegisterCourse(const QString& courseDir, const QString& key, bool onlyIfNew
         Registry registry;
         bool done = registry.SetCourseID(entry);
         if (done && onlyIfNew) {
-            message = QStringLiteral("%1 is already registered in %2").arg(entry, SettingsStore::location());
+            message = QStringLiteral("%1 is already registered in %2").arg(entry, store);
             UtilsSetScreen(nullptr);
             return true;
+        }
+        if (onCentre && !putOnCentre(QDir(dir).filePath(QStringLiteral("Course.mdb")), message)) {
+            UtilsSetScreen(nullptr);
+            return false;
         }
         if (done) {
             registry.SetCourseName(name);
@@ -74,8 +110,8 @@ bool RegisterCourse(const QString& courseDir, const QString& key, bool onlyIfNew
         } else {
             done = registry.AddCourse(entry, name, dir, labs, answers);
         }
-        message = done ? QStringLiteral("registered %1 (%2) at %3 in %4").arg(entry, name, dir, SettingsStore::location())
-                       : QStringLiteral("could not register %1 in %2").arg(entry, SettingsStore::location());
+        message = done ? QStringLiteral("registered %1 (%2) at %3 in %4").arg(entry, name, dir, store)
+                       : QStringLiteral("could not register %1 in %2").arg(entry, store);
         UtilsSetScreen(nullptr);
         return done;
     }

@@ -7,4 +7,9 @@
 // which defaults to the course's own CourseID. Registering again updates the entry,
 // unless `onlyIfNew`: then an existing entry (and what the user changed in it) stays.
 // `message` says what was done, or why nothing was.
-bool RegisterCourse(const QString& courseDir, const QString& key, bool onlyIfNew, QString& message);
+//
+// `onCentre`: on the training centre's server instead (CORVANTIS_CENTRE or the seat's
+// Centre setting): the course database is put there, once, for every seat, and the
+// registration joins the centre's. The lab files and answers stay in `courseDir`, which
+// every seat must reach by the same path.
+bool RegisterCourse(const QString& courseDir, const QString& key, bool onlyIfNew, QString& message, bool onCentre = false);

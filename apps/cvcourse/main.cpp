@@ -8,6 +8,8 @@
 #include "CourseTry.h"
 #include "CourseWriter.h"
 
+#include "core/DatabaseLocation.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -21,7 +23,7 @@ int usage()
 {
     std::fputs("usage: cvcourse check DIR [--allow-unchecked]\n"
                "       cvcourse build DIR OUT [--allow-unchecked]\n"
-               "       cvcourse register OUT [--key KEY] [--if-new]\n"
+               "       cvcourse register OUT [--key KEY] [--if-new] [--centre [CONNECTION]]\n"
                "       cvcourse try DIR TASK      (TASK: a task's ID or folder)\n"
                "DIR holds course.yaml with labs/, answers/ and help/ beside it (see courses/README.md);\n"
                "OUT is the course directory the workshop reads.\n",
@@ -105,16 +107,29 @@ int main(int argc, char** argv)
     if (command == QLatin1String("register") && args.size() >= 2) {
         QString key;
         bool onlyIfNew = false;
+        bool onCentre = false;
         for (int i = 2; i < args.size(); ++i) {
             if (args[i] == QLatin1String("--key") && i + 1 < args.size())
                 key = args[++i];
             else if (args[i] == QLatin1String("--if-new"))
                 onlyIfNew = true;
+            else if (args[i] == QLatin1String("--centre")) {
+                onCentre = true;
+                // The centre named here rather than by the seat's setting.
+                if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"))) {
+                    const QString refusal = CentreConnectionRefusal(args[++i]);
+                    if (!refusal.isEmpty()) {
+                        std::fprintf(stderr, "%s\n", qPrintable(refusal));
+                        return 2;
+                    }
+                    qputenv("CORVANTIS_CENTRE", args[i].toUtf8());
+                }
+            }
             else
                 return usage();
         }
         QString message;
-        const bool registered = RegisterCourse(args[1], key, onlyIfNew, message);
+        const bool registered = RegisterCourse(args[1], key, onlyIfNew, message, onCentre);
         std::fprintf(registered ? stdout : stderr, "%s\n", qPrintable(message));
         return registered ? 0 : 1;
     }

@@ -1,6 +1,7 @@
 #include "core/CourseInfo.h"
 
 #include "core/DBUtils.h"
+#include "core/DatabaseLocation.h"
 #include "core/Globals.h"
 #include "core/Paths.h"
 #include "core/Screen.h"
@@ -29,6 +30,10 @@ bool StartupReadCourseInfo(const QString& dir, QString& courseId, QString& name)
     std::optional<QTemporaryDir> copyDir;
     std::unique_ptr<Database> db;
     if (!DBOpenDatabase(path, db, true)) {
+        if (DatabaseLocation::Of(path).kind() != DatabaseLocation::Kind::File) {
+            UtilsMessage(QStringLiteral("Error opening course database: ") + Globals().lineBreak + path);
+            return false;
+        }
         copyDir.emplace(QDir::tempPath() + QStringLiteral("/corvantis-course-XXXXXX"));
         const QString copy = copyDir->isValid() ? copyDir->filePath(kCourseDatabase) : QString();
         if (copy.isEmpty() || !QFile::copy(path, copy) || !DBOpenDatabase(copy, db, true)) {

@@ -1,5 +1,8 @@
 #include "core/DBUtils.h"
 
+#include "core/DatabaseLocation.h"
+#include "core/Screen.h"
+
 #include "core/ErrorLog.h"
 #include "core/ErrorTexts.h"
 
@@ -92,10 +95,14 @@ QString shortDate(const QDate& day)
 
 bool DBOpenDatabase(const QString& path, std::unique_ptr<Database>& db, bool readOnly)
 {
+    const DatabaseLocation location = DatabaseLocation::Of(path);
     EngineError error;
-    db = Database::open(path, readOnly, error);
+    db = location.open(readOnly, error);
     if (!db) {
-        UtilsReportError(error.number);
+        // A refused centre setting is the administrator's to fix: the seat says so.
+        if (location.kind() == DatabaseLocation::Kind::Refused)
+            UtilsMessage(location.refusal());
+        UtilsReportError(error.number, location.onServer() ? location.describe() : QString());
         return false;
     }
     return true;

@@ -11,6 +11,8 @@
 // reports its failure and returns the neutral value, so loaders can read a row field by
 // field without guarding every access.
 
+// `path` names the database as a file; where it lives (that file, or a schema on the
+// training centre's server) is DatabaseLocation's to decide.
 bool DBOpenDatabase(const QString& path, std::unique_ptr<Database>& db, bool readOnly = false);
 // A table name or a SELECT statement; with an index name, the cursor is ordered by it.
 bool DBOpenRecordset(Database* db, const QString& source, std::unique_ptr<Recordset>& rs,

@@ -1,5 +1,7 @@
 #include "core/Registry.h"
 
+#include "core/CentreRoster.h"
+#include "core/DatabaseLocation.h"
 #include "core/CourseInfo.h"
 #include "core/Dialogs.h"
 #include "core/ErrorLog.h"
@@ -72,6 +74,8 @@ struct Registry::State {
     QString studentId;
     // Made with the Registry, so the store's location is read afresh for each one.
     SettingsStore store;
+    // With a training centre: its course registrations and rosters, on its server.
+    std::unique_ptr<CentreRoster> centre;
 
     bool keyOpen = false;
     int openKind = REG_NONE;
@@ -101,6 +105,21 @@ struct Registry::State {
     QString getPath(int kind, const QString& valueName, const QString& defaultPath, const QString& marker,
                     const QString& description, bool verify);
     bool deleteSubkey(int kind, const QString& name);
+    // The value lives on the centre's server rather than in this seat's store.
+    bool onCentre(int kind, const QString& name) const
+    {
+        return centre && ((kind == REG_COURSE && CentreRoster::IsCourseValue(name)) || kind == REG_STUDENT);
+    }
+    // An operation of the centre's roster, reported as the store's would be.
+    bool centreResult(const char* operation, int result, bool notFoundIsQuiet = true)
+    {
+        lastResult = result;
+        if (result == SettingsStore::Success)
+            return true;
+        if (!(notFoundIsQuiet && result == SettingsStore::NotFound))
+            reportResult(operation, result);
+        return false;
+    }
 };
 
 // The IDs a key of `kind` depends on: an open key is reused only for the same ones.
@@ -195,6 +214,10 @@ bool Registry::State::createWithValues(int kind, const QList<std::pair<QString, 
     QString path;
     if (!pathOf(kind, path) || kind == REG_NONE)
         return false;
+    if (centre && kind == REG_COURSE)
+        return centreResult("RegCreateKeyEx", centre->addCourse(courseId, values, created), false);
+    if (centre && kind == REG_STUDENT)
+        return centreResult("RegCreateKeyEx", centre->addStudent(courseId, studentId, values, created), false);
     QList<std::pair<QString, QByteArray>> stored;
     for (const auto& [name, text] : values)
         stored.append({name, storedText(text)});
@@ -211,6 +234,13 @@ bool Registry::State::createWithValues(int kind, const QList<std::pair<QString, 
 // False when the value could not be read: missing (silently) or a reported failure.
 bool Registry::State::getValue(int kind, const QString& name, QString& value)
 {
+    if (onCentre(kind, name)) {
+        QString path;
+        if (!pathOf(kind, path))
+            return false;
+        return centreResult("RegQueryValue", kind == REG_COURSE ? centre->courseValue(courseId, name, value)
+                                                                : centre->studentValue(courseId, studentId, name, value));
+    }
     bool created = false;
     if (!openKey(kind, false, created))
         return false;
@@ -234,6 +264,14 @@ QString Registry::State::getValue(int kind, const QString& name, const QString& 
 
 bool Registry::State::setValue(int kind, const QString& name, const QString& text)
 {
+    if (onCentre(kind, name)) {
+        QString path;
+        if (!pathOf(kind, path))
+            return false;
+        return centreResult("RegSetValueEx", kind == REG_COURSE ? centre->setCourseValue(courseId, name, text)
+                                                                : centre->setStudentValue(courseId, studentId, name, text),
+                            false);
+    }
     bool created = false;
     if (!openKey(kind, true, created))
         return false;
@@ -247,6 +285,16 @@ bool Registry::State::setValue(int kind, const QString& name, const QString& tex
 
 QString Registry::State::enumKey(int kind, int number)
 {
+    if (centre && (kind == REG_ROOT || kind == REG_STUDENTS)) {
+        QString path;
+        if (!pathOf(kind, path))
+            return QString();
+        QString name;
+        const int result = kind == REG_ROOT ? centre->courseAt(number - 1, name) : centre->studentAt(courseId, number - 1, name);
+        if (result == SettingsStore::NoMoreItems)
+            return QString();
+        return centreResult("RegEnumKey", result, false) ? name : QString();
+    }
     bool created = false;
     if (!openKey(kind, false, created))
         return QString();
@@ -263,6 +311,13 @@ QString Registry::State::enumKey(int kind, int number)
 
 bool Registry::State::deleteSubkey(int kind, const QString& name)
 {
+    if (centre && (kind == REG_ROOT || kind == REG_STUDENTS)) {
+        QString path;
+        if (!pathOf(kind, path))
+            return false;
+        return centreResult("RegDeleteKey",
+                            kind == REG_ROOT ? centre->deleteCourse(name) : centre->deleteStudent(courseId, name), false);
+    }
     bool created = false;
     if (!openKey(kind, false, created))
         return false;
@@ -283,12 +338,18 @@ QString Registry::State::getPath(int kind, const QString& valueName, const QStri
                                  const QString& marker, const QString& description, bool verify)
 {
     bool created = false;
-    if (!openKey(kind, true, created))
-        return QString();
-
     QString path;
     bool mustStore = false;
-    if (created) {
+    if (onCentre(kind, valueName)) {
+        if (!getValue(kind, valueName, path)) {
+            if (lastResult != SettingsStore::NotFound)
+                return QString();
+            path = defaultPath;
+            mustStore = true;
+        }
+    } else if (!openKey(kind, true, created)) {
+        return QString();
+    } else if (created) {
         path = defaultPath;
         mustStore = true;
     } else {
@@ -316,7 +377,7 @@ QString Registry::State::getPath(int kind, const QString& valueName, const QStri
 
     const QString& lineBreak = Globals().lineBreak;
     for (;;) {
-        if (UtilsFileExists(UtilsFindFile(path, marker)))
+        if (UtilsDatabaseExists(UtilsFindFile(path, marker)))
             return storeAndReturn();
         if (mustStore) {
             const QString question = QStringLiteral("File not found: ") + UtilsJoinPath(path, marker) + QLatin1Char('.')
@@ -352,6 +413,9 @@ QString Registry::State::getPath(int kind, const QString& valueName, const QStri
 
 Registry::Registry() : m(std::make_unique<State>())
 {
+    const CentreSetting centre = CentreServer();
+    if (!centre.connection.isEmpty())
+        m->centre = std::make_unique<CentreRoster>(centre.connection);
     const ProgramGlobals& g = Globals();
     m->courseId = g.loadedCourseId.isEmpty() ? g.commandLineCourseKey : g.loadedCourseId;
     m->studentId = g.loggedInStudentId;
@@ -570,7 +634,8 @@ bool Registry::SetCourseID(const QString& courseId)
 {
     LetCourseID(courseId);
     bool created = false;
-    if (m->openKey(REG_COURSE, false, created))
+    if (m->centre ? !courseId.isEmpty() && m->centreResult("RegOpenKeyEx", m->centre->courseExists(courseId))
+                  : m->openKey(REG_COURSE, false, created))
         return true;
     LetCourseID(QString());
     return false;
@@ -580,7 +645,9 @@ bool Registry::SetStudentID(const QString& studentId)
 {
     LetStudentID(studentId);
     bool created = false;
-    if (m->openKey(REG_STUDENT, false, created))
+    if (m->centre ? !m->courseId.isEmpty() && !studentId.isEmpty()
+                        && m->centreResult("RegOpenKeyEx", m->centre->studentExists(m->courseId, studentId))
+                  : m->openKey(REG_STUDENT, false, created))
         return true;
     LetStudentID(QString());
     return false;

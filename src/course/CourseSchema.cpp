@@ -1,6 +1,7 @@
 #include "course/CourseSchema.h"
 
 #include "core/ErrorTexts.h"
+#include "core/db/Recordset.h"
 
 #include <algorithm>
 
@@ -256,6 +257,66 @@ bool CreateCourseSchema(Database& db, EngineError& error)
         return false;
     }
     if (!db.execute(CourseSchemaSql(), error))
+        return false;
+    if (!transaction.commit()) {
+        error = transaction.error();
+        return false;
+    }
+    return true;
+}
+
+bool CourseSchemaCopy(Database& from, Database& to, EngineError& error)
+{
+    Transaction transaction(to);
+    if (!transaction.active()) {
+        error = transaction.error();
+        return false;
+    }
+    if (!CreateCourseSchema(to, error))
+        return false;
+    for (const TableDef& table : CourseSchema()) {
+        const std::shared_ptr<const TableInfo> source = from.table(table.name, error);
+        if (!source) {
+            // A journal older than a table has none of its rows.
+            if (error.number == Err::NoSuchTable)
+                continue;
+            return false;
+        }
+        QStringList columns;
+        QStringList places;
+        for (const ColumnDef& column : table.columns) {
+            if (source->indexOf(column.name) < 0)
+                continue;
+            columns.append(Database::quoteIdentifier(column.name));
+            places.append(QStringLiteral("?%1").arg(places.size() + 1));
+        }
+        const QString list = columns.join(QStringLiteral(", "));
+        std::unique_ptr<Recordset> rows = from.openRecordset(
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(list, Database::quoteIdentifier(table.name)), error);
+        if (!rows)
+            return false;
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(Database::quoteIdentifier(table.name), list, places.join(QStringLiteral(", ")));
+        const QStringList names = rows->fieldNames();
+        for (; !rows->eof(); rows->moveNext()) {
+            QVariantList values;
+            for (const QString& name : names) {
+                QVariant value;
+                if (!rows->value(name, value)) {
+                    error = rows->lastError();
+                    return false;
+                }
+                values.append(value);
+            }
+            if (!to.execute(insert, error, values))
+                return false;
+        }
+        if (rows->lastError().failed()) {
+            error = rows->lastError();
+            return false;
+        }
+    }
+    if (!to.advanceCounters(error))
         return false;
     if (!transaction.commit()) {
         error = transaction.error();

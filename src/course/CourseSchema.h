@@ -47,3 +47,8 @@ QString CourseSchemaSql();
 bool CourseSchemaAddMissingTables(Database& db, EngineError& error);
 // Creates every table and index in an empty database.
 bool CreateCourseSchema(Database& db, EngineError& error);
+// Fills the empty database `to` with the schema's tables and every row of them in
+// `from`, on whichever engines the two are: a course or journal moved between a file
+// and a centre's server. Rows keep their order and numbers, and counters go on after
+// them. One transaction: a failure leaves `to` empty.
+bool CourseSchemaCopy(Database& from, Database& to, EngineError& error);

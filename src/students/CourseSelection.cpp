@@ -1,5 +1,6 @@
 #include "students/CourseSelection.h"
 
+#include "core/DatabaseLocation.h"
 #include "core/CourseInfo.h"
 #include "core/Dialogs.h"
 #include "core/Globals.h"
@@ -48,7 +49,7 @@ bool OpenCourseLocate(const QString& startDir, QString& courseKey, QString& cour
         if (!DialogsLocate(dir, kCourseDatabase, QStringLiteral("a course database")))
             return false;
         const QString database = UtilsFindFile(dir, kCourseDatabase);
-        if (!UtilsFileExists(database)) {
+        if (!UtilsDatabaseExists(database)) {
             UtilsMessage(QStringLiteral("A Corvantis Workshop course was not found in the specified directory: ")
                          + Globals().lineBreak + dir);
             continue;
@@ -103,7 +104,7 @@ CourseChoice OpenCourseOK(int number, QString& courseKey, QString& courseDir, QS
     for (;;) {
         QString question;
         if (UtilsIsDirectory(dir)) {
-            if (UtilsFileExists(UtilsFindFile(dir, kCourseDatabase))) {
+            if (UtilsDatabaseExists(UtilsFindFile(dir, kCourseDatabase))) {
                 choose = true;
                 break;
             }

@@ -1,5 +1,6 @@
 #include "students/JournalLock.h"
 
+#include "core/DatabaseLocation.h"
 #include "core/Globals.h"
 #include "core/Paths.h"
 #include "core/Screen.h"
@@ -42,10 +43,10 @@ std::map<LockFileId, HeldLock>& heldLocks()
 QString journalOwner(const QString& studentDir, const QString& fallback)
 {
     const QString journal = UtilsFindFile(studentDir, QStringLiteral("Journal.mdb"));
-    if (!UtilsFileExists(journal))
+    if (!UtilsDatabaseExists(journal))
         return fallback;
     EngineError error;
-    const std::unique_ptr<Database> db = Database::open(journal, true, error);
+    const std::unique_ptr<Database> db = DatabaseLocation::Of(journal).open(true, error);
     if (!db)
         return fallback;
     const std::unique_ptr<Recordset> rs = db->openRecordset(QStringLiteral("SELECT StudentID FROM Student"), error);

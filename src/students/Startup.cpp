@@ -1,5 +1,6 @@
 #include "students/Startup.h"
 
+#include "core/DatabaseLocation.h"
 #include "core/Clock.h"
 #include "core/Dialogs.h"
 #include "core/ErrorLog.h"
@@ -63,7 +64,7 @@ bool chooseCourse(QString& key, QString& dir, QString& name)
         Globals().currentCourseName = name;
         if (!UtilsIsDirectory(dir))
             UtilsMessage(QStringLiteral("Not a valid path: ") + dir);
-        else if (!UtilsFileExists(UtilsFindFile(dir, kCourseDatabase)))
+        else if (!UtilsDatabaseExists(UtilsFindFile(dir, kCourseDatabase)))
             UtilsMessage(QStringLiteral("Course not found in specified directory: ") + dir);
         else
             return true;
@@ -311,7 +312,7 @@ bool StartupFindFile(const QString& file, QString& dir, int flags)
     bool fromElsewhere = false;
     bool registryTried = false;
     for (;;) {
-        if (!at.isEmpty() && UtilsFileExists(UtilsFindFile(at, file))) {
+        if (!at.isEmpty() && UtilsDatabaseExists(UtilsFindFile(at, file))) {
             if (fromElsewhere) {
                 dir = at;
                 if (flags & FIND_REGISTRY)

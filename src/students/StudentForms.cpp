@@ -1,5 +1,6 @@
 #include "students/StudentForms.h"
 
+#include "core/DatabaseLocation.h"
 #include "core/Globals.h"
 #include "core/Paths.h"
 #include "core/Registry.h"
@@ -113,7 +114,7 @@ bool NewStudentOK(StudentFields& fields, bool& overwrite, QString& madeFrom, Stu
         if (registry.SetStudentID(id)) {
             focus = StudentFields::StudentID;
             const QString rosterName = registry.StudentName();
-            const bool hasJournal = UtilsFileExists(UtilsFindFile(registry.StudentPath(), kJournal));
+            const bool hasJournal = UtilsDatabaseExists(UtilsFindFile(registry.StudentPath(), kJournal));
             if (hasJournal && rosterName.compare(fields.fullName, Qt::CaseInsensitive) != 0) {
                 UtilsMessage(rosterName + QStringLiteral(" is already using the student ID: ") + id
                              + QStringLiteral("  Please choose another ID."));
@@ -139,7 +140,7 @@ bool NewStudentOK(StudentFields& fields, bool& overwrite, QString& madeFrom, Stu
         if (!missing.isEmpty())
             QFile::remove(UtilsJoinPath(fields.directory, JournalLock::FileName()));
     }
-    if (UtilsFileExists(UtilsFindFile(fields.directory, kJournal))) {
+    if (UtilsDatabaseExists(UtilsFindFile(fields.directory, kJournal))) {
         const int answer = UtilsAsk(QStringLiteral("A student journal already exists in this directory.  Overwrite it?"),
                                     MsgBox::YesNoCancel | MsgBox::DefaultButton3);
         if (answer != MsgBox::Yes && answer != MsgBox::No)

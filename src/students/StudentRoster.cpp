@@ -1,5 +1,6 @@
 #include "students/StudentRoster.h"
 
+#include "core/DatabaseLocation.h"
 #include "core/DBUtils.h"
 #include "core/Clock.h"
 #include "core/Dialogs.h"
@@ -38,9 +39,8 @@ bool isLoggedIn(const QString& studentId)
 void takeBack(const QString& dir, const QString& madeFrom, bool journalCopied, bool lockHeld)
 {
     if (journalCopied) {
-        const QString journal = UtilsFindFile(dir, kJournal);
-        QFile::remove(journal);
-        QFile::remove(journal + QStringLiteral("-journal"));
+        EngineError ignored;
+        DatabaseLocation::Of(UtilsFindFile(dir, kJournal)).remove(ignored);
     }
     if (madeFrom.isEmpty())
         return;
@@ -63,13 +63,11 @@ void takeBack(const QString& dir, const QString& madeFrom, bool journalCopied, b
 bool copyCourseDatabase(const QString& journal)
 {
     const QString course = UtilsFindFile(Globals().courseDir, QStringLiteral("Course.mdb"));
-    if (QFileInfo::exists(journal) && !QFile::remove(journal))
-        return false;
-    QFile::remove(journal + QStringLiteral("-journal"));
-    if (!QFile::copy(course, journal))
-        return false;
-    QFile::setPermissions(journal, QFile::permissions(journal) | QFile::WriteOwner | QFile::ReadOwner);
-    return true;
+    EngineError error;
+    if (UtilsCopyDatabase(DatabaseLocation::Of(course), DatabaseLocation::Of(journal), error))
+        return true;
+    UtilsReportError(error.number, error.detail);
+    return false;
 }
 
 bool writeStudentRecord(const QString& journal, const QString& studentId, const QString& name,
@@ -212,7 +210,7 @@ bool StartupCreateStudent(QString& studentId, QString& name, QString& dir, QByte
 
     DialogsProgressStep(QStringLiteral("Creating Journal..."), 10);
     const QString journal = UtilsFindFile(dir, kJournal);
-    if (guest || overwrite || !UtilsFileExists(journal)) {
+    if (guest || overwrite || !UtilsDatabaseExists(journal)) {
         journalCopied = true;
         if (!copyCourseDatabase(journal)) {
             UtilsMessage(QStringLiteral("Unable to create file: ") + Globals().lineBreak + journal + Globals().lineBreak
@@ -289,7 +287,7 @@ bool RosterEdit(int number)
     // A student logged in to another workshop has the journal open there: it is not
     // written under that workshop. Held to the end of the edit.
     std::unique_ptr<JournalLock> lock;
-    const bool hasJournal = !dir.isEmpty() && UtilsFileExists(UtilsFindFile(dir, kJournal));
+    const bool hasJournal = !dir.isEmpty() && UtilsDatabaseExists(UtilsFindFile(dir, kJournal));
     if (!loggedIn && hasJournal && !(lock = JournalLock::TakeOrAsk(dir, studentId)))
         return false;
 
@@ -305,7 +303,7 @@ bool RosterEdit(int number)
             journal = Workshop().CurrentCourse->FileName;
         } else {
             journal = UtilsFindFile(studentDir, kJournal);
-            if (!UtilsFileExists(journal) || !DBOpenDatabase(journal, ownDb)) {
+            if (!UtilsDatabaseExists(journal) || !DBOpenDatabase(journal, ownDb)) {
                 UtilsMessage(QStringLiteral("Unable to open student journal: ") + journal);
                 return false;
             }
@@ -373,7 +371,7 @@ bool RosterDelete(int number)
     // workshop has open. Held to the end, so that no workshop logs the student in
     // while the files go; this workshop's own student shares it.
     std::unique_ptr<JournalLock> lock;
-    const bool hasJournal = !dir.isEmpty() && UtilsFileExists(UtilsFindFile(dir, kJournal));
+    const bool hasJournal = !dir.isEmpty() && UtilsDatabaseExists(UtilsFindFile(dir, kJournal));
     if (hasJournal && !(lock = JournalLock::TakeOrAsk(dir, studentId)))
         return false;
 

@@ -2,10 +2,16 @@
 
 #include "CourseChecker.h"
 #include "CourseReader.h"
+#include "CourseRegistration.h"
 #include "CourseWriter.h"
+#include "core/DBUtils.h"
+#include "core/DatabaseLocation.h"
+#include "core/Registry.h"
+#include "course/CourseSchema.h"
 #include "core/db/Database.h"
 #include "core/db/Recordset.h"
 #include "support/TempDir.h"
+#include "support/TestCentre.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +79,16 @@ QString describe(const CourseSource& c)
 
 // Reads the tables of a built course back into a course source.
 class ReadBack {
+    // A column as the schema spells it: a server gives every name in lower case.
+    static QString declaredName(const QString& name)
+    {
+        for (const TableDef& table : CourseSchema()) {
+            if (const ColumnDef* column = table.column(name))
+                return column->name;
+        }
+        return name;
+    }
+
 public:
     explicit ReadBack(const QString& outDir)
         : m_out(outDir)
@@ -80,6 +96,11 @@ public:
         EngineError error;
         m_db = Database::open(QDir(outDir).filePath(QStringLiteral("Course.mdb")), true, error);
         EXPECT_TRUE(m_db) << error.detail.toStdString();
+    }
+    // The course database wherever it was put.
+    explicit ReadBack(std::unique_ptr<Database> db)
+        : m_db(std::move(db))
+    {
     }
 
     QList<QVariantMap> rows(const QString& sql)
@@ -93,7 +114,7 @@ public:
             for (const QString& name : rs->fieldNames()) {
                 QVariant value;
                 rs->value(name, value);
-                row.insert(name, value);
+                row.insert(declaredName(name), value);
             }
             result.append(row);
         }
@@ -309,3 +330,36 @@ TEST_F(CourseRoundTrip, BuildingAgainReplacesTheEarlierBuildButNeverAnotherDirec
 }
 
 } // namespace
+
+// Registered on a centre, the course database is on the server for every seat, whole,
+// and the registration is the centre's; the lab files stay in the built directory.
+TEST_F(CourseRoundTrip, RegisteredOnTheCentreTheServerHoldsTheWholeCourse)
+{
+    ASSERT_TRUE(BuildCourse(course, source(), out(), diagnostics)) << diagnostics.value(0).text().toStdString();
+    QString message;
+    EXPECT_FALSE(RegisterCourse(out(), QString(), false, message, true));
+    EXPECT_TRUE(message.contains(QStringLiteral("no training centre is named"))) << message.toStdString();
+
+    TestCentre centre;
+    const QString database = QDir(out()).filePath(QStringLiteral("Course.mdb"));
+    centre.track(database);
+    EXPECT_FALSE(RegisterCourse(out(), QString(), false, message));
+    ASSERT_TRUE(RegisterCourse(out(), QString(), false, message, true)) << message.toStdString();
+    std::unique_ptr<Database> onServer;
+    ASSERT_TRUE(DBOpenDatabase(database, onServer, true));
+    ASSERT_TRUE(onServer->onServer());
+    EXPECT_EQ(describe(ReadBack(std::move(onServer)).course()).toStdString(), describe(course).toStdString());
+    {
+        Registry registry;
+        ASSERT_TRUE(registry.SetCourseID(course.courseId));
+        EXPECT_EQ(registry.CourseName(), course.name);
+        EXPECT_EQ(registry.CoursePath(), QDir::cleanPath(out()));
+    }
+    // Registering again puts the course there afresh, or leaves it when asked to.
+    EXPECT_TRUE(RegisterCourse(out(), QString(), true, message, true));
+    EXPECT_TRUE(message.contains(QStringLiteral("already registered"))) << message.toStdString();
+    ASSERT_TRUE(RegisterCourse(out(), QString(), false, message, true)) << message.toStdString();
+    ASSERT_TRUE(DBOpenDatabase(database, onServer, true));
+    EXPECT_EQ(describe(ReadBack(std::move(onServer)).course()).toStdString(), describe(course).toStdString());
+    EXPECT_TRUE(Registry().DelCourse(course.courseId));
+}

@@ -90,6 +90,38 @@ std::unique_ptr<Database> Database::createOnServer(const QString& connection, co
     return made(openServerEngine(connection, schema, true, false, error), true);
 }
 
+bool Database::advanceCounters(EngineError& error)
+{
+    return m_engine->advanceCounters(error);
+}
+
+QStringList Database::tableNames(EngineError& error)
+{
+    error = {};
+    QStringList names;
+    std::unique_ptr<Recordset> rs = openRecordset(m_onServer ? QStringLiteral("SELECT table_name AS Name FROM information_schema.tables "
+                                                                              "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE' ORDER BY table_name")
+                                                             : QStringLiteral("SELECT name AS Name FROM sqlite_master WHERE type = 'table' "
+                                                                              "AND name NOT LIKE 'sqlite%' ORDER BY name"),
+                                                  error);
+    for (; rs && !rs->eof(); rs->moveNext()) {
+        QVariant name;
+        if (rs->value(QStringLiteral("Name"), name))
+            names.append(name.toString());
+    }
+    return names;
+}
+
+bool Database::copyOnServer(const QString& connection, const QString& from, const QString& to, EngineError& error)
+{
+    return copyServerSchema(connection, from, to, error);
+}
+
+bool Database::dropOnServer(const QString& connection, const QString& schema, EngineError& error)
+{
+    return dropServerSchema(connection, schema, error);
+}
+
 QString Database::quoteIdentifier(const QString& name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');

@@ -52,6 +52,12 @@ public:
     static std::unique_ptr<Database> openOnServer(const QString& connection, const QString& schema, bool readOnly,
                                                   EngineError& error);
     static std::unique_ptr<Database> createOnServer(const QString& connection, const QString& schema, EngineError& error);
+    // Makes schema `to` a copy of schema `from` on one server, in one transaction: its
+    // tables with their rows, keys and indexes, and row counters that go on after the
+    // rows copied. Whatever `to` held before is replaced.
+    static bool copyOnServer(const QString& connection, const QString& from, const QString& to, EngineError& error);
+    // Removes the schema with everything in it; true when there was none.
+    static bool dropOnServer(const QString& connection, const QString& schema, EngineError& error);
 
     // A table name gives an updatable cursor in the order of its current index; a
     // SELECT statement gives a read-only cursor over its result in ORDER BY order.
@@ -69,6 +75,12 @@ public:
     // Counts the outermost transactions begun: a cursor tells by it that rows it read
     // ahead were read in the transaction still running.
     quint64 transactionSerial() const { return m_transactionSerial; }
+
+    // Counters that number new rows go on after the highest number stored: for rows
+    // copied in with their numbers.
+    bool advanceCounters(EngineError& error);
+    // The tables, by name as the engine keeps them.
+    QStringList tableNames(EngineError& error);
 
     // The columns and indexes of a table, read once and cached; nullptr when there is
     // no such table.

@@ -34,6 +34,13 @@ public:
     // rows ahead even outside a transaction, since each row alone would cost a round trip.
     virtual bool remote() const { return false; }
     virtual QString describeLocation() const = 0;
+    // Counters that number new rows go on after the highest number stored, rows written
+    // with their numbers included (a file's engine does so by itself).
+    virtual bool advanceCounters(EngineError& error)
+    {
+        error = {};
+        return true;
+    }
 };
 
 // Requests this process has sent to a server and waited for the answers of, so far: on a
@@ -45,3 +52,6 @@ std::unique_ptr<Engine> openFileEngine(const QString& path, bool create, bool re
 // Connects to a server (PostgreSQL) and works in one schema of its database.
 std::unique_ptr<Engine> openServerEngine(const QString& connection, const QString& schema, bool create, bool readOnly,
                                          EngineError& error);
+// Schemas as wholes on a server (see Database::copyOnServer, dropOnServer).
+bool copyServerSchema(const QString& connection, const QString& from, const QString& to, EngineError& error);
+bool dropServerSchema(const QString& connection, const QString& schema, EngineError& error);

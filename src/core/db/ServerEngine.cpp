@@ -284,6 +284,33 @@ public:
     bool readOnly() const override { return m_readOnly; }
     bool rowidIsColumn() const override { return true; }
     bool remote() const override { return true; }
+    bool advanceCounters(EngineError& error) override
+    {
+        error = {};
+        PGresult* counters = query("SELECT quote_ident(c.relname), quote_ident(a.attname), a.attname, "
+                                   "quote_ident(n.nspname) || '.' || quote_ident(c.relname) "
+                                   "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                                   "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   "JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                                   "WHERE n.nspname = current_schema() AND c.relkind = 'r' AND NOT a.attisdropped "
+                                   "AND pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%'",
+                                   {});
+        bool ok = PQresultStatus(counters) == PGRES_TUPLES_OK;
+        if (!ok)
+            error = errorOf(m_conn, counters);
+        for (int r = 0; ok && r < PQntuples(counters); ++r) {
+            // Names as the server quoted them; the values bound.
+            const QByteArray sql = QByteArray("SELECT setval(pg_get_serial_sequence($1, $2), coalesce(max(") + PQgetvalue(counters, r, 1)
+                                   + "), 0) + 1, false) FROM " + PQgetvalue(counters, r, 0);
+            PGresult* set = query(sql.constData(), {QByteArray(PQgetvalue(counters, r, 3)), QByteArray(PQgetvalue(counters, r, 2))});
+            ok = PQresultStatus(set) == PGRES_TUPLES_OK;
+            if (!ok)
+                error = errorOf(m_conn, set);
+            PQclear(set);
+        }
+        PQclear(counters);
+        return ok;
+    }
     QString describeLocation() const override { return m_location; }
 
 private:
@@ -571,4 +598,196 @@ std::unique_ptr<Engine> openServerEngine(const QString& connection, const QStrin
         return nullptr;
     }
     return engine;
+}
+
+namespace {
+
+// A connection for work on whole schemas: statements with bound values, identifiers
+// quoted by libpq, and the first failure kept.
+class SchemaWork {
+public:
+    explicit SchemaWork(const QString& connection)
+    {
+        m_conn = PQconnectdb(connection.toUtf8().constData());
+        if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+            m_error = {Err::CannotOpenFile, m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : connection};
+            return;
+        }
+        PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+        PQsetClientEncoding(m_conn, "UTF8");
+    }
+    ~SchemaWork() { PQfinish(m_conn); }
+    SchemaWork(const SchemaWork&) = delete;
+    SchemaWork& operator=(const SchemaWork&) = delete;
+
+    bool ok() const { return !m_error.failed(); }
+    const EngineError& error() const { return m_error; }
+    QByteArray quoted(const QString& name) const { return quotedIdentifier(m_conn, name); }
+
+    // Rows of a query, each a list of texts (Null as an empty text); empty on failure.
+    QVector<QVector<QByteArray>> rows(const char* sql, const QVector<QByteArray>& values = {})
+    {
+        QVector<QVector<QByteArray>> out;
+        if (!ok())
+            return out;
+        PGresult* result = run(sql, values);
+        if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+            m_error = errorOf(m_conn, result);
+        } else {
+            for (int r = 0; r < PQntuples(result); ++r) {
+                QVector<QByteArray> row;
+                for (int c = 0; c < PQnfields(result); ++c)
+                    row.append(QByteArray(PQgetvalue(result, r, c), PQgetlength(result, r, c)));
+                out.append(row);
+            }
+        }
+        PQclear(result);
+        return out;
+    }
+
+    bool command(const QByteArray& sql, const QVector<QByteArray>& values = {})
+    {
+        if (!ok())
+            return false;
+        PGresult* result = run(sql.constData(), values);
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            m_error = errorOf(m_conn, result);
+        PQclear(result);
+        return ok();
+    }
+
+    // Ends the transaction begun: committed when everything went, else rolled back.
+    bool finish()
+    {
+        if (ok())
+            return command("COMMIT");
+        PGresult* result = PQexec(m_conn, "ROLLBACK");
+        PQclear(result);
+        return false;
+    }
+
+private:
+    PGresult* run(const char* sql, const QVector<QByteArray>& values)
+    {
+        if (values.isEmpty())
+            return PQexec(m_conn, sql); // statements without values may come several at a time
+        QVector<const char*> pointers;
+        for (const QByteArray& v : values)
+            pointers.append(v.constData());
+        return PQexecParams(m_conn, sql, int(values.size()), nullptr, pointers.constData(), nullptr, nullptr, 0);
+    }
+
+    PGconn* m_conn = nullptr;
+    EngineError m_error;
+};
+
+} // namespace
+
+bool copyServerSchema(const QString& connection, const QString& from, const QString& to, EngineError& error)
+{
+    SchemaWork work(connection);
+    const QByteArray source = work.quoted(from);
+    const QByteArray target = work.quoted(to);
+    const QByteArray fromName = from.toLower().toUtf8();
+    work.command("BEGIN");
+    if (work.rows("SELECT 1 FROM pg_namespace WHERE nspname = $1", {fromName}).isEmpty() && work.ok()) {
+        error = {Err::CannotFindFile, from};
+        work.finish();
+        return false;
+    }
+    // Types are read as the source schema names them ("cv_flag", not "course.cv_flag"),
+    // so that the copy's columns stand on the copy's own domains.
+    work.command("SET LOCAL search_path TO " + source);
+    const auto tables = work.rows("SELECT c.oid, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                  "WHERE n.nspname = $1 AND c.relkind = 'r' ORDER BY c.oid",
+                                  {fromName});
+    struct Table {
+        QByteArray name;
+        QByteArray create;
+        QByteArray columns;
+        QVector<QByteArray> counters;
+        QVector<QByteArray> indexes;
+    };
+    QVector<Table> copies;
+    for (const auto& row : tables) {
+        Table table;
+        table.name = work.quoted(QString::fromUtf8(row[1]));
+        QByteArrayList definitions;
+        QByteArrayList names;
+        const auto columns = work.rows("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                                       "coalesce(pg_get_expr(d.adbin, d.adrelid), '') FROM pg_attribute a "
+                                       "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                                       "WHERE a.attrelid = $1 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+                                       {row[0]});
+        for (const auto& column : columns) {
+            const QByteArray name = work.quoted(QString::fromUtf8(column[0]));
+            QByteArray type = column[1];
+            QByteArray rest;
+            // A counter's default names the source's sequence: the copy gets its own.
+            if (column[3].startsWith("nextval(")) {
+                type = type == "integer" ? "serial" : "bigserial";
+                table.counters.append(column[0]);
+            } else if (!column[3].isEmpty()) {
+                rest += " DEFAULT " + column[3];
+            }
+            if (column[2] == "t")
+                rest += " NOT NULL";
+            definitions.append(name + ' ' + type + rest);
+            names.append(name);
+        }
+        const auto constraints = work.rows("SELECT pg_get_constraintdef(oid) FROM pg_constraint "
+                                           "WHERE conrelid = $1 AND contype IN ('p', 'u', 'c') ORDER BY oid",
+                                           {row[0]});
+        for (const auto& constraint : constraints)
+            definitions.append(constraint[0]);
+        table.create = "CREATE TABLE " + table.name + " (" + definitions.join(", ") + ")";
+        table.columns = names.join(", ");
+        const auto indexes = work.rows("SELECT pg_get_indexdef(i.indexrelid), quote_ident(n.nspname) || '.' || quote_ident(c.relname) "
+                                       "FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
+                                       "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                       "WHERE i.indrelid = $1 AND NOT EXISTS "
+                                       "(SELECT 1 FROM pg_constraint k WHERE k.conindid = i.indexrelid) ORDER BY i.indexrelid",
+                                       {row[0]});
+        for (const auto& index : indexes) {
+            // The definition names the source's table, qualified or not.
+            QByteArray definition = index[0];
+            const QByteArray qualified = " ON " + index[1] + ' ';
+            const QByteArray plain = " ON " + table.name + ' ';
+            const qsizetype at = definition.indexOf(qualified);
+            if (at >= 0)
+                definition.replace(at, qualified.size(), plain);
+            table.indexes.append(definition);
+        }
+        copies.append(table);
+    }
+    work.command("DROP SCHEMA IF EXISTS " + target + " CASCADE");
+    work.command("CREATE SCHEMA " + target);
+    work.command("SET LOCAL search_path TO " + target);
+    work.command(SqlDialect::serverDomainsSql().toUtf8());
+    for (const Table& table : copies) {
+        work.command(table.create);
+        work.command("INSERT INTO " + table.name + " (" + table.columns + ") SELECT " + table.columns + " FROM " + source + '.'
+                     + table.name);
+        // Rows copied with their numbers leave the counter where it started.
+        for (const QByteArray& counter : table.counters)
+            work.command("SELECT setval(pg_get_serial_sequence($1, $2), coalesce(max(" + work.quoted(QString::fromUtf8(counter))
+                             + "), 0) + 1, false) FROM " + table.name,
+                         {target + '.' + table.name, counter});
+        for (const QByteArray& index : table.indexes)
+            work.command(index);
+    }
+    const bool copied = work.finish();
+    if (!copied)
+        error = work.error();
+    return copied;
+}
+
+bool dropServerSchema(const QString& connection, const QString& schema, EngineError& error)
+{
+    SchemaWork work(connection);
+    work.command("DROP SCHEMA IF EXISTS " + work.quoted(schema) + " CASCADE");
+    if (!work.ok())
+        error = work.error();
+    return work.ok();
 }

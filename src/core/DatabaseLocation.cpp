@@ -1,0 +1,255 @@
+#include "core/DatabaseLocation.h"
+
+#include "core/ErrorTexts.h"
+#include "core/SettingsStore.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <libpq-fe.h>
+
+namespace {
+
+const QString kTutorKey = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\ZKM\\Corvantis\\Tutor 1.0");
+const QString kCentreValue = QStringLiteral("Centre");
+constexpr int kValueBuffer = 1024;
+
+// The files that live on the centre's server, and the prefix of their schemas.
+QString serverPrefixOf(const QString& fileName)
+{
+    if (fileName.compare(QLatin1String("Journal.mdb"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("journal_");
+    if (fileName.compare(QLatin1String("Course.mdb"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("course_");
+    return {};
+}
+
+QString storedSetting()
+{
+    SettingsStore store;
+    SettingsStore::Key key = SettingsStore::kTop;
+    if (store.openKey(kTutorKey, key) != SettingsStore::Success)
+        return {};
+    QByteArray data;
+    if (store.queryValue(key, kCentreValue, data, kValueBuffer) != SettingsStore::Success)
+        return {};
+    const qsizetype end = data.indexOf('\0');
+    return QString::fromUtf8(data.constData(), end < 0 ? data.size() : end).trimmed();
+}
+
+} // namespace
+
+QString CentreConnectionRefusal(const QString& connection)
+{
+    char* message = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &message);
+    if (!options) {
+        const QString why = QString::fromUtf8(message ? message : "").trimmed();
+        PQfreemem(message);
+        return QStringLiteral("The training centre's server is not named in a form libpq reads (%1): %2").arg(why, connection);
+    }
+    bool password = false;
+    for (PQconninfoOption* option = options; option->keyword; ++option) {
+        if (qstrcmp(option->keyword, "password") == 0 && option->val && *option->val)
+            password = true;
+    }
+    PQconninfoFree(options);
+    if (password)
+        return QStringLiteral("The setting that names the training centre's server holds a password. Keep the password "
+                              "in libpq's password file (~/.pgpass) or a service file, and name only the server in "
+                              "the setting.");
+    return {};
+}
+
+CentreSetting CentreServer()
+{
+    CentreSetting setting;
+    const QByteArray fromEnvironment = qgetenv("CORVANTIS_CENTRE");
+    const QString connection = fromEnvironment.isEmpty() ? storedSetting() : QString::fromUtf8(fromEnvironment).trimmed();
+    if (connection.isEmpty())
+        return setting;
+    setting.refusal = CentreConnectionRefusal(connection);
+    if (setting.refusal.isEmpty())
+        setting.connection = connection;
+    return setting;
+}
+
+bool SetCentreServer(const QString& connection, QString* refusal)
+{
+    const QString why = connection.isEmpty() ? QString() : CentreConnectionRefusal(connection);
+    if (refusal)
+        *refusal = why;
+    if (!why.isEmpty())
+        return false;
+    SettingsStore store;
+    SettingsStore::Key key = SettingsStore::kTop;
+    bool created = false;
+    if (store.createKey(kTutorKey, key, created) != SettingsStore::Success)
+        return false;
+    if (connection.isEmpty())
+        return store.deleteValue(key, kCentreValue) != SettingsStore::AccessDenied;
+    QByteArray data = connection.toUtf8();
+    data.append('\0');
+    return store.setValue(key, kCentreValue, data) == SettingsStore::Success;
+}
+
+DatabaseLocation DatabaseLocation::File(const QString& path)
+{
+    DatabaseLocation location;
+    location.m_kind = Kind::File;
+    location.m_path = path;
+    return location;
+}
+
+DatabaseLocation DatabaseLocation::OnServer(const QString& connection, const QString& schema)
+{
+    DatabaseLocation location;
+    location.m_kind = Kind::Server;
+    location.m_connection = connection;
+    location.m_schema = schema;
+    location.m_path = connection + QLatin1Char('#') + schema;
+    return location;
+}
+
+DatabaseLocation DatabaseLocation::Of(const QString& path)
+{
+    if (serverPrefixOf(QFileInfo(path).fileName()).isEmpty())
+        return File(path);
+    const CentreSetting centre = CentreServer();
+    if (!centre.active())
+        return File(path);
+    DatabaseLocation location;
+    location.m_path = path;
+    if (!centre.refusal.isEmpty()) {
+        location.m_kind = Kind::Refused;
+        location.m_refusal = centre.refusal;
+        return location;
+    }
+    location.m_kind = Kind::Server;
+    location.m_connection = centre.connection;
+    location.m_schema = SchemaFor(path);
+    return location;
+}
+
+QString DatabaseLocation::SchemaFor(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString prefix = serverPrefixOf(info.fileName());
+    const QString dir = QDir::cleanPath(info.absolutePath());
+    // The directory's own name keeps the schema recognisable to the centre's
+    // administrator; the digest of the whole path keeps two students' "ab" apart.
+    QString readable;
+    for (const QChar c : QFileInfo(dir).fileName().toLower()) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            readable += c;
+        else if (!readable.endsWith(QLatin1Char('_')))
+            readable += QLatin1Char('_');
+    }
+    const QByteArray digest =
+        QCryptographicHash::hash((prefix + dir).toUtf8(), QCryptographicHash::Sha256).toHex().left(12);
+    return (prefix.isEmpty() ? QStringLiteral("db_") : prefix) + readable.left(32) + QLatin1Char('_')
+           + QString::fromLatin1(digest);
+}
+
+QString DatabaseLocation::describe() const
+{
+    if (m_kind == Kind::Server && !m_path.startsWith(m_connection))
+        return m_path + QStringLiteral(" (") + m_schema + QStringLiteral(" on the training centre's server)");
+    return m_path;
+}
+
+std::unique_ptr<Database> DatabaseLocation::open(bool readOnly, EngineError& error) const
+{
+    switch (m_kind) {
+    case Kind::File:
+        return Database::open(m_path, readOnly, error);
+    case Kind::Server:
+        return Database::openOnServer(m_connection, m_schema, readOnly, error);
+    case Kind::Refused:
+        break;
+    }
+    error = {Err::CannotOpenFile, m_refusal};
+    return nullptr;
+}
+
+std::unique_ptr<Database> DatabaseLocation::create(EngineError& error) const
+{
+    switch (m_kind) {
+    case Kind::File:
+        return Database::create(m_path, error);
+    case Kind::Server:
+        return Database::createOnServer(m_connection, m_schema, error);
+    case Kind::Refused:
+        break;
+    }
+    error = {Err::CannotOpenFile, m_refusal};
+    return nullptr;
+}
+
+bool DatabaseLocation::exists() const
+{
+    switch (m_kind) {
+    case Kind::File: {
+        const QFileInfo info(m_path);
+        return info.exists() && !info.isDir();
+    }
+    case Kind::Server: {
+        EngineError error;
+        return Database::openOnServer(m_connection, m_schema, true, error) != nullptr;
+    }
+    case Kind::Refused:
+        break;
+    }
+    return false;
+}
+
+bool DatabaseLocation::remove(EngineError& error) const
+{
+    switch (m_kind) {
+    case Kind::File:
+        QFile::remove(m_path + QStringLiteral("-journal"));
+        if (!QFileInfo::exists(m_path) || QFile::remove(m_path))
+            return true;
+        error = {Err::PathFileAccess, m_path};
+        return false;
+    case Kind::Server:
+        return Database::dropOnServer(m_connection, m_schema, error);
+    case Kind::Refused:
+        break;
+    }
+    error = {Err::CannotOpenFile, m_refusal};
+    return false;
+}
+
+bool UtilsDatabaseExists(const QString& path)
+{
+    return DatabaseLocation::Of(path).exists();
+}
+
+bool UtilsCopyDatabase(const DatabaseLocation& from, const DatabaseLocation& to, EngineError& error)
+{
+    error = {};
+    if (from.kind() == DatabaseLocation::Kind::File && to.kind() == DatabaseLocation::Kind::File) {
+        if (!to.remove(error))
+            return false;
+        if (!QFile::copy(from.path(), to.path())) {
+            error = {QFileInfo::exists(from.path()) ? Err::PathFileAccess : Err::FileNotFound, to.path()};
+            return false;
+        }
+        // Writable whatever the source was: a course installed read-only gives a journal.
+        QFile::setPermissions(to.path(), QFile::permissions(to.path()) | QFile::WriteOwner | QFile::ReadOwner);
+        return true;
+    }
+    for (const DatabaseLocation* refused : {&from, &to}) {
+        if (refused->kind() == DatabaseLocation::Kind::Refused) {
+            error = {Err::CannotOpenFile, refused->refusal()};
+            return false;
+        }
+    }
+    if (from.onServer() && to.onServer() && from.connection() == to.connection())
+        return Database::copyOnServer(from.connection(), from.schema(), to.schema(), error);
+    error = {Err::NotSupported, QStringLiteral("copying between engines: ") + from.describe() + QStringLiteral(" to ") + to.describe()};
+    return false;
+}

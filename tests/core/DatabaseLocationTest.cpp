@@ -1,0 +1,204 @@
+#include "core/DBUtils.h"
+#include "core/DatabaseLocation.h"
+#include "core/ErrorTexts.h"
+#include "core/SettingsStore.h"
+#include "support/ScriptedScreen.h"
+#include "support/TempDir.h"
+#include "support/TestCentre.h"
+#include "support/TestDatabase.h"
+#include "support/TestServer.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// CORVANTIS_CENTRE for one test, put back as it was afterwards.
+class CentreVariable {
+public:
+    explicit CentreVariable(const QByteArray& value)
+        : m_had(qEnvironmentVariableIsSet("CORVANTIS_CENTRE"))
+        , m_old(qgetenv("CORVANTIS_CENTRE"))
+    {
+        qputenv("CORVANTIS_CENTRE", value);
+    }
+    ~CentreVariable()
+    {
+        if (m_had)
+            qputenv("CORVANTIS_CENTRE", m_old);
+        else
+            qunsetenv("CORVANTIS_CENTRE");
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+// The centre setting as an administrator might have typed it into the store, refused or not.
+void storeCentreSettingUnchecked(const QString& connection)
+{
+    SettingsStore store;
+    SettingsStore::Key key = SettingsStore::kTop;
+    bool created = false;
+    ASSERT_EQ(store.createKey(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\ZKM\\Corvantis\\Tutor 1.0"), key, created),
+              SettingsStore::Success);
+    ASSERT_EQ(store.setValue(key, QStringLiteral("Centre"), connection.toUtf8() + '\0'), SettingsStore::Success);
+}
+
+QList<int> taskIds(Database* db)
+{
+    std::unique_ptr<Recordset> rs;
+    QList<int> ids;
+    if (!DBOpenRecordset(db, QStringLiteral("SELECT ID FROM Task ORDER BY ID"), rs))
+        return ids;
+    for (; !rs->eof(); rs->moveNext())
+        ids.append(DBGetLong(rs.get(), QStringLiteral("ID")));
+    return ids;
+}
+
+} // namespace
+
+TEST(CentreSetting, APasswordNeverNamesTheServer)
+{
+    struct Case {
+        const char* connection;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"host=/run/centre port=5432 dbname=centre", false},
+        {"service=centre", false},
+        {"postgresql://seat@centre.example/centre?sslmode=verify-full", false},
+        {"host=centre dbname=centre password=secret", true},
+        {"host=centre dbname=centre PASSWORD = 'x y'", true},
+        {"postgresql://seat:secret@centre.example/centre", true},
+        {"postgresql://seat@centre.example/centre?password=secret", true},
+        {"host='unterminated", true}, // not libpq's: nothing of it is used
+    };
+    for (const Case& c : cases) {
+        const QString connection = QString::fromLatin1(c.connection);
+        EXPECT_EQ(!CentreConnectionRefusal(connection).isEmpty(), c.refused) << c.connection;
+        QString refusal;
+        EXPECT_EQ(SetCentreServer(connection, &refusal), !c.refused) << c.connection;
+        EXPECT_EQ(CentreServer().connection, c.refused ? QString() : connection) << c.connection;
+        SetCentreServer(QString());
+    }
+    EXPECT_FALSE(CentreServer().active());
+}
+
+TEST(DatabaseLocation, JournalsAndCoursesLiveOnTheCentreByTheirPath)
+{
+    TempDir dir;
+    const QString journal = dir.file(QStringLiteral("ab/Journal.mdb"));
+    EXPECT_EQ(DatabaseLocation::Of(journal).kind(), DatabaseLocation::Kind::File);
+
+    ASSERT_TRUE(SetCentreServer(QStringLiteral("host=/nowhere dbname=centre")));
+    const DatabaseLocation onCentre = DatabaseLocation::Of(journal);
+    EXPECT_TRUE(onCentre.onServer());
+    EXPECT_EQ(onCentre.connection(), QStringLiteral("host=/nowhere dbname=centre"));
+    EXPECT_TRUE(onCentre.schema().startsWith(QLatin1String("journal_ab_"))) << onCentre.schema().toStdString();
+    // The same database however the path is spelt; another student's "ab" is another.
+    EXPECT_EQ(DatabaseLocation::Of(dir.file(QStringLiteral("ab/./journal.MDB"))).schema(), onCentre.schema());
+    EXPECT_EQ(DatabaseLocation::Of(dir.file(QStringLiteral("x/../ab/Journal.mdb"))).schema(), onCentre.schema());
+    EXPECT_NE(DatabaseLocation::Of(dir.file(QStringLiteral("other/ab/Journal.mdb"))).schema(), onCentre.schema());
+    const DatabaseLocation course = DatabaseLocation::Of(dir.file(QStringLiteral("Office Basics/Course.mdb")));
+    EXPECT_TRUE(course.schema().startsWith(QLatin1String("course_office_basics_"))) << course.schema().toStdString();
+    // The server's names are at most 63 bytes.
+    EXPECT_LE(DatabaseLocation::Of(dir.file(QString(200, QLatin1Char('n')) + QStringLiteral("/Journal.mdb"))).schema().size(), 63);
+    // Lab files, answers and everything else stay files on the seat.
+    EXPECT_EQ(DatabaseLocation::Of(dir.file(QStringLiteral("ab/Task1/Letter.odt"))).kind(), DatabaseLocation::Kind::File);
+
+    {
+        // The variable names the centre over the store.
+        CentreVariable variable("service=centre");
+        EXPECT_EQ(DatabaseLocation::Of(journal).connection(), QStringLiteral("service=centre"));
+    }
+    SetCentreServer(QString());
+    EXPECT_EQ(DatabaseLocation::Of(journal).kind(), DatabaseLocation::Kind::File);
+}
+
+// A refused setting must not send the seat back to its files: its journals would part
+// from the centre's without a word.
+TEST(DatabaseLocation, ARefusedSettingOpensNothingAndSaysWhy)
+{
+    TempDir dir;
+    const QString journal = dir.file(QStringLiteral("ab/Journal.mdb"));
+    QDir().mkpath(dir.file(QStringLiteral("ab")));
+    createSchemaDatabase(journal);
+    storeCentreSettingUnchecked(QStringLiteral("host=centre dbname=centre password=secret"));
+    EXPECT_EQ(DatabaseLocation::Of(journal).kind(), DatabaseLocation::Kind::Refused);
+    EXPECT_FALSE(UtilsDatabaseExists(journal));
+    {
+        ScriptedScreen screen;
+        screen.expectMessage(CentreConnectionRefusal(QStringLiteral("password=x")));
+        std::unique_ptr<Database> db;
+        EXPECT_FALSE(DBOpenDatabase(journal, db));
+        EXPECT_FALSE(db);
+    }
+    SetCentreServer(QString());
+    std::unique_ptr<Database> db;
+    EXPECT_TRUE(DBOpenDatabase(journal, db));
+}
+
+// A new student's journal is the course copied on the server: rows, indexes and counters
+// of its own, opened afterwards by the path the program knows it by.
+TEST(CentreJournal, CopiedFromTheCourseOnTheServerAndOpenedByItsPath)
+{
+    TempDir dir;
+    TestCentre centre;
+    const QString coursePath = dir.file(QStringLiteral("course/Course.mdb"));
+    const QString journalPath = dir.file(QStringLiteral("ab/Journal.mdb"));
+    centre.track(journalPath);
+    {
+        auto course = centre.createSchemaDatabase(coursePath);
+        ASSERT_TRUE(course);
+        for (int id : {30, 10, 20})
+            mustExecute(*course, QStringLiteral("INSERT INTO Task (ID, ParentID, Name, Done) VALUES (?1, 1, ?2, ?3)"),
+                        {id, QStringLiteral("Task %1").arg(id), id == 20});
+    }
+    EXPECT_TRUE(UtilsDatabaseExists(coursePath));
+    EXPECT_FALSE(UtilsDatabaseExists(journalPath));
+    // No file is made on the seat for either.
+    EXPECT_FALSE(QFileInfo::exists(coursePath));
+
+    EngineError error;
+    ASSERT_TRUE(UtilsCopyDatabase(DatabaseLocation::Of(coursePath), DatabaseLocation::Of(journalPath), error))
+        << error.detail.toStdString();
+    EXPECT_TRUE(UtilsDatabaseExists(journalPath));
+    EXPECT_FALSE(QFileInfo::exists(journalPath));
+
+    std::unique_ptr<Database> journal;
+    ASSERT_TRUE(DBOpenDatabase(journalPath, journal));
+    EXPECT_TRUE(journal->onServer());
+    EXPECT_EQ(taskIds(journal.get()), QList<int>({10, 20, 30}));
+    // The copy's flags are flags, its index an index, its counter past the rows copied.
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(journal.get(), QStringLiteral("SELECT SUM(Done) AS Sum FROM Task WHERE Done = True"), rs));
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("Sum")), -1);
+    ASSERT_TRUE(DBOpenRecordset(journal.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
+    ASSERT_TRUE(rs->seek(QStringLiteral(">="), {15}));
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("ID")), 20);
+    ASSERT_TRUE(rs->addNew());
+    DBSetLong(rs.get(), QStringLiteral("ID"), 40);
+    ASSERT_TRUE(rs->update()) << rs->lastError().detail.toStdString();
+    rs.reset();
+    EXPECT_EQ(taskIds(journal.get()), QList<int>({10, 20, 30, 40}));
+
+    // The journal is the student's own: the course keeps its rows, and going away
+    // leaves the journal whole.
+    std::unique_ptr<Database> course;
+    ASSERT_TRUE(DBOpenDatabase(coursePath, course, true));
+    EXPECT_EQ(taskIds(course.get()), QList<int>({10, 20, 30}));
+    course.reset();
+    ASSERT_TRUE(DatabaseLocation::Of(coursePath).remove(error)) << error.detail.toStdString();
+    EXPECT_FALSE(UtilsDatabaseExists(coursePath));
+    journal.reset();
+    ASSERT_TRUE(DBOpenDatabase(journalPath, journal));
+    EXPECT_EQ(taskIds(journal.get()), QList<int>({10, 20, 30, 40}));
+
+    // Copying over an existing journal replaces it; a missing course copies nothing.
+    EXPECT_FALSE(UtilsCopyDatabase(DatabaseLocation::Of(coursePath), DatabaseLocation::Of(journalPath), error));
+    EXPECT_EQ(error.number, Err::CannotFindFile);
+    EXPECT_TRUE(UtilsDatabaseExists(journalPath));
+}
