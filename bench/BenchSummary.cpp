@@ -5,7 +5,7 @@
 namespace {
 
 struct Line {
-    const char* work;
+    std::string work;
     double figure;    // seconds, or megabytes for memory
     double reference; // seconds; 0 when the target is not a ratio
     double maxRatio;  // 0 when the target is not a ratio
@@ -50,8 +50,13 @@ double BenchSummary::median(const std::string& name) const
     return it == m_medians.end() ? -1 : it->second;
 }
 
-bool BenchSummary::printTargets(double peakMegabytes) const
+bool BenchSummary::printTargets(double peakMegabytes, double taskDoneRoundTrips) const
 {
+    char taskDoneOnServer[64];
+    if (taskDoneRoundTrips >= 0)
+        std::snprintf(taskDoneOnServer, sizeof taskDoneOnServer, "TaskDone on the server, %.0f round trips", taskDoneRoundTrips);
+    else
+        std::snprintf(taskDoneOnServer, sizeof taskDoneOnServer, "TaskDone on the server");
     const Line lines[] = {
         {"Course.Init, 20,000 tasks vs 20 tasks", median("BM_CourseInit/20000"), median("BM_CourseInit/20"), 1.5, 0},
         {"Every object made vs plain SQL", median("BM_ObjectsMade_Program"), median("BM_ObjectsMade_Plain"), 2, 0},
@@ -62,6 +67,18 @@ bool BenchSummary::printTargets(double peakMegabytes) const
         {"Roadmap opened in browse mode", median("BM_RoadmapOpenBrowse"), 0, 0, 100e-3},
         {"Skill node of 40 tasks expanded", median("BM_RoadmapExpandSkill"), 0, 0, 10e-3},
         {"Peak memory, every object made", peakMegabytes, 0, 0, 64, true},
+        {"Server: Course.Init, 20,000 vs 20 tasks", median("BM_CourseInit_Server/20000"), median("BM_CourseInit_Server/20"), 1.5, 0},
+        {"Server: every object made vs libpq", median("BM_ObjectsMade_Server"), median("BM_ObjectsMade_PlainServer"), 3, 0},
+        {taskDoneOnServer, median("BM_TaskDone_Server/20000"), 0, 0, 5e-3},
+        {"Server: reset of the course vs libpq", median("BM_Reset_Server"), median("BM_Reset_PlainServer"), 3, 0},
+    };
+    // Figures on the server without a target of their own, beside their references.
+    const Line figures[] = {
+        {"Server: task by ID, cold, vs libpq", median("BM_TaskById_Server"), median("BM_TaskById_PlainServer"), 0, 0},
+        {"Server: TaskDone, 20 tasks", median("BM_TaskDone_Server/20"), 0, 0, 0},
+        {"Server: import of 10,000 object lines", median("BM_ImportSyllabus_Server"), 0, 0, 0},
+        {"Server: roadmap opened in browse mode", median("BM_RoadmapOpenBrowse_Server"), 0, 0, 0},
+        {"Server: skill node of 40 tasks expanded", median("BM_RoadmapExpandSkill_Server"), 0, 0, 0},
     };
     bool allMet = true;
     std::printf("\nTargets (medians)\n");
@@ -86,9 +103,17 @@ bool BenchSummary::printTargets(double peakMegabytes) const
         // A benchmark left out by a filter has no figure; it neither passes nor misses.
         if (ran)
             allMet = allMet && met;
-        std::printf("%-40s %12s %12s %7s  %-22s %s\n", line.work, format(line.figure, line.megabytes).c_str(),
+        std::printf("%-40s %12s %12s %7s  %-22s %s\n", line.work.c_str(), format(line.figure, line.megabytes).c_str(),
                     line.maxRatio > 0 ? format(line.reference, false).c_str() : "", ratio, target.c_str(),
                     !ran ? "not run" : met ? "PASS" : "MISS");
+    }
+    std::printf("\nOther figures on the server (medians)\n");
+    for (const Line& line : figures) {
+        char ratio[16] = "";
+        if (line.figure >= 0 && line.reference > 0)
+            std::snprintf(ratio, sizeof ratio, "%.2fx", line.figure / line.reference);
+        std::printf("%-40s %12s %12s %7s\n", line.work.c_str(), format(line.figure, false).c_str(),
+                    line.reference > 0 ? format(line.reference, false).c_str() : "", ratio);
     }
     return allMet;
 }

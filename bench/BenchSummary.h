@@ -15,8 +15,11 @@ public:
     double median(const std::string& name) const;
 
     // Prints one line per target: the figure, the reference where the target is a
-    // ratio, and PASS or MISS. Returns whether every target was met.
-    bool printTargets(double peakMegabytes) const;
+    // ratio, and PASS or MISS; then the server's other figures beside their references,
+    // which have no target of their own. `taskDoneRoundTrips`: the requests one TaskDone
+    // on the server waits for (negative when not measured). Returns whether every target
+    // was met.
+    bool printTargets(double peakMegabytes, double taskDoneRoundTrips) const;
 
 private:
     std::map<std::string, double> m_medians;

@@ -5,13 +5,17 @@
 // the benchmarks. Every benchmark reports the median of its repetitions, which are
 // interleaved at random so that a busy machine slows program and reference alike.
 #include "BenchCourse.h"
+#include "BenchServer.h"
 #include "BenchSummary.h"
 #include "PlainJournal.h"
+#include "PlainServerJournal.h"
 
 #include "core/Clock.h"
+#include "core/DatabaseLocation.h"
 #include "core/Dialogs.h"
 #include "core/Globals.h"
 #include "core/Screen.h"
+#include "core/db/Engine.h"
 #include "course/Course.h"
 #include "course/Task.h"
 #include "shell/map/MapTree.h"
@@ -97,6 +101,38 @@ BenchScreen& TheScreen()
     return screen;
 }
 
+// The centre's server of the run: every journal above is also a schema on it.
+BenchServer*& Server()
+{
+    static BenchServer* server = nullptr;
+    return server;
+}
+
+// Where a benchmark's journals live: each row of the file's figures has a twin on the
+// server, the program finding its journal there as a seat in a centre does.
+enum class Where { File, Server };
+
+QString serverSchemaFor(const QString& studentDir)
+{
+    return DatabaseLocation::SchemaFor(BenchFiles::journal(studentDir));
+}
+
+// Points the program at the files or at the centre's server; false (after ending the
+// benchmark) when the server is wanted and did not start.
+bool useEngine(benchmark::State& state, Where where)
+{
+    if (where == Where::File) {
+        qunsetenv("CORVANTIS_CENTRE");
+        return true;
+    }
+    if (!Server()) {
+        state.SkipWithError("the private server did not start");
+        return false;
+    }
+    qputenv("CORVANTIS_CENTRE", Server()->connection().toUtf8());
+    return true;
+}
+
 const BenchCourseShape kLargeShape{};
 const BenchCourseShape kSmallShape{2, 2, 5};
 
@@ -123,8 +159,10 @@ bool loadWorkshopCourse(const QString& studentDir)
     return Workshop().CourseLoaded;
 }
 
-bool restoreJournal(const QString& fromDir, const QString& toDir)
+bool restoreJournal(const QString& fromDir, const QString& toDir, Where where = Where::File)
 {
+    if (where == Where::Server)
+        return Server() && Server()->copySchema(serverSchemaFor(fromDir), serverSchemaFor(toDir));
     QDir().mkpath(toDir);
     QFile::remove(BenchFiles::journal(toDir));
     return QFile::copy(BenchFiles::journal(fromDir), BenchFiles::journal(toDir));
@@ -172,41 +210,76 @@ void timeWork(benchmark::State& state, const std::function<std::unique_ptr<Subje
     }
 }
 
+// The plain statements of either engine, behind the calls the benchmarks make.
+class PlainReference {
+public:
+    PlainReference(Where where, const QString& studentDir)
+    {
+        if (where == Where::File)
+            m_file = std::make_unique<PlainJournal>(BenchFiles::journal(studentDir));
+        else if (Server())
+            m_server = std::make_unique<PlainServerJournal>(Server()->connection(), serverSchemaFor(studentDir));
+    }
+    bool isOpen() const { return m_file ? m_file->isOpen() : m_server && m_server->isOpen(); }
+    PlainJournal::Tree ReadTree() { return m_file ? m_file->ReadTree() : m_server->ReadTree(); }
+    bool ReadTaskWithAncestors(int taskId, PlainJournal::Task& task, PlainJournal::Branch& skill, PlainJournal::Branch& goal)
+    {
+        return m_file ? m_file->ReadTaskWithAncestors(taskId, task, skill, goal)
+                      : m_server->ReadTaskWithAncestors(taskId, task, skill, goal);
+    }
+    bool ResetAll() { return m_file ? m_file->ResetAll() : m_server->ResetAll(); }
+
+private:
+    std::unique_ptr<PlainJournal> m_file;
+    std::unique_ptr<PlainServerJournal> m_server;
+};
+
+std::unique_ptr<PlainReference> openPlain(Where where, const QString& studentDir)
+{
+    auto plain = std::make_unique<PlainReference>(where, studentDir);
+    return plain->isOpen() ? std::move(plain) : nullptr;
+}
+
 // The plain read of the whole tree, kept until the read is timed.
 struct PlainRead {
-    std::unique_ptr<PlainJournal> journal;
+    std::unique_ptr<PlainReference> journal;
     PlainJournal::Tree tree;
 };
 
-std::unique_ptr<PlainJournal> restoredPlainJournal()
+std::unique_ptr<PlainReference> restoredPlainJournal(Where where)
 {
-    if (!restoreJournal(Files().largeMasterDir, Files().resetDir))
+    if (!restoreJournal(Files().largeMasterDir, Files().resetDir, where))
         return nullptr;
-    auto journal = std::make_unique<PlainJournal>(BenchFiles::journal(Files().resetDir));
-    return journal->isOpen() ? std::move(journal) : nullptr;
+    return openPlain(where, Files().resetDir);
 }
 
-std::unique_ptr<Course> restoredCourse()
+std::unique_ptr<Course> restoredCourse(Where where)
 {
-    if (!restoreJournal(Files().largeMasterDir, Files().resetDir))
+    if (!restoreJournal(Files().largeMasterDir, Files().resetDir, where))
         return nullptr;
     Workshop().StudentPath = Files().resetDir;
     return openCourse(Files().resetDir);
 }
 
-void BM_CourseInit(benchmark::State& state)
+void BM_CourseInit(benchmark::State& state, Where where)
 {
+    if (!useEngine(state, where))
+        return;
     const QString dir = journalDirFor(int(state.range(0)));
+    const qint64 roundTripsBefore = ServerRoundTrips();
     for (auto _ : state) {
         Course course;
         if (!course.Init(dir, {}))
             state.SkipWithError("Course.Init failed");
     }
+    if (where == Where::Server && state.iterations() > 0)
+        state.counters["round_trips"] = double(ServerRoundTrips() - roundTripsBefore) / double(state.iterations());
 }
-BENCHMARK(BM_CourseInit)->Arg(kLargeTasks)->Arg(kSmallTasks)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
-void BM_ObjectsMade_Program(benchmark::State& state)
+void BM_ObjectsMade_Program(benchmark::State& state, Where where)
 {
+    if (!useEngine(state, where))
+        return;
     timeWork<Course>(
         state, [] { return openCourse(Files().largeDir); }, "Course.Init failed",
         [](Course& course) {
@@ -215,24 +288,27 @@ void BM_ObjectsMade_Program(benchmark::State& state)
         },
         "");
 }
-BENCHMARK(BM_ObjectsMade_Program)->Iterations(2)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
-void BM_ObjectsMade_Plain(benchmark::State& state)
+void BM_ObjectsMade_Plain(benchmark::State& state, Where where)
 {
     timeWork<PlainRead>(
         state,
-        [] { return std::make_unique<PlainRead>(PlainRead{std::make_unique<PlainJournal>(BenchFiles::journal(Files().largeDir)), {}}); },
-        "",
+        [where]() -> std::unique_ptr<PlainRead> {
+            auto journal = openPlain(where, Files().largeDir);
+            return journal ? std::make_unique<PlainRead>(PlainRead{std::move(journal), {}}) : nullptr;
+        },
+        "the plain journal did not open",
         [](PlainRead& read) {
             read.tree = read.journal->ReadTree();
             return int(read.tree.tasks.size()) == kLargeTasks;
         },
         "the plain read missed tasks");
 }
-BENCHMARK(BM_ObjectsMade_Plain)->Iterations(2)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
-void BM_TaskById_Program(benchmark::State& state)
+void BM_TaskById_Program(benchmark::State& state, Where where)
 {
+    if (!useEngine(state, where))
+        return;
     std::unique_ptr<Course> course;
     qint64 n = 0;
     for (auto _ : state) {
@@ -250,34 +326,41 @@ void BM_TaskById_Program(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_TaskById_Program)->Iterations(2000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
-void BM_TaskById_Plain(benchmark::State& state)
+void BM_TaskById_Plain(benchmark::State& state, Where where)
 {
-    std::unique_ptr<PlainJournal> journal;
+    std::unique_ptr<PlainReference> journal;
     qint64 n = 0;
     for (auto _ : state) {
         if (n % kLargeShape.goals == 0) {
             state.PauseTiming();
             journal.reset();
-            journal = std::make_unique<PlainJournal>(BenchFiles::journal(Files().largeDir));
+            journal = openPlain(where, Files().largeDir);
             state.ResumeTiming();
         }
         const qint32 id = coldTaskId(n++);
         PlainJournal::Task task;
         PlainJournal::Branch skill;
         PlainJournal::Branch goal;
-        if (!journal->ReadTaskWithAncestors(id, task, skill, goal)) {
+        if (!journal || !journal->ReadTaskWithAncestors(id, task, skill, goal)) {
             state.SkipWithError("the plain read did not find the task");
             break;
         }
         benchmark::DoNotOptimize(goal.id);
     }
 }
-BENCHMARK(BM_TaskById_Plain)->Iterations(2000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
-void BM_TaskDone(benchmark::State& state)
+// Requests a TaskDone waits on the server for, per call.
+double& TaskDoneRoundTrips()
 {
+    static double roundTrips = -1;
+    return roundTrips;
+}
+
+void BM_TaskDone(benchmark::State& state, Where where)
+{
+    if (!useEngine(state, where))
+        return;
     std::unique_ptr<Course> course = openCourse(journalDirFor(int(state.range(0))));
     if (!course) {
         state.SkipWithError("Course.Init failed");
@@ -287,6 +370,11 @@ void BM_TaskDone(benchmark::State& state)
     std::vector<Task*> tasks;
     for (qint32 id = 2; id <= kSmallTasks; id += 2)
         tasks.push_back(static_cast<Task*>(course->GetObject(OBJ_TASK, id)));
+    // Each statement is prepared on the server once per connection: the first round
+    // does that, and the rounds counted are those of a student's working session.
+    for (Task* task : tasks)
+        course->TaskDone(task, false);
+    const qint64 roundTripsBefore = ServerRoundTrips();
     size_t next = 0;
     for (auto _ : state) {
         if (!course->TaskDone(tasks[next++ % tasks.size()], false)) {
@@ -294,27 +382,34 @@ void BM_TaskDone(benchmark::State& state)
             break;
         }
     }
+    if (where == Where::Server && state.iterations() > 0) {
+        const double perCall = double(ServerRoundTrips() - roundTripsBefore) / double(state.iterations());
+        state.counters["round_trips"] = perCall;
+        if (state.range(0) == kLargeTasks)
+            TaskDoneRoundTrips() = perCall;
+    }
 }
-BENCHMARK(BM_TaskDone)->Arg(kLargeTasks)->Arg(kSmallTasks)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
-void BM_Reset_Program(benchmark::State& state)
+void BM_Reset_Program(benchmark::State& state, Where where)
 {
+    if (!useEngine(state, where))
+        return;
     timeWork<Course>(
-        state, restoredCourse, "no journal to reset",
+        state, [where] { return restoredCourse(where); }, "no journal to reset",
         [](Course& course) { return course.Reset({&course}, course.Labfiles.items(), true, true, true); }, "Reset failed");
 }
-BENCHMARK(BM_Reset_Program)->Iterations(1)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
-void BM_Reset_Plain(benchmark::State& state)
+void BM_Reset_Plain(benchmark::State& state, Where where)
 {
-    timeWork<PlainJournal>(
-        state, restoredPlainJournal, "no journal to reset", [](PlainJournal& journal) { return journal.ResetAll(); },
-        "the plain reset failed");
+    timeWork<PlainReference>(
+        state, [where] { return restoredPlainJournal(where); }, "no journal to reset",
+        [](PlainReference& journal) { return journal.ResetAll(); }, "the plain reset failed");
 }
-BENCHMARK(BM_Reset_Plain)->Iterations(1)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
-void BM_ImportSyllabus(benchmark::State& state)
+void BM_ImportSyllabus(benchmark::State& state, Where where)
 {
+    if (!useEngine(state, where))
+        return;
     timeWork<Course>(
         state, [] { return openCourse(Files().largeDir); }, "Course.Init failed",
         [](Course& course) {
@@ -323,10 +418,11 @@ void BM_ImportSyllabus(benchmark::State& state)
         },
         "the import failed");
 }
-BENCHMARK(BM_ImportSyllabus)->Iterations(1)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
-void BM_RoadmapOpenBrowse(benchmark::State& state)
+void BM_RoadmapOpenBrowse(benchmark::State& state, Where where)
 {
+    if (!useEngine(state, where))
+        return;
     for (auto _ : state) {
         state.PauseTiming();
         if (!loadWorkshopCourse(Files().largeDir)) {
@@ -346,11 +442,14 @@ void BM_RoadmapOpenBrowse(benchmark::State& state)
         QApplication::processEvents();
         state.ResumeTiming();
     }
+    Workshop().CourseLoaded = false;
+    Workshop().CurrentCourse.reset();
 }
-BENCHMARK(BM_RoadmapOpenBrowse)->Iterations(5)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
-void BM_RoadmapExpandSkill(benchmark::State& state)
+void BM_RoadmapExpandSkill(benchmark::State& state, Where where)
 {
+    if (!useEngine(state, where))
+        return;
     std::unique_ptr<Roadmap> roadmap;
     // One skill never opened before per expansion; a fresh course and window when all
     // the skills have been opened.
@@ -390,8 +489,42 @@ void BM_RoadmapExpandSkill(benchmark::State& state)
         state.ResumeTiming();
     }
     roadmap.reset();
+    // The next benchmark may look for its journal elsewhere.
+    Workshop().CourseLoaded = false;
+    Workshop().CurrentCourse.reset();
 }
-BENCHMARK(BM_RoadmapExpandSkill)->Iterations(40)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+
+// Every benchmark on the files under its own name, and on the server with "_Server"
+// after the name (the plain references: "_PlainServer" for "_Plain").
+void registerBenchmarks()
+{
+    const auto both = [](const std::string& name, void (*work)(benchmark::State&, Where), auto&& shape) {
+        const std::string serverName = name.size() > 6 && name.compare(name.size() - 6, 6, "_Plain") == 0
+                                           ? name + "Server"
+                                           : name.size() > 8 && name.compare(name.size() - 8, 8, "_Program") == 0
+                                                 ? name.substr(0, name.size() - 8) + "_Server"
+                                                 : name + "_Server";
+        for (const auto& [where, registered] : {std::pair{Where::File, name}, std::pair{Where::Server, serverName}})
+            shape(benchmark::RegisterBenchmark(registered.c_str(), work, where)->Repetitions(kRepetitions)->ReportAggregatesOnly());
+    };
+    const auto sizes = [](benchmark::internal::Benchmark* b) {
+        b->Arg(kLargeTasks)->Arg(kSmallTasks)->Unit(benchmark::kMillisecond);
+    };
+    const auto iterations = [](int n, benchmark::TimeUnit unit) {
+        return [n, unit](benchmark::internal::Benchmark* b) { b->Iterations(n)->Unit(unit); };
+    };
+    both("BM_CourseInit", BM_CourseInit, sizes);
+    both("BM_ObjectsMade_Program", BM_ObjectsMade_Program, iterations(2, benchmark::kMillisecond));
+    both("BM_ObjectsMade_Plain", BM_ObjectsMade_Plain, iterations(2, benchmark::kMillisecond));
+    both("BM_TaskById_Program", BM_TaskById_Program, iterations(2000, benchmark::kMicrosecond));
+    both("BM_TaskById_Plain", BM_TaskById_Plain, iterations(2000, benchmark::kMicrosecond));
+    both("BM_TaskDone", BM_TaskDone, sizes);
+    both("BM_Reset_Program", BM_Reset_Program, iterations(1, benchmark::kMillisecond));
+    both("BM_Reset_Plain", BM_Reset_Plain, iterations(1, benchmark::kMillisecond));
+    both("BM_ImportSyllabus", BM_ImportSyllabus, iterations(1, benchmark::kMillisecond));
+    both("BM_RoadmapOpenBrowse", BM_RoadmapOpenBrowse, iterations(5, benchmark::kMillisecond));
+    both("BM_RoadmapExpandSkill", BM_RoadmapExpandSkill, iterations(40, benchmark::kMillisecond));
+}
 
 // --- Peak memory, measured in a process of its own so that nothing the benchmarks
 // --- did before counts.
@@ -504,6 +637,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Could not generate the course.\n");
         return 1;
     }
+    // The same journals on a private server of the run's own, stopped at the end.
+    BenchServer server(root + QStringLiteral("/server"));
+    if (server.start() && server.copyJournal(BenchFiles::journal(Files().largeMasterDir), serverSchemaFor(Files().largeMasterDir))
+        && server.copySchema(serverSchemaFor(Files().largeMasterDir), serverSchemaFor(Files().largeDir))
+        && server.copyJournal(BenchFiles::journal(Files().smallDir), serverSchemaFor(Files().smallDir))) {
+        Server() = &server;
+        std::printf("The journals are also on a private server (%s)\n", qPrintable(server.connection()));
+    } else {
+        std::printf("The private server did not start: the rows on the server will not run.\n");
+    }
+    registerBenchmarks();
 
     // Repetitions of different benchmarks take turns, unless the command line says otherwise.
     std::vector<char*> args(argv, argv + argc);
@@ -519,7 +663,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&summary);
     Workshop().CourseLoaded = false;
     Workshop().CurrentCourse.reset();
-    summary.printTargets(peakMegabytes);
+    Server() = nullptr;
+    summary.printTargets(peakMegabytes, TaskDoneRoundTrips());
     if (TheScreen().unexpected > 0)
         std::printf("%d unexpected messages were shown during the run (see above).\n", TheScreen().unexpected);
     benchmark::Shutdown();

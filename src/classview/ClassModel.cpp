@@ -1,5 +1,6 @@
 #include "classview/ClassModel.h"
 
+#include "core/DatabaseLocation.h"
 #include "core/Paths.h"
 #include "core/Registry.h"
 #include "core/db/Database.h"
@@ -97,14 +98,15 @@ bool ClassModel::Read(const QString& courseDatabase, const QList<Member>& member
     m_outline = {};
     m_students.clear();
     EngineError error;
-    std::unique_ptr<Database> db = Database::open(courseDatabase, true, error);
+    const DatabaseLocation course = DatabaseLocation::Of(courseDatabase);
+    std::unique_ptr<Database> db = course.open(true, error);
     if (!db) {
-        reason = QStringLiteral("The course database %1 cannot be opened (error %2).").arg(courseDatabase).arg(error.number);
+        reason = QStringLiteral("The course database %1 cannot be opened (error %2).").arg(course.describe()).arg(error.number);
         return false;
     }
     QString why;
     if (!ReadCourseOutline(db.get(), m_outline, why)) {
-        reason = QStringLiteral("The course database %1 cannot be read: %2").arg(courseDatabase, why);
+        reason = QStringLiteral("The course database %1 cannot be read: %2").arg(course.describe(), why);
         return false;
     }
     db.reset();

@@ -1,12 +1,12 @@
 #include "classview/ClassRecords.h"
 
+#include "core/DatabaseLocation.h"
 #include "core/ErrorTexts.h"
 #include "core/Paths.h"
 #include "core/db/Database.h"
 #include "core/db/Recordset.h"
 #include "course/CourseObject.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <functional>
@@ -196,12 +196,15 @@ void ReadStudentJournal(const QString& journalPath, const CourseOutline& outline
     record.preAnswers.clear();
     record.postAnswers.clear();
     record.labRuns.clear();
-    if (!QFileInfo(journalPath).isFile()) {
-        record.reason = QStringLiteral("no journal at %1").arg(journalPath);
+    // A file, or in centre mode the journal's schema on the centre's server: one
+    // connection per journal, so a missing one is told by the open failing.
+    const DatabaseLocation location = DatabaseLocation::Of(journalPath);
+    EngineError error;
+    std::unique_ptr<Database> db = location.open(true, error);
+    if (!db && error.number == Err::CannotFindFile) {
+        record.reason = QStringLiteral("no journal at %1").arg(location.describe());
         return;
     }
-    EngineError error;
-    std::unique_ptr<Database> db = Database::open(journalPath, true, error);
     if (!db) {
         record.reason = QStringLiteral("the journal cannot be opened: ") + Reader::describe(error);
         return;

@@ -1,5 +1,9 @@
 #include "ClassFixture.h"
 
+#include "core/DatabaseLocation.h"
+#include "course/CourseSchema.h"
+#include "support/TestCentre.h"
+
 #include <QFile>
 
 namespace {
@@ -177,6 +181,58 @@ TEST_F(ClassModelTest, AnOlderJournalReadsWithoutTheNewerColumns)
     ASSERT_TRUE(m.Students()[0].readable) << m.Students()[0].reason.toStdString();
     EXPECT_EQ(ClassModel::CountConfidence(m.Students()[0], true).notRecorded, 4);
     EXPECT_EQ(m.Matrix(ClassModel::Level::Goal, {}).rows[0][2].toString(), QStringLiteral("100% 100"));
+}
+
+// In centre mode the course and the roster's journals are schemas on the centre's
+// server: the class reads from there as it does from the files, every view the same.
+TEST_F(ClassModelTest, InCentreModeTheClassIsReadFromTheCentresServer)
+{
+    ClassModel& files = readClass();
+    const auto views = [](const ClassModel& m) {
+        return QList<Rows>({texts(m.Matrix(ClassModel::Level::Skill, {})), texts(m.Gains({})), texts(m.Items(true, {})),
+                            texts(m.Items(false, {})), texts(m.Confidence()), texts(m.Timeline(1))});
+    };
+    const QList<Rows> onFiles = views(files);
+
+    TestCentre centre;
+    QStringList paths = {builder->databasePath()};
+    for (const ClassModel::Member& member : std::as_const(members))
+        paths.append(UtilsJoinPath(member.directory, QStringLiteral("Journal.mdb")));
+    for (const QString& path : std::as_const(paths)) {
+        if (!QFile::exists(path))
+            continue; // fay has no journal, here or there
+        SCOPED_TRACE(path.toStdString());
+        const DatabaseLocation location = DatabaseLocation::Of(path);
+        ASSERT_TRUE(location.onServer());
+        centre.track(path);
+        EngineError error;
+        auto from = Database::open(path, true, error);
+        auto to = location.create(error);
+        ASSERT_TRUE(from && to) << error.detail.toStdString();
+        ASSERT_TRUE(CourseSchemaCopy(*from, *to, error)) << error.detail.toStdString();
+        from.reset();
+        // Only the server has it now.
+        ASSERT_TRUE(QFile::remove(path));
+    }
+
+    ClassModel server;
+    QString reason;
+    QList<int> progress;
+    ASSERT_TRUE(server.Read(builder->databasePath(), members, reason, [&](int done, int) { progress.append(done); }))
+        << reason.toStdString();
+    EXPECT_EQ(progress, QList<int>({1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(views(server), onFiles);
+    const Rows unreadable = texts(server.Unreadable());
+    ASSERT_EQ(unreadable.size(), 1);
+    EXPECT_EQ(unreadable[0][0], QStringLiteral("fay"));
+    EXPECT_TRUE(unreadable[0][2].contains(QStringLiteral("on the training centre's server"))) << unreadable[0][2].toStdString();
+
+    // A journal dropped from the server is listed, the rest still read.
+    EngineError error;
+    ASSERT_TRUE(DatabaseLocation::Of(paths[1]).remove(error)) << error.detail.toStdString();
+    ASSERT_TRUE(server.Read(builder->databasePath(), members, reason)) << reason.toStdString();
+    EXPECT_EQ(texts(server.Unreadable()).size(), 2);
+    EXPECT_EQ(server.Matrix(ClassModel::Level::Goal, {}).rows.size(), 4);
 }
 
 } // namespace

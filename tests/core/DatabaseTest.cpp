@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <sqlite3.h>
 
 namespace {
@@ -30,10 +32,13 @@ protected:
                         {t[0], t[1], QStringLiteral("Task %1").arg(t[0])});
     }
 
-    QList<int> walk(Recordset& rs)
+    // The IDs from the first row, or from the current one.
+    QList<int> walk(Recordset& rs, bool fromFirst = true)
     {
         QList<int> ids;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        if (fromFirst)
+            rs.moveFirst();
+        for (; !rs.eof(); rs.moveNext())
             ids.append(DBGetLong(&rs, QStringLiteral("ID")));
         return ids;
     }
@@ -125,7 +130,8 @@ TEST_P(DatabaseTest, AWalkInATransactionSeesWritesMadeDuringIt)
     EXPECT_TRUE(transaction.commit());
 }
 
-// However many rows a walk reads at a time, it meets every row once, in order.
+// However many rows a walk reads at a time, inside a transaction or not, it meets every
+// row once, in order, and ends where the table does.
 TEST_P(DatabaseTest, AWalkMeetsEveryRowWhateverItReadsAhead)
 {
     struct Order {
@@ -133,17 +139,42 @@ TEST_P(DatabaseTest, AWalkMeetsEveryRowWhateverItReadsAhead)
         QList<int> ids;
     };
     const Order orders[] = {{"IDIndex", {10, 20, 25, 30, 40, 50}}, {"ParentID", {10, 20, 40, 30, 25, 50}}, {"", {40, 10, 30, 20, 50, 25}}};
-    Transaction transaction(*db);
-    ASSERT_TRUE(transaction.active());
-    for (const Order& order : orders) {
-        for (const int ahead : {1, 2, 5, 6, 100}) {
-            SCOPED_TRACE(std::string(order.index) + " " + std::to_string(ahead));
-            std::unique_ptr<Recordset> rs;
-            ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QString::fromLatin1(order.index)));
-            rs->setRowsAhead(ahead);
-            EXPECT_EQ(walk(*rs), order.ids);
+    for (const bool inTransaction : {true, false}) {
+        std::optional<Transaction> transaction;
+        if (inTransaction) {
+            transaction.emplace(*db);
+            ASSERT_TRUE(transaction->active());
+        }
+        for (const Order& order : orders) {
+            for (const int ahead : {1, 2, 5, 6, 100}) {
+                SCOPED_TRACE(std::string(order.index) + " " + std::to_string(ahead) + (inTransaction ? " in a transaction" : ""));
+                std::unique_ptr<Recordset> rs;
+                ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QString::fromLatin1(order.index)));
+                rs->setRowsAhead(ahead);
+                EXPECT_EQ(walk(*rs), order.ids);
+                EXPECT_TRUE(rs->eof());
+                EXPECT_FALSE(rs->moveNext());
+            }
         }
     }
+}
+
+// A walk outside a transaction meets the rows as this connection has since written them,
+// added or deleted, whatever it had read ahead.
+TEST_P(DatabaseTest, AWalkOutsideATransactionMeetsItsOwnWrites)
+{
+    std::unique_ptr<Recordset> rs;
+    ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("Task"), rs, QStringLiteral("IDIndex")));
+    rs->setRowsAhead(100);
+    ASSERT_TRUE(rs->moveNext()); // 20, with the rest read ahead
+    ASSERT_TRUE(DBExecute(db.get(), QStringLiteral("DELETE FROM Task WHERE ID = ?1"), {25}));
+    ASSERT_TRUE(DBExecute(db.get(), QStringLiteral("UPDATE Task SET Name = ?1 WHERE ID = ?2"), {QStringLiteral("Changed"), 30}));
+    ASSERT_TRUE(rs->moveNext());
+    EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("ID")), 30);
+    EXPECT_EQ(DBGetText(rs.get(), QStringLiteral("Name")), QStringLiteral("Changed"));
+    ASSERT_TRUE(DBExecute(db.get(), QStringLiteral("INSERT INTO Task (ID, ParentID, Name) VALUES (?1, ?2, ?3)"),
+                          {60, 1, QStringLiteral("Added")}));
+    EXPECT_EQ(walk(*rs, false), QList<int>({30, 40, 50, 60}));
 }
 
 // One cursor writing different columns of rows in turn: each write stores its own

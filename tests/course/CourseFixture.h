@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/DatabaseLocation.h"
 #include "core/Dialogs.h"
 #include "core/ErrorLog.h"
+#include "core/Paths.h"
 #include "core/Globals.h"
 #include "core/db/Recordset.h"
 #include "course/Course.h"
+#include "course/CourseSchema.h"
 #include "students/Student.h"
 #include "students/Workshop.h"
 #include "syllabus/Syllabus.h"
@@ -12,8 +15,13 @@
 #include "support/FakeClock.h"
 #include "support/ScriptedScreen.h"
 #include "support/TempDir.h"
+#include "support/TestServer.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 // The rows a statement gives on the course's journal, each as column name -> value.
 inline QList<QVariantMap> rowsOf(Course& course, const QString& sql)
@@ -39,10 +47,79 @@ inline QVariantMap rowOf(Course& course, const QString& table, qint32 id)
     return rowsOf(course, QStringLiteral("SELECT * FROM %1 WHERE ID = %2").arg(table).arg(id)).value(0);
 }
 
+// Centre mode for one test, on a database of its own on the private test server: the
+// centre's roster and course registrations are one per centre, and tests run side by
+// side. The database goes at the end, with every connection still open to it.
+class ScratchCentre {
+public:
+    ScratchCentre()
+    {
+        static int made = 0;
+        m_name = QStringLiteral("centre_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+        EngineError error;
+        m_admin = Database::openOnServer(TestServerConnection(), QStringLiteral("public"), false, error);
+        EXPECT_TRUE(m_admin) << "no test server: " << error.detail.toStdString();
+        if (!m_admin)
+            return;
+        EXPECT_TRUE(m_admin->execute(QStringLiteral("CREATE DATABASE ") + m_name, error)) << error.detail.toStdString();
+        QString refusal;
+        EXPECT_TRUE(SetCentreServer(TestServerConnection() + QStringLiteral(" dbname=") + m_name, &refusal))
+            << refusal.toStdString();
+    }
+    ~ScratchCentre()
+    {
+        SetCentreServer(QString());
+        EngineError error;
+        if (m_admin)
+            EXPECT_TRUE(m_admin->execute(QStringLiteral("DROP DATABASE ") + m_name + QStringLiteral(" WITH (FORCE)"), error))
+                << error.detail.toStdString();
+    }
+    ScratchCentre(const ScratchCentre&) = delete;
+    ScratchCentre& operator=(const ScratchCentre&) = delete;
+
+private:
+    QString m_name;
+    std::unique_ptr<Database> m_admin;
+};
+
 // A course directory built fresh for each test, its own settings store, and the
-// workshop state cleared afterwards.
+// workshop state cleared afterwards. A suite that stores progress runs on both engines
+// (OnBothEngines below): on the server the test runs in centre mode, its course and
+// journals schemas on the private test server.
 class CourseFixture : public ::testing::Test {
 protected:
+    virtual TestEngine engine() const { return TestEngine::File; }
+
+    // The student's journal made from the built course (see CourseBuilder::journalFor),
+    // where the engine keeps it: on the server the course is copied there and the journal
+    // moved, its file removed so that nothing reads it by mistake.
+    QString journalFor(const QString& studentId, const QString& studentDir)
+    {
+        const QString made = builder->journalFor(studentId, studentDir);
+        if (centre) {
+            // The course's file stays: the builder makes every journal from it.
+            if (!courseOnServer)
+                copyOntoServer(builder->databasePath());
+            courseOnServer = true;
+            copyOntoServer(UtilsJoinPath(made, QStringLiteral("Journal.mdb")));
+            EXPECT_TRUE(QFile::remove(UtilsJoinPath(made, QStringLiteral("Journal.mdb"))));
+        }
+        return made;
+    }
+    void copyOntoServer(const QString& path)
+    {
+        const DatabaseLocation location = DatabaseLocation::Of(path);
+        ASSERT_TRUE(location.onServer()) << path.toStdString();
+        EngineError error;
+        {
+            auto from = Database::open(path, true, error);
+            ASSERT_TRUE(from) << error.detail.toStdString();
+            auto to = location.create(error);
+            ASSERT_TRUE(to) << error.detail.toStdString();
+            ASSERT_TRUE(CourseSchemaCopy(*from, *to, error)) << error.detail.toStdString();
+        }
+    }
+
     void SetUp() override
     {
         savedRegistry = qgetenv("CORVANTIS_REGISTRY");
@@ -53,6 +130,8 @@ protected:
         // Each test starts with no reports counted towards the quit question.
         UtilsResetErrorCount();
         builder = std::make_unique<CourseBuilder>(Globals().courseDir);
+        if (engine() == TestEngine::Server)
+            centre = std::make_unique<ScratchCentre>();
     }
     void TearDown() override
     {
@@ -64,6 +143,12 @@ protected:
         Globals().loadedCourseId.clear();
         Globals().labsDir.clear();
         Globals().currentCourseName.clear();
+    }
+    ~CourseFixture() override
+    {
+        // After the suite's own members (a course holding its journal open) are gone, and
+        // in the test's own settings store.
+        centre.reset();
         qputenv("CORVANTIS_REGISTRY", savedRegistry);
     }
 
@@ -87,5 +172,22 @@ protected:
     TempDir dir;
     FakeClock clock; // the progress window's pauses pass at once
     std::unique_ptr<CourseBuilder> builder;
+    std::unique_ptr<ScratchCentre> centre; // on the server only
+    bool courseOnServer = false;
     QByteArray savedRegistry;
 };
+
+// A suite of `Fixture` (CourseFixture or one derived from it) run on both engines, the
+// engine its test parameter:
+//   class ProgressTest : public OnBothEngines<CourseFixture> { ... };
+//   TEST_P(ProgressTest, ...)
+//   INSTANTIATE_TEST_SUITE_P(BothEngines, ProgressTest, BothEngines(), TestEngineName);
+template <class Fixture>
+class OnBothEngines : public Fixture, public ::testing::WithParamInterface<TestEngine> {
+protected:
+    TestEngine engine() const override { return this->GetParam(); }
+};
+inline auto BothEngines()
+{
+    return ::testing::Values(TestEngine::File, TestEngine::Server);
+}

@@ -14,7 +14,7 @@ QList<qint32> idsOf(const ChildList& children)
     return ids;
 }
 
-class CourseStoreTest : public CourseFixture {
+class CourseStoreFixture : public CourseFixture {
 protected:
     void SetUp() override
     {
@@ -22,7 +22,7 @@ protected:
         standardCourse();
         builder->workbook(900, 2, 1, QStringLiteral("Cell sheet"), QStringLiteral("wb/cells.doc"));
         builder->build();
-        builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
+        journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
         screen.allow(kProgressDialog);
         ASSERT_TRUE(course.Init(dir.file(QStringLiteral("ab")), {}));
     }
@@ -31,7 +31,9 @@ protected:
     Course course;
 };
 
-TEST_F(CourseStoreTest, ATaskByIdMakesItsAncestorsOnly)
+class CourseStoreTest : public OnBothEngines<CourseStoreFixture> {};
+
+TEST_P(CourseStoreTest, ATaskByIdMakesItsAncestorsOnly)
 {
     TreeObject* task = course.GetObject(OBJ_TASK, 101);
     ASSERT_TRUE(task);
@@ -60,7 +62,7 @@ TEST_F(CourseStoreTest, ATaskByIdMakesItsAncestorsOnly)
     EXPECT_TRUE(bold->Parent()->pbChildrenLoaded);
 }
 
-TEST_F(CourseStoreTest, ChildrenComeInNumberOrderWithoutDuplicates)
+TEST_P(CourseStoreTest, ChildrenComeInNumberOrderWithoutDuplicates)
 {
     TreeObject* cached = course.GetObject(OBJ_TASK, 102);
     TreeObject* skill = cached->Parent();
@@ -79,7 +81,7 @@ TEST_F(CourseStoreTest, ChildrenComeInNumberOrderWithoutDuplicates)
     EXPECT_EQ(course.GetChild(sums, 200, false)->ID, 200);
 }
 
-TEST_F(CourseStoreTest, ChildrenInheritOnlyAWholeMark)
+TEST_P(CourseStoreTest, ChildrenInheritOnlyAWholeMark)
 {
     struct Case {
         qint16 parentMark;
@@ -94,7 +96,7 @@ TEST_F(CourseStoreTest, ChildrenInheritOnlyAWholeMark)
     }
 }
 
-TEST_F(CourseStoreTest, TaskDirectoriesAndPaths)
+TEST_P(CourseStoreTest, TaskDirectoriesAndPaths)
 {
     course.GetObject(OBJ_TASK, 110);
     course.GetObject(OBJ_TASK, 100);
@@ -113,7 +115,7 @@ TEST_F(CourseStoreTest, TaskDirectoriesAndPaths)
     EXPECT_EQ(course.ObjToStr(OBJ_TASK, 12), QStringLiteral("Task id 12"));
 }
 
-TEST_F(CourseStoreTest, MissingObjectsGiveNothingAfterADebugMessage)
+TEST_P(CourseStoreTest, MissingObjectsGiveNothingAfterADebugMessage)
 {
     Globals().debugMode = true;
     screen.expectMessage(QStringLiteral("Unable to locate object."), MsgBox::Ok, QStringLiteral("Debug Message"));
@@ -125,7 +127,7 @@ TEST_F(CourseStoreTest, MissingObjectsGiveNothingAfterADebugMessage)
     EXPECT_EQ(course.GetObject(OBJ_COURSE, 77), &course);
 }
 
-TEST_F(CourseStoreTest, WorkbooksAndLabfiles)
+TEST_P(CourseStoreTest, WorkbooksAndLabfiles)
 {
     TreeObject* goal = course.GetObject(OBJ_GOAL, 1);
     ASSERT_EQ(goal->Workbooks.size(), 1);
@@ -152,7 +154,7 @@ TEST_F(CourseStoreTest, WorkbooksAndLabfiles)
     EXPECT_EQ(found, labfile);
 }
 
-TEST_F(CourseStoreTest, DoneOnEachLevelPostsItsCompletion)
+TEST_P(CourseStoreTest, DoneOnEachLevelPostsItsCompletion)
 {
     PendingRequest() = {};
     TreeObject* task = course.GetObject(OBJ_TASK, 100);
@@ -170,5 +172,7 @@ TEST_F(CourseStoreTest, DoneOnEachLevelPostsItsCompletion)
     EXPECT_EQ(PendingRequest().number, 2006);
     EXPECT_EQ(task->TasksDone(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, CourseStoreTest, BothEngines(), TestEngineName);
 
 } // namespace

@@ -9,7 +9,7 @@ namespace {
 
 using Row = QPair<qint16, qint32>;
 
-class SyllabusTest : public CourseFixture {
+class SyllabusFixture : public CourseFixture {
 protected:
     void SetUp() override
     {
@@ -19,7 +19,7 @@ protected:
         builder->syllabus(6, QStringLiteral("Empty"), {});
         builder->syllabus(7, QStringLiteral("Gone"), {{OBJ_TASK, 999}});
         builder->build();
-        builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
+        journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
         screen.allow(kProgressDialog);
         ASSERT_TRUE(course.Init(dir.file(QStringLiteral("ab")), {}));
     }
@@ -64,7 +64,11 @@ protected:
     Course course;
 };
 
-TEST_F(SyllabusTest, TheDefaultSyllabusIsTheWholeCourseAndCannotBeSaved)
+class SyllabusTest : public OnBothEngines<SyllabusFixture> {};
+// Faults made with the file engine's own triggers.
+class SyllabusFaultTest : public SyllabusFixture {};
+
+TEST_P(SyllabusTest, TheDefaultSyllabusIsTheWholeCourseAndCannotBeSaved)
 {
     Syllabus syllabus(&course);
     ASSERT_TRUE(syllabus.Load(0));
@@ -79,7 +83,7 @@ TEST_F(SyllabusTest, TheDefaultSyllabusIsTheWholeCourseAndCannotBeSaved)
     EXPECT_EQ(syllabusCount(), before);
 }
 
-TEST_F(SyllabusTest, SyllabiThatNameNothingLoadableAreRefused)
+TEST_P(SyllabusTest, SyllabiThatNameNothingLoadableAreRefused)
 {
     screen.expectMessage(QStringLiteral("Unable to load course object: Task id 999"));
     for (const qint32 id : {6, 7, 77}) {
@@ -89,7 +93,7 @@ TEST_F(SyllabusTest, SyllabiThatNameNothingLoadableAreRefused)
     }
 }
 
-TEST_F(SyllabusTest, ANewSyllabusGetsItsIdOnceAndLaterSavesReplaceItsRows)
+TEST_P(SyllabusTest, ANewSyllabusGetsItsIdOnceAndLaterSavesReplaceItsRows)
 {
     Syllabus syllabus(&course);
     syllabus.Name = QStringLiteral("Mine");
@@ -123,7 +127,7 @@ TEST_F(SyllabusTest, ANewSyllabusGetsItsIdOnceAndLaterSavesReplaceItsRows)
 
 // Other tools make journals whose Syllabus.ID is a plain number column: a new record
 // comes back without an ID and is numbered, so that two syllabi never share rows.
-TEST_F(SyllabusTest, ANewSyllabusIsNumberedWhereTheJournalDoesNot)
+TEST_P(SyllabusTest, ANewSyllabusIsNumberedWhereTheJournalDoesNot)
 {
     for (const char* sql : {"DROP TABLE Syllabus", "CREATE TABLE Syllabus (ID INTEGER, Name VARCHAR(50))",
                             "CREATE INDEX IDIndex ON Syllabus (ID)", "INSERT INTO Syllabus (ID, Name) VALUES (5, 'Basics')"})
@@ -141,7 +145,7 @@ TEST_F(SyllabusTest, ANewSyllabusIsNumberedWhereTheJournalDoesNot)
     EXPECT_EQ(rowsOf(0), QList<Row>());
 }
 
-TEST_F(SyllabusTest, ASaveThatFailsHalfWayLeavesTheSyllabusAsItWas)
+TEST_F(SyllabusFaultTest, ASaveThatFailsHalfWayLeavesTheSyllabusAsItWas)
 {
     // The second row of any save cannot be written.
     ASSERT_TRUE(DBExecute(course.DB(), QStringLiteral("CREATE TRIGGER NoSecondRow BEFORE INSERT ON ToDo WHEN NEW.Number = 2 "
@@ -171,7 +175,7 @@ TEST_F(SyllabusTest, ASaveThatFailsHalfWayLeavesTheSyllabusAsItWas)
     EXPECT_EQ(rowsOf(fresh.ID), QList<Row>({{OBJ_GOAL, 2}}));
 }
 
-TEST_F(SyllabusTest, MarksCountTheChildrenTheCourseLists)
+TEST_P(SyllabusTest, MarksCountTheChildrenTheCourseLists)
 {
     // Skill 10 has three tasks, skill 11 one; goal 1 has both skills, the course two goals.
     struct Case {
@@ -207,7 +211,7 @@ TEST_F(SyllabusTest, MarksCountTheChildrenTheCourseLists)
     EXPECT_EQ(object(OBJ_GOAL, 1)->ToDo, TODO_SOME);
 }
 
-TEST_F(SyllabusTest, WholeMarksReachChildrenLoadedLater)
+TEST_P(SyllabusTest, WholeMarksReachChildrenLoadedLater)
 {
     // Only task 101 of skill 10 is made when the skill is marked.
     TreeObject* skill = object(OBJ_TASK, 101)->Parent();
@@ -228,7 +232,7 @@ TEST_F(SyllabusTest, WholeMarksReachChildrenLoadedLater)
     EXPECT_EQ(list, QList<TreeObject*>({&course}));
 }
 
-TEST_F(SyllabusTest, TheListOfMarksIsInTreeOrder)
+TEST_P(SyllabusTest, TheListOfMarksIsInTreeOrder)
 {
     course.InitToDo({object(OBJ_TASK, 200), object(OBJ_SKILL, 10)});
     QList<TreeObject*> list;
@@ -258,5 +262,7 @@ TEST_F(SyllabusTest, TheListOfMarksIsInTreeOrder)
     ASSERT_TRUE(course.BuildToDoList(list));
     EXPECT_EQ(idsOf(list), QList<qint32>({201}));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, SyllabusTest, BothEngines(), TestEngineName);
 
 } // namespace

@@ -30,6 +30,9 @@ public:
     // The engine keeps the row number as a column of every table, named "rowid": a
     // "SELECT *" shows it unless asked for.
     virtual bool rowidIsColumn() const = 0;
+    // Every statement is a request to another process: a cursor walking a table reads
+    // rows ahead even outside a transaction, since each row alone would cost a round trip.
+    virtual bool remote() const { return false; }
     virtual QString describeLocation() const = 0;
     // Counters that number new rows go on after the highest number stored, rows written
     // with their numbers included (a file's engine does so by itself).
@@ -39,6 +42,10 @@ public:
         return true;
     }
 };
+
+// Requests this process has sent to a server and waited for the answers of, so far: on a
+// network each costs a round trip whatever its size (the benchmarks count them).
+qint64 ServerRoundTrips();
 
 // Opens a database file (SQLite).
 std::unique_ptr<Engine> openFileEngine(const QString& path, bool create, bool readOnly, EngineError& error);

@@ -242,12 +242,31 @@ void Recordset::forgetPositioning()
         seek = nullptr;
 }
 
+bool Recordset::readsAhead() const
+{
+    return m_db->inTransaction() || m_db->m_engine->remote();
+}
+
 bool Recordset::takeAhead()
 {
-    if (m_aheadNext >= m_ahead.size() || !m_db->inTransaction() || m_db->transactionSerial() != m_aheadSerial
+    m_aheadUsedUp = 0;
+    if (!m_aheadHeld || m_db->inTransaction() != m_aheadInTransaction || m_db->transactionSerial() != m_aheadSerial
         || m_db->m_engine->changes() != m_aheadChanges) {
+        m_aheadHeld = false;
         m_ahead.clear();
         return false;
+    }
+    if (m_aheadNext >= m_ahead.size()) {
+        m_aheadUsedUp = int(m_ahead.size()) + 1;
+        m_aheadHeld = false;
+        m_ahead.clear();
+        if (!m_aheadReachedEnd)
+            return false;
+        // The last read found fewer rows than it asked for: the walk is at its end.
+        m_stale = false;
+        m_eof = true;
+        m_current.clear();
+        return true;
     }
     m_stale = false;
     AheadRow& row = m_ahead[m_aheadNext++];
@@ -258,7 +277,7 @@ bool Recordset::takeAhead()
     return true;
 }
 
-bool Recordset::readAhead(Statement* statement)
+bool Recordset::readAhead(Statement* statement, int rows)
 {
     if (!positionWith(statement, false, true))
         return false;
@@ -267,21 +286,26 @@ bool Recordset::readAhead(Statement* statement)
     // Rows after the first: a failure here only ends the reading ahead; the next move
     // reads again and meets it.
     const int columns = statement->columnCount();
-    while (statement->step() == Statement::Step::Row) {
+    Statement::Step step;
+    while ((step = statement->step()) == Statement::Step::Row) {
         AheadRow row{statement->integer(0), QVector<QVariant>(columns - 1)};
         for (int c = 1; c < columns; ++c)
             row.values[c - 1] = statement->value(c);
         m_ahead.append(std::move(row));
     }
     statement->reset();
+    m_aheadHeld = true;
     m_aheadNext = 0;
     m_aheadSerial = m_db->transactionSerial();
     m_aheadChanges = m_db->m_engine->changes();
+    m_aheadInTransaction = m_db->inTransaction();
+    m_aheadReachedEnd = step == Statement::Step::Done && m_ahead.size() + 1 < rows;
     return true;
 }
 
 bool Recordset::positionWith(Statement* statement, bool forSeek, bool keepStepping)
 {
+    m_aheadHeld = false;
     m_ahead.clear();
     m_stale = false;
     const Statement::Step step = statement->step();
@@ -358,7 +382,7 @@ bool Recordset::moveNext()
         return true;
     const QVariant key = m_indexColumn.isEmpty() ? QVariant() : m_current.value(m_indexPosition);
     const bool afterNull = !m_indexColumn.isEmpty() && key.isNull();
-    const bool ahead = m_db->inTransaction() && !afterNull;
+    const bool ahead = readsAhead() && !afterNull;
     Statement*& kept = ahead ? m_aheadStatement : afterNull ? m_nextAfterNullStatement : m_nextStatement;
     if (!kept) {
         const QString column = Database::quoteIdentifier(m_indexColumn);
@@ -373,10 +397,13 @@ bool Recordset::moveNext()
     if (!statement)
         return false;
     statement->bind(1, qlonglong(m_rowid));
-    statement->bind(2, ahead ? m_rowsAhead : 1);
+    // A walk that used up the rows it read ahead goes on: twice as many next time.
+    constexpr int kMostAhead = 1024;
+    const int rows = m_aheadUsedUp > 0 ? std::min(kMostAhead, std::max(m_rowsAhead, 2 * m_aheadUsedUp)) : m_rowsAhead;
+    statement->bind(2, ahead ? rows : 1);
     if (!m_indexColumn.isEmpty() && !afterNull)
         statement->bind(3, key);
-    return ahead ? readAhead(statement) : positionWith(statement, false);
+    return ahead ? readAhead(statement, rows) : positionWith(statement, false);
 }
 
 bool Recordset::setIndex(const QString& indexName)

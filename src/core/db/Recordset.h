@@ -77,9 +77,15 @@ private:
     QString orderColumnSql() const;
     QString selectSql(const QString& where, const QString& order, const QString& limit) const;
     // Inside a transaction a walk reads a few rows ahead at each step; they serve the
-    // next moves while the transaction runs and the database has not changed.
+    // next moves while the transaction runs and the database has not changed. On a
+    // server every step is a round trip, so a walk reads ahead outside transactions too:
+    // the rows then stand as they were when read until this connection writes, or a
+    // transaction begins or ends. A walk that goes on past its rows read ahead reads
+    // twice as many the next time.
     bool takeAhead();
-    bool readAhead(Statement* statement);
+    bool readsAhead() const;
+    // `rows`: how many the statement asks for, the current row's successor first.
+    bool readAhead(Statement* statement, int rows);
     // A positioning statement of the table cursor, prepared once per order: walking a
     // table is one step per row, not one statement text built and looked up per row.
     Statement* positioning(Statement*& kept, const QString& where, const QString& order);
@@ -123,6 +129,13 @@ private:
     int m_rowsAhead = 16;
     quint64 m_aheadSerial = 0;
     qint64 m_aheadChanges = 0;
+    bool m_aheadInTransaction = false;
+    // The rows the last read ahead gave, when the walk has used them all; 0 otherwise.
+    int m_aheadUsedUp = 0;
+    // Rows read ahead are held (m_ahead may be empty: the read found only the next row).
+    bool m_aheadHeld = false;
+    // The last read ahead found the end of the walk.
+    bool m_aheadReachedEnd = false;
 
     // Statement cursor
     QStringList m_names;

@@ -11,7 +11,26 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
+
 namespace {
+
+std::atomic<qint64> roundTrips{0};
+
+} // namespace
+
+qint64 ServerRoundTrips()
+{
+    return roundTrips.load(std::memory_order_relaxed);
+}
+
+namespace {
+
+// Every request that waits for the server's answer goes through here to be counted.
+void waitedFor()
+{
+    roundTrips.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Type numbers of the server's built-in types the layer reads.
 constexpr Oid kBool = 16;
@@ -118,6 +137,7 @@ public:
 
     bool run(const QString& script, EngineError& error) override
     {
+        waitedFor();
         PGresult* result = PQexec(m_conn, SqlDialect::commonToServer(script).toUtf8().constData());
         const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
         if (!ok)
@@ -132,65 +152,75 @@ public:
         QVector<const char*> pointers;
         for (const QByteArray& v : values)
             pointers.append(v.constData());
+        waitedFor();
         return PQexecParams(m_conn, sql, int(values.size()), nullptr, pointers.constData(), nullptr, nullptr, 0);
     }
 
     bool describe(const QString& name, TableInfo& info, EngineError& error) override
     {
+        // The columns in their order, then the first column of each index, in one request.
         const QByteArray table = name.toLower().toUtf8();
-        PGresult* columns = query("SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
-                                  "JOIN pg_class c ON c.oid = a.attrelid "
-                                  "WHERE a.attrelid = to_regclass(quote_ident($1)) AND a.attnum > 0 AND NOT a.attisdropped "
-                                  "AND a.attname <> 'rowid' ORDER BY a.attnum",
-                                  {table});
-        if (PQresultStatus(columns) != PGRES_TUPLES_OK) {
-            error = errorOf(m_conn, columns);
-            PQclear(columns);
+        PGresult* rows = query("SELECT 0, c.relname, a.attname, format_type(a.atttypid, a.atttypmod), a.attnum "
+                               "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                               "WHERE a.attrelid = to_regclass(quote_ident($1)) AND a.attnum > 0 AND NOT a.attisdropped "
+                               "AND a.attname <> 'rowid' "
+                               "UNION ALL SELECT 1, ic.relname, a.attname, NULL, 0 FROM pg_index i "
+                               "JOIN pg_class ic ON ic.oid = i.indexrelid "
+                               "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[0] "
+                               "WHERE i.indrelid = to_regclass(quote_ident($1)) ORDER BY 1, 5",
+                               {table});
+        if (PQresultStatus(rows) != PGRES_TUPLES_OK) {
+            error = errorOf(m_conn, rows);
+            PQclear(rows);
             return false;
         }
-        for (int r = 0; r < PQntuples(columns); ++r) {
-            info.name = QString::fromUtf8(PQgetvalue(columns, r, 0));
+        for (int r = 0; r < PQntuples(rows); ++r) {
+            if (QByteArray(PQgetvalue(rows, r, 0)) == "1") {
+                info.indexColumns.insert(QString::fromUtf8(PQgetvalue(rows, r, 1)).toLower(),
+                                         QString::fromUtf8(PQgetvalue(rows, r, 2)));
+                continue;
+            }
+            info.name = QString::fromUtf8(PQgetvalue(rows, r, 1));
             ColumnInfo column;
-            column.name = QString::fromUtf8(PQgetvalue(columns, r, 1));
-            column.kind = SqlDialect::kindOfDeclaredType(QString::fromUtf8(PQgetvalue(columns, r, 2)), column.size);
+            column.name = QString::fromUtf8(PQgetvalue(rows, r, 2));
+            column.kind = SqlDialect::kindOfDeclaredType(QString::fromUtf8(PQgetvalue(rows, r, 3)), column.size);
             info.columns.append(column);
         }
-        PQclear(columns);
+        PQclear(rows);
         if (info.columns.isEmpty()) {
             error = {Err::NoSuchTable, name};
             return false;
         }
-        PGresult* indexes = query("SELECT ic.relname, a.attname FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid "
-                                  "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[0] "
-                                  "WHERE i.indrelid = to_regclass(quote_ident($1))",
-                                  {table});
-        if (PQresultStatus(indexes) == PGRES_TUPLES_OK) {
-            for (int r = 0; r < PQntuples(indexes); ++r)
-                info.indexColumns.insert(QString::fromUtf8(PQgetvalue(indexes, r, 0)).toLower(),
-                                         QString::fromUtf8(PQgetvalue(indexes, r, 1)));
-        }
-        PQclear(indexes);
         return true;
     }
 
-    // The kind of a result column from the table column it reads, found once.
+    // The kind of a result column from the table column it reads. The first column met
+    // of a table brings the kinds of all its columns: a "SELECT *" costs one request.
     ColumnKind kindOf(Oid table, int column)
     {
         if (table == InvalidOid || column <= 0)
             return ColumnKind::Number;
-        const quint64 key = (quint64(table) << 16) | quint64(column);
-        const auto cached = m_kinds.constFind(key);
+        const auto key = [table](quint64 attribute) { return (quint64(table) << 16) | attribute; };
+        const auto cached = m_kinds.constFind(key(quint64(column)));
         if (cached != m_kinds.constEnd())
             return *cached;
-        PGresult* result = query("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = $1 AND attnum = $2",
-                                 {QByteArray::number(table), QByteArray::number(column)});
-        int size = 0;
-        const ColumnKind kind = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1
-                                    ? SqlDialect::kindOfDeclaredType(QString::fromUtf8(PQgetvalue(result, 0, 0)), size)
-                                    : ColumnKind::Number;
+        PGresult* result = query("SELECT attnum, format_type(atttypid, atttypmod) FROM pg_attribute "
+                                 "WHERE attrelid = $1 AND attnum > 0",
+                                 {QByteArray::number(table)});
+        if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+            for (int r = 0; r < PQntuples(result); ++r) {
+                int size = 0;
+                m_kinds.insert(key(QByteArray(PQgetvalue(result, r, 0)).toULongLong()),
+                               SqlDialect::kindOfDeclaredType(QString::fromUtf8(PQgetvalue(result, r, 1)), size));
+            }
+        }
         PQclear(result);
-        m_kinds.insert(key, kind);
-        return kind;
+        // A column the catalogue did not give (a failed request) reads as a number.
+        const auto found = m_kinds.constFind(key(quint64(column)));
+        if (found != m_kinds.constEnd())
+            return *found;
+        m_kinds.insert(key(quint64(column)), ColumnKind::Number);
+        return ColumnKind::Number;
     }
 
     // A built-in type a domain stands on, for reading its values.
@@ -239,6 +269,7 @@ public:
         QByteArray sql = "SET search_path TO " + m_searchPath + "; SET client_min_messages TO warning;";
         if (m_readOnly)
             sql += " SET default_transaction_read_only TO on;";
+        waitedFor();
         PGresult* result = PQexec(m_conn, sql.constData());
         const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
         if (!ok)
@@ -253,6 +284,7 @@ public:
     qint64 changes() const override { return m_changes; }
     bool readOnly() const override { return m_readOnly; }
     bool rowidIsColumn() const override { return true; }
+    bool remote() const override { return true; }
     bool advanceCounters(EngineError& error) override
     {
         error = {};
@@ -357,50 +389,37 @@ bool ServerStatement::execute()
         lengths[i] = int(m_values[i].size());
     }
     PGconn* conn = m_engine->connection();
+    if (m_keep && m_name.isEmpty()) {
+        m_name = m_engine->nextStatementName();
+        m_preparing = true;
+    }
     // Inside a transaction a failed statement would spoil the whole transaction on the
     // server, where a file's engine fails that statement alone: there each statement
-    // runs inside a savepoint of its own, sent with it in one round trip.
+    // runs inside a savepoint of its own. The savepoint, the statement's preparing on
+    // its first run, the statement and the savepoint's release go in one round trip.
     const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
-    if (guarded)
+    if (!guarded && !m_preparing) {
+        waitedFor();
+        m_result = m_keep ? PQexecPrepared(conn, m_name.constData(), m_parameters, values.constData(), lengths.constData(),
+                                           m_binary.constData(), 0)
+                          : PQexecParams(conn, m_sql.constData(), m_parameters, nullptr, values.constData(),
+                                         lengths.constData(), m_binary.constData(), 0);
+    } else {
         PQenterPipelineMode(conn);
-    auto send = [&] {
-        if (m_keep && m_name.isEmpty()) {
-            m_name = m_engine->nextStatementName();
-            m_preparing = true;
-        }
-        if (m_preparing) {
-            if (guarded) {
-                PQsendPrepare(conn, m_name.constData(), m_sql.constData(), m_parameters, nullptr);
-            } else {
-                PGresult* prepared = PQprepare(conn, m_name.constData(), m_sql.constData(), m_parameters, nullptr);
-                if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
-                    m_result = prepared;
-                    return;
-                }
-                PQclear(prepared);
-            }
-        }
-        if (m_keep) {
-            if (guarded)
-                PQsendQueryPrepared(conn, m_name.constData(), m_parameters, values.constData(), lengths.constData(),
-                                    m_binary.constData(), 0);
-            else
-                m_result = PQexecPrepared(conn, m_name.constData(), m_parameters, values.constData(), lengths.constData(),
-                                          m_binary.constData(), 0);
-        } else if (guarded) {
+        if (guarded)
+            PQsendQueryParams(conn, "SAVEPOINT cv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        if (m_preparing)
+            PQsendPrepare(conn, m_name.constData(), m_sql.constData(), m_parameters, nullptr);
+        if (m_keep)
+            PQsendQueryPrepared(conn, m_name.constData(), m_parameters, values.constData(), lengths.constData(),
+                                m_binary.constData(), 0);
+        else
             PQsendQueryParams(conn, m_sql.constData(), m_parameters, nullptr, values.constData(), lengths.constData(),
                               m_binary.constData(), 0);
-        } else {
-            m_result = PQexecParams(conn, m_sql.constData(), m_parameters, nullptr, values.constData(), lengths.constData(),
-                                    m_binary.constData(), 0);
-        }
-    };
-    if (guarded) {
-        PQsendQueryParams(conn, "SAVEPOINT cv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0);
-        const bool preparing = m_keep && (m_name.isEmpty() || m_preparing);
-        send();
-        PQsendQueryParams(conn, "RELEASE cv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        if (guarded)
+            PQsendQueryParams(conn, "RELEASE cv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0);
         PQpipelineSync(conn);
+        waitedFor();
         // One result for each message sent, each followed by an empty one; the first
         // failure's result is the one that tells why.
         PGresult* failure = nullptr;
@@ -418,22 +437,25 @@ bool ServerStatement::execute()
             else
                 PQclear(result);
         };
-        take(false); // SAVEPOINT
-        if (preparing)
+        if (guarded)
+            take(false); // SAVEPOINT
+        if (m_preparing)
             take(false);
         take(true);
-        take(false); // RELEASE
+        if (guarded)
+            take(false); // RELEASE
         PGresult* sync = PQgetResult(conn);
         PQclear(sync);
         PQexitPipelineMode(conn);
         if (failure) {
             PQclear(m_result);
             m_result = failure;
-            PGresult* undone = PQexec(conn, "ROLLBACK TO SAVEPOINT cv_statement; RELEASE cv_statement");
-            PQclear(undone);
+            if (guarded) {
+                waitedFor();
+                PGresult* undone = PQexec(conn, "ROLLBACK TO SAVEPOINT cv_statement; RELEASE cv_statement");
+                PQclear(undone);
+            }
         }
-    } else {
-        send();
     }
     m_preparing = false;
     const ExecStatusType status = PQresultStatus(m_result);
