@@ -27,6 +27,27 @@ QString folded(const QString& id)
     return id.toCaseFolded();
 }
 
+// An INSERT of the fixed columns `fixed` (bound to `params` in order) and of those of
+// `values` that are kept in one of `known`; values are bound, never spliced.
+QString insertSql(const QString& table, const QStringList& fixed, const QStringList& known,
+                  const QList<std::pair<QString, QString>>& values, QVariantList& params)
+{
+    QStringList columns = fixed;
+    QStringList places;
+    for (qsizetype i = 1; i <= params.size(); ++i)
+        places.append(QStringLiteral("?%1").arg(i));
+    for (const auto& [name, value] : values) {
+        const QString column = columnOf(known, name);
+        if (column.isEmpty())
+            continue;
+        params.append(value);
+        columns.append(column);
+        places.append(QStringLiteral("?%1").arg(params.size()));
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 CentreRoster::CentreRoster(QString connection)
@@ -184,22 +205,14 @@ int CentreRoster::setStudentValue(const QString& courseId, const QString& studen
 int CentreRoster::addCourse(const QString& courseId, const QList<std::pair<QString, QString>>& values, bool& created)
 {
     created = false;
-    QString columns = QStringLiteral("CourseID, Folded");
-    QString places = QStringLiteral("?1, ?2");
     QVariantList params{courseId, folded(courseId)};
-    for (const auto& [name, value] : values) {
-        const QString column = columnOf(kCourseValues, name);
-        if (column.isEmpty())
-            continue;
-        params.append(value);
-        columns += QStringLiteral(", ") + column;
-        places += QStringLiteral(", ?%1").arg(params.size());
-    }
+    const QString sql = insertSql(QStringLiteral("Courses"), {QStringLiteral("CourseID"), QStringLiteral("Folded")},
+                                  kCourseValues, values, params);
     if (const int rc = courseExists(courseId); rc != SettingsStore::NotFound)
         return rc;
     EngineError error;
     m_courses.reset();
-    if (m_db->execute(QStringLiteral("INSERT INTO Courses (%1) VALUES (%2)").arg(columns, places), error, params)) {
+    if (m_db->execute(sql, error, params)) {
         created = true;
         return SettingsStore::Success;
     }
@@ -211,22 +224,15 @@ int CentreRoster::addStudent(const QString& courseId, const QString& studentId,
                              const QList<std::pair<QString, QString>>& values, bool& created)
 {
     created = false;
-    QString columns = QStringLiteral("CourseFolded, StudentID, Folded");
-    QString places = QStringLiteral("?1, ?2, ?3");
     QVariantList params{folded(courseId), studentId, folded(studentId)};
-    for (const auto& [name, value] : values) {
-        const QString column = columnOf(kStudentValues, name);
-        if (column.isEmpty())
-            continue;
-        params.append(value);
-        columns += QStringLiteral(", ") + column;
-        places += QStringLiteral(", ?%1").arg(params.size());
-    }
+    const QString sql = insertSql(QStringLiteral("Students"),
+                                  {QStringLiteral("CourseFolded"), QStringLiteral("StudentID"), QStringLiteral("Folded")},
+                                  kStudentValues, values, params);
     if (const int rc = studentExists(courseId, studentId); rc != SettingsStore::NotFound)
         return rc;
     EngineError error;
     m_students.remove(folded(courseId));
-    if (m_db->execute(QStringLiteral("INSERT INTO Students (%1) VALUES (%2)").arg(columns, places), error, params)) {
+    if (m_db->execute(sql, error, params)) {
         created = true;
         return SettingsStore::Success;
     }

@@ -204,7 +204,6 @@ TEST_F(ClassModelTest, InCentreModeTheClassIsReadFromTheCentresServer)
         SCOPED_TRACE(path.toStdString());
         const DatabaseLocation location = DatabaseLocation::Of(path);
         ASSERT_TRUE(location.onServer());
-        centre.track(path);
         EngineError error;
         auto from = Database::open(path, true, error);
         auto to = location.create(error);

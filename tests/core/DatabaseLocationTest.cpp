@@ -149,7 +149,6 @@ TEST(CentreJournal, CopiedFromTheCourseOnTheServerAndOpenedByItsPath)
     TestCentre centre;
     const QString coursePath = dir.file(QStringLiteral("course/Course.mdb"));
     const QString journalPath = dir.file(QStringLiteral("ab/Journal.mdb"));
-    centre.track(journalPath);
     {
         auto course = centre.createSchemaDatabase(coursePath);
         ASSERT_TRUE(course);

@@ -15,6 +15,7 @@
 #include "support/FakeClock.h"
 #include "support/ScriptedScreen.h"
 #include "support/TempDir.h"
+#include "support/TestCentre.h"
 #include "support/TestServer.h"
 
 #include <QCoreApplication>
@@ -46,41 +47,6 @@ inline QVariantMap rowOf(Course& course, const QString& table, qint32 id)
 {
     return rowsOf(course, QStringLiteral("SELECT * FROM %1 WHERE ID = %2").arg(table).arg(id)).value(0);
 }
-
-// Centre mode for one test, on a database of its own on the private test server: the
-// centre's roster and course registrations are one per centre, and tests run side by
-// side. The database goes at the end, with every connection still open to it.
-class ScratchCentre {
-public:
-    ScratchCentre()
-    {
-        static int made = 0;
-        m_name = QStringLiteral("centre_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
-        EngineError error;
-        m_admin = Database::openOnServer(TestServerConnection(), QStringLiteral("public"), false, error);
-        EXPECT_TRUE(m_admin) << "no test server: " << error.detail.toStdString();
-        if (!m_admin)
-            return;
-        EXPECT_TRUE(m_admin->execute(QStringLiteral("CREATE DATABASE ") + m_name, error)) << error.detail.toStdString();
-        QString refusal;
-        EXPECT_TRUE(SetCentreServer(TestServerConnection() + QStringLiteral(" dbname=") + m_name, &refusal))
-            << refusal.toStdString();
-    }
-    ~ScratchCentre()
-    {
-        SetCentreServer(QString());
-        EngineError error;
-        if (m_admin)
-            EXPECT_TRUE(m_admin->execute(QStringLiteral("DROP DATABASE ") + m_name + QStringLiteral(" WITH (FORCE)"), error))
-                << error.detail.toStdString();
-    }
-    ScratchCentre(const ScratchCentre&) = delete;
-    ScratchCentre& operator=(const ScratchCentre&) = delete;
-
-private:
-    QString m_name;
-    std::unique_ptr<Database> m_admin;
-};
 
 // A course directory built fresh for each test, its own settings store, and the
 // workshop state cleared afterwards. A suite that stores progress runs on both engines
@@ -131,7 +97,7 @@ protected:
         UtilsResetErrorCount();
         builder = std::make_unique<CourseBuilder>(Globals().courseDir);
         if (engine() == TestEngine::Server)
-            centre = std::make_unique<ScratchCentre>();
+            centre = std::make_unique<TestCentre>();
     }
     void TearDown() override
     {
@@ -172,7 +138,7 @@ protected:
     TempDir dir;
     FakeClock clock; // the progress window's pauses pass at once
     std::unique_ptr<CourseBuilder> builder;
-    std::unique_ptr<ScratchCentre> centre; // on the server only
+    std::unique_ptr<TestCentre> centre; // on the server only
     bool courseOnServer = false;
     QByteArray savedRegistry;
 };

@@ -342,7 +342,6 @@ TEST_F(CourseRoundTrip, RegisteredOnTheCentreTheServerHoldsTheWholeCourse)
 
     TestCentre centre;
     const QString database = QDir(out()).filePath(QStringLiteral("Course.mdb"));
-    centre.track(database);
     EXPECT_FALSE(RegisterCourse(out(), QString(), false, message));
     ASSERT_TRUE(RegisterCourse(out(), QString(), false, message, true)) << message.toStdString();
     std::unique_ptr<Database> onServer;

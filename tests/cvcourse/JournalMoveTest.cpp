@@ -79,7 +79,6 @@ TEST(JournalMove, InToTheCentreAndOutToAFileKeepsEveryRow)
     EXPECT_TRUE(message.contains(QStringLiteral("no training centre"))) << message.toStdString();
 
     TestCentre centre;
-    centre.track(file);
     const QString courseKey = QStringLiteral("TINY%1").arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(Registry().AddCourse(courseKey, QStringLiteral("Tiny"), dir.file(QStringLiteral("out")), QString(), QString()));
     ASSERT_TRUE(MoveJournalIn(studentDir, courseKey, message)) << message.toStdString();

@@ -30,7 +30,6 @@ protected:
         courseKey = QStringLiteral("SHEETS%1").arg(QCoreApplication::applicationPid());
         // The course database and its registration go to the centre.
         const QString course = UtilsJoinPath(courseDir, QStringLiteral("Course.mdb"));
-        centre->track(course);
         EngineError error;
         auto file = Database::open(course, true, error);
         auto onServer = DatabaseLocation::Of(course).create(error);
@@ -71,7 +70,6 @@ protected:
         const QString studentDir = UtilsJoinPath(students(), id);
         QDir().mkpath(studentDir);
         const QString journal = UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb"));
-        centre->track(journal);
         EngineError error;
         EXPECT_TRUE(UtilsCopyDatabase(DatabaseLocation::Of(UtilsJoinPath(courseDir, QStringLiteral("Course.mdb"))),
                                       DatabaseLocation::Of(journal), error))

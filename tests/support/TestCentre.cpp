@@ -4,30 +4,40 @@
 #include "course/CourseSchema.h"
 #include "support/TestServer.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 TestCentre::TestCentre()
-    : m_connection(TestServerConnection())
 {
-    EXPECT_FALSE(m_connection.isEmpty()) << "no test server";
+    static int made = 0;
+    m_name = QStringLiteral("centre_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+    const QString server = TestServerConnection();
+    EXPECT_FALSE(server.isEmpty()) << "no test server";
+    EngineError error;
+    m_admin = Database::openOnServer(server, QStringLiteral("public"), false, error);
+    EXPECT_TRUE(m_admin) << "no test server: " << error.detail.toStdString();
+    if (!m_admin)
+        return;
+    EXPECT_TRUE(m_admin->execute(QStringLiteral("CREATE DATABASE ") + m_name, error)) << error.detail.toStdString();
+    // The last dbname of a connection string is the one libpq takes.
+    m_connection = server + QStringLiteral(" dbname=") + m_name;
     QString refusal;
     EXPECT_TRUE(SetCentreServer(m_connection, &refusal)) << refusal.toStdString();
 }
 
 TestCentre::~TestCentre()
 {
-    for (const QString& path : std::as_const(m_paths)) {
-        EngineError error;
-        const DatabaseLocation location = DatabaseLocation::Of(path);
-        if (location.onServer())
-            location.remove(error);
-    }
     SetCentreServer(QString());
+    EngineError error;
+    if (m_admin) {
+        EXPECT_TRUE(m_admin->execute(QStringLiteral("DROP DATABASE ") + m_name + QStringLiteral(" WITH (FORCE)"), error))
+            << error.detail.toStdString();
+    }
 }
 
 std::unique_ptr<Database> TestCentre::createSchemaDatabase(const QString& path)
 {
-    track(path);
     const DatabaseLocation location = DatabaseLocation::Of(path);
     EXPECT_TRUE(location.onServer()) << path.toStdString();
     EngineError error;

@@ -2,14 +2,16 @@
 
 #include "core/db/Database.h"
 
-#include <QStringList>
+#include <QString>
 
 #include <memory>
 
-// Centre mode for one test: the private test server named as the centre in this test
-// program's settings store, so that DBOpenDatabase and everything above it reach
-// journals and course databases there. At the end the setting is forgotten and every
-// database made through it, or handed to track(), is removed from the server.
+// Centre mode for one test: a database of its own on the private test server, named as
+// the centre in this test program's settings store, so that DBOpenDatabase and
+// everything above it reach journals and course databases there. A centre's roster and
+// course registrations are one per centre and tests run side by side, so each test gets
+// its own. At the end the setting is forgotten and the database dropped, with every
+// connection still open to it.
 class TestCentre {
 public:
     TestCentre();
@@ -21,10 +23,9 @@ public:
     // `path` (".../Course.mdb", ".../Journal.mdb") made on the server with every table
     // of the course schema.
     std::unique_ptr<Database> createSchemaDatabase(const QString& path);
-    // Removed from the server at the end.
-    void track(const QString& path) { m_paths.append(path); }
 
 private:
+    QString m_name;
     QString m_connection;
-    QStringList m_paths;
+    std::unique_ptr<Database> m_admin;
 };
