@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display";
+            GTEST_FAIL() << "needs an X display (run through shell_x11)";
         bar = std::make_unique<AppBar>();
     }
     std::unique_ptr<AppBar> bar;

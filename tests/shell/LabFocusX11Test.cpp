@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display";
+            GTEST_FAIL() << "needs an X display (run through shell_x11)";
         CourseFixture::SetUp();
         const QFileInfo program(qEnvironmentVariable("CORVANTIS_TESTWINDOW"));
         ASSERT_TRUE(program.isExecutable()) << "CORVANTIS_TESTWINDOW: " << program.filePath().toStdString();

@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display";
+            GTEST_FAIL() << "needs an X display (run through shell_x11)";
         QuestionWindows::SetUp();
     }
 };

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb") || !QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "needs an X display and a session bus";
+            GTEST_FAIL() << "needs an X display and a session bus (run through shell_x11)";
         ShellCourseFixture::SetUp();
         // The legend program built beside this test, not the fixture's empty program directory.
         Globals().programDir = QCoreApplication::applicationDirPath();

@@ -239,7 +239,7 @@ TEST_F(StudentRosterTest, AHomeDirectoryIsNeverRemoved)
 TEST_F(StudentRosterTest, HomeMountAnotherUsersHomeIsNeverRemoved)
 {
     if (qgetenv("CORVANTIS_OWN_HOME_MOUNT").isEmpty())
-        GTEST_SKIP() << "needs a /home of its own: run through tests/students/home-mount.sh";
+        GTEST_FAIL() << "needs a /home of its own: run through tests/students/home-mount.sh";
     const QString home = QStringLiteral("/home/ann");
     ASSERT_TRUE(QDir().mkpath(home));
     ASSERT_TRUE(QFile::copy(UtilsJoinPath(courseDir, QStringLiteral("Course.mdb")), home + QStringLiteral("/Journal.mdb")));
