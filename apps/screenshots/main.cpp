@@ -199,8 +199,9 @@ int main(int argc, char** argv)
             return false;
         }
         // The window manager frames and places the window after it maps: until it has,
-        // the frame is the bare window and a picture would miss the title bar.
-        const bool framed = !(window->windowFlags() & Qt::FramelessWindowHint);
+        // the frame is the bare window and a picture would miss the title bar. A compositor
+        // does not tell its frame to the X server, so there is nothing to wait for there.
+        const bool framed = !wayland && !(window->windowFlags() & Qt::FramelessWindowHint);
         QTest::qWait(400);
         if (framed && !QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 3000))
             std::fprintf(stderr, "%s: the window manager gave it no frame\n", qPrintable(name));
@@ -227,13 +228,33 @@ int main(int argc, char** argv)
         }
         QPixmap picture;
         if (wayland) {
-            const QImage output = restingOutput();
-            for (QWidget* each : shown)
-                each->hide();
-            const QRect changed = changedArea(restingOutput(output), output);
-            if (changed.isEmpty())
-                std::fprintf(stderr, "%s: not found on the compositor's output, which is kept whole\n", qPrintable(name));
-            picture = QPixmap::fromImage(changed.isEmpty() ? output : output.copy(changed));
+            // A window of the scene's set-up (a course loading shows its progress) may linger
+            // on the output, though the output holds still, until the compositor next redraws
+            // around it: the window is shown and hidden until the output with it shown is the
+            // same twice running, so that what changes between shown and hidden is this
+            // window alone.
+            QImage output;
+            QRect changed;
+            bool settled = false;
+            for (int attempt = 0; attempt < 5 && !settled; ++attempt) {
+                if (attempt > 0) {
+                    for (QWidget* each : shown)
+                        each->show();
+                    QTest::qWaitForWindowExposed(window, 5000);
+                }
+                const QImage previous = output;
+                output = restingOutput();
+                for (QWidget* each : shown)
+                    each->hide();
+                changed = changedArea(restingOutput(output), output);
+                settled = output == previous;
+            }
+            if (!settled || changed.width() < window->width() || changed.height() < window->height()) {
+                std::fprintf(stderr, "%s: not found on the compositor's output (%s, changed by %dx%d)\n", qPrintable(name),
+                             settled ? "settled" : "never settled", changed.width(), changed.height());
+                return false;
+            }
+            picture = QPixmap::fromImage(output.copy(changed));
         } else {
             picture = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
         }
