@@ -1,0 +1,79 @@
+#!/bin/bash
+# A new student's road at a seat of a training centre, driven with simulated input on
+# the X display the caller provides: the sample course put on the centre's server once,
+# a student made through the dialogs (on the centre's roster, the journal a schema on the
+# server, nothing of it in the seat's own store), logged in again after a restart from
+# the centre's roster, the first task's pretest, lab in Mousepad and post-test, and what
+# the server's journal kept, read on the server and once more in a copy taken out to a
+# file.
+# Usage: workshop_centre_e2e.sh BIN_DIR SOURCE_DIR SERVER_DIR
+#   SERVER_DIR: the test run's private server (scripts/centre-server), started if need be.
+set -u
+BIN=$1
+SRC=$2
+SERVER_DIR=$3
+. "$(dirname "$0")/e2e-common.sh"
+
+SERVER=$("$SRC/scripts/centre-server" start "$SERVER_DIR" | head -n 1)
+[ -n "$SERVER" ] || fail "the centre's server did not start under $SERVER_DIR"
+# A centre of its own on the shared server, gone again at the end.
+CENTRE_DB=e2e_centre_$$
+psql -X -q "$SERVER" -c "create database $CENTRE_DB" >/dev/null || fail "could not make the centre's database"
+drop_centre() { psql -X -q "$SERVER" -c "drop database if exists $CENTRE_DB with (force)" >/dev/null 2>&1; }
+trap 'cleanup; drop_centre' EXIT
+export CORVANTIS_CENTRE="$SERVER dbname=$CENTRE_DB"
+# One value read on the centre's server.
+on_server() { psql -X -A -t -F ' ' "$CORVANTIS_CENTRE" -c "$1"; }
+
+STUDENT_DIR=$HOME/Corvantis/Grace/OFFICE
+
+echo "== the sample course put on the centre's server"
+[ -f "$BIN/Waves/stop.wav" ] || fail "no Waves/stop.wav beside the workshop in $BIN: build all targets (the waves target speaks them)"
+"$BIN/cvcourse" build "$SRC/courses/office-basics" "$W/course" >"$W/app.log" 2>&1 || fail "cvcourse build failed"
+"$BIN/cvcourse" register "$W/course" --centre >>"$W/app.log" 2>&1 || fail "cvcourse register --centre failed"
+expect_eq "course on the centre" "$(on_server "select CourseID || ' ' || CoursePath from centre.Courses")" "OFFICE $W/course"
+expect_eq "course path in the seat's own store" "$(reg_value "$COURSE_KEY" CoursePath)" ""
+
+echo "== a new student through the dialogs"
+create_student 'Grace Hopper'
+expect_eq "centre's roster" "$(on_server "select StudentID || '|' || Name || '|' || Path from centre.Students")" \
+  "Grace|Grace Hopper|$STUDENT_DIR"
+[ -e "$STUDENT_DIR/Journal.mdb" ] && fail "a journal file was made at the seat: $STUDENT_DIR/Journal.mdb"
+JOURNAL_SCHEMA=$(on_server "select schema_name from information_schema.schemata where schema_name like 'journal%'")
+[ "$(wc -w <<<"$JOURNAL_SCHEMA")" = 1 ] || fail "expected one journal on the server, found: '$JOURNAL_SCHEMA'"
+expect_eq "journal's student" "$(on_server "select StudentID || '|' || Name from $JOURNAL_SCHEMA.Student")" "Grace|Grace Hopper"
+
+echo "== closed and started again: the same student, from the centre's roster"
+close_bar
+wait_exit 20
+start_workshop
+keys_to 'Corvantis Tutor' Return                     # the greeting, now without set-up
+sleep 1
+keys_to 'Corvantis Tutor' Escape                    # no operational brush-up
+wait_window "$BAR" 20 >/dev/null || exit 1
+xdotool search --onlyvisible --name 'New Student|Login' >/dev/null 2>&1 && fail "asked for a student again in single-user mode"
+
+echo "== the first task: pretest, lab in Mousepad, post-test, results"
+click_bar_button 0                                   # Start Tutor
+answer_pretest File
+LAB=$STUDENT_DIR/Task001/note.txt
+wait_window 'note.txt - Mousepad' 30 >/dev/null || exit 1
+cmp -s "$LAB" "$SRC/courses/office-basics/labs/add-a-line/note.txt" || fail "the lab's datafile was not copied to $LAB"
+# Line 5 selected from its start to its end and typed over with the right text.
+keys_to 'note.txt - Mousepad' ctrl+Home Down Down Down Down shift+End
+type_to 'note.txt - Mousepad' 'The key is under the blue flowerpot.' || exit 1
+click_bar_button 2                                   # Mark As Done
+wait_gone 'note.txt - Mousepad' 20
+answer_posttest File
+expect_eq "task 100 on the server (done, score, checks passed)" \
+  "$(on_server "select t.Done, t.Score, r.Passed from $JOURNAL_SCHEMA.Task t join $JOURNAL_SCHEMA.LabCheckRun r on r.TaskID = t.ID where t.ID = 100")" \
+  "-1 100 -1"
+
+echo "== the workshop closes with everything it started"
+close_and_check_nothing_left
+
+echo "== the server's journal taken out to a file: every answer and roll-up as kept"
+JOURNAL=$W/journal-out.mdb
+"$BIN/cvcourse" journal-out "$STUDENT_DIR" "$JOURNAL" >>"$W/app.log" 2>&1 || fail "cvcourse journal-out failed"
+check_task_done_as_answered 100 10 1 File
+echo "PASS"
