@@ -161,7 +161,7 @@ TEST_F(DBSyllabusTest, AnImportFileThatIsNotASyllabusChangesNothing)
     screen.verify();
     const QVariantMap inputs = fileDialogInputs(QStringLiteral("Import Syllabus"));
     EXPECT_EQ(inputs.value(QStringLiteral("filterIndex")).toInt(), 2);
-    EXPECT_EQ(inputs.value(QStringLiteral("filter")).toString(), DBSyllabus::SyllabusFilter());
+    EXPECT_EQ(inputs.value(QStringLiteral("filter")).toString(), SyllabusFileFilter());
     EXPECT_EQ(inputs.value(QStringLiteral("directory")).toString(), Globals().courseDir);
     EXPECT_EQ(entries().size(), 3);
     EXPECT_EQ(storedNames().size(), 2);

@@ -11,10 +11,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <QToolButton>
 
 #include <functional>
@@ -382,14 +384,64 @@ TEST_F(RoadmapTest, ACutOffNodeShowsItsWholeTextInATip)
     tree->scrollToItem(longNode);
     NodeTip* tip = roadmap->Tip();
 
-    QTest::mouseMove(tree->viewport(), tree->TextRect(shortNode).center());
+    // A name's place runs on past the tree's edge: the pointer rests near its start.
+    const auto nameStart = [tree](QTreeWidgetItem* node) {
+        const QRect place = tree->TextRect(node);
+        return QPoint(place.left() + 10, place.center().y());
+    };
+    QTest::mouseMove(tree->viewport(), nameStart(shortNode));
     QTest::qWait(NodeTip::FirstDelay + 150);
     EXPECT_EQ(tip->Node(), nullptr) << "a text that fits needs no tip";
 
-    QTest::mouseMove(tree->viewport(), tree->TextRect(longNode).center());
+    QTest::mouseMove(tree->viewport(), nameStart(longNode));
     EXPECT_TRUE(tip->isVisible()) << "once the tip shows, it follows at once";
     EXPECT_EQ(tip->Node(), longNode);
     EXPECT_EQ(tip->text(), longNode->text(0));
+}
+
+// With text half as large again the window grows with it, and every name the tree shows
+// can be read whole: the name's place holds all of it, and the tree scrolls to its end.
+TEST_F(RoadmapTest, LargeTextGrowsTheWindowAndTheTreeShowsEveryNameWhole)
+{
+    builder->sql(QStringLiteral("UPDATE Task SET Name = 'Bold, Italic and Underlined Headings of a Long Report' WHERE ID = 110"));
+    login();
+    const QFont plainFont = QApplication::font();
+    QSize plainSize;
+    for (qreal scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        QFont font = plainFont;
+        font.setPointSizeF(plainFont.pointSizeF() * scale);
+        QApplication::setFont(font);
+        {
+            auto roadmap = open(Roadmap::Browse);
+            reveal(*roadmap, task(110));
+            reveal(*roadmap, task(201));
+            MapTree* tree = roadmap->Tree();
+            const QScrollBar* sideways = tree->horizontalScrollBar();
+            int shown = 0;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                if (!tree->visualItemRect(*it).isValid())
+                    continue; // under a closed node
+                ++shown;
+                const QString name = (*it)->text(0);
+                const QRect place = tree->TextRect(*it);
+                EXPECT_GE(place.width(), tree->fontMetrics().horizontalAdvance(name)) << name.toStdString() << " is cut short";
+                EXPECT_LE(place.right() + sideways->value(), tree->viewport()->width() + sideways->maximum())
+                    << name.toStdString() << " runs past where the tree scrolls to";
+            }
+            EXPECT_GE(shown, 10);
+            const QRect available = roadmap->screen()->availableGeometry();
+            EXPECT_LE(roadmap->width(), available.width());
+            EXPECT_LE(roadmap->height(), available.height());
+            if (scale == 1.0) {
+                plainSize = roadmap->size();
+            } else {
+                EXPECT_GE(roadmap->width(), plainSize.width() * 1.4) << "the window grows with its text";
+                EXPECT_GE(roadmap->height(), plainSize.height() * 1.4);
+            }
+        }
+        QApplication::setFont(plainFont);
+    }
 }
 
 TEST_F(RoadmapTest, AJournalWhoseCountsDisagreeWithItsRowsStillShowsTheRows)

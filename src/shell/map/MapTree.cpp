@@ -126,6 +126,28 @@ void MapTree::changeEvent(QEvent* event)
         (*it)->setIcon(0, picture(NodeImage(*it)));
 }
 
+void MapTree::SetNamesWhole(bool whole)
+{
+    m_namesWhole = whole;
+    header()->setStretchLastSection(!whole);
+    setTextElideMode(whole ? Qt::ElideNone : Qt::ElideRight);
+    updateGeometries();
+}
+
+// Every change of what the tree shows (nodes added, opened or closed, a new font, a new
+// size) ends here, so the column follows the names without a hook of its own for each.
+void MapTree::updateGeometries()
+{
+    if (m_namesWhole && !m_fittingColumn) {
+        m_fittingColumn = true;
+        const int wanted = std::max(viewport()->width(), sizeHintForColumn(0));
+        if (columnWidth(0) != wanted)
+            setColumnWidth(0, wanted);
+        m_fittingColumn = false;
+    }
+    QTreeWidget::updateGeometries();
+}
+
 void MapTree::SetExpandOptions(bool showWorkbooks, bool showLabfiles)
 {
     m_showWorkbooks = showWorkbooks;

@@ -35,6 +35,10 @@ public:
     bool ShowWorkbooks() const { return m_showWorkbooks; }
     bool ShowLabfiles() const { return m_showLabfiles; }
 
+    // Names shown whole: the column is as wide as the widest name shown (the view at
+    // least) and the view scrolls sideways, instead of cutting names short at its edge.
+    void SetNamesWhole(bool whole);
+
     // Where the node's check box and its text lie, in viewport coordinates.
     QRect CheckBoxRect(QTreeWidgetItem* node) const;
     QRect TextRect(QTreeWidgetItem* node) const;
@@ -55,6 +59,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void updateGeometries() override;
 
 private:
     QIcon picture(int image) const;
@@ -68,4 +73,6 @@ private:
     bool m_showLabfiles = false;
     int m_clickX = ClickMisses;
     bool m_settingState = false;
+    bool m_namesWhole = false;
+    bool m_fittingColumn = false;
 };

@@ -4,6 +4,7 @@
 #include "core/Screen.h"
 #include "course/Course.h"
 #include "shell/ShowForm.h"
+#include "shell/TextScale.h"
 #include "shell/map/MapImages.h"
 #include "shell/map/MapTree.h"
 #include "shell/map/MapUtils.h"
@@ -47,6 +48,7 @@ DBAddPreskills::DBAddPreskills(const QList<TreeObject*>& preskills, QWidget* par
     m_tree->setObjectName(QStringLiteral("Map"));
     m_tree->setAccessibleName(QStringLiteral("Prerequisite skills"));
     m_tree->SetExpandOptions(false, false);
+    m_tree->SetNamesWhole(true);
     question->setBuddy(m_tree);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OK"));
@@ -63,7 +65,7 @@ DBAddPreskills::DBAddPreskills(const QList<TreeObject*>& preskills, QWidget* par
     layout->addWidget(buttons);
     const int tppX = std::max(1, Globals().twipsPerPixelX);
     const int tppY = std::max(1, Globals().twipsPerPixelY);
-    resize(6180 / tppX, std::max(2700 / tppY, 240));
+    resize(TextScale::Grown(this, QSize(6180 / tppX, std::max(2700 / tppY, 240))));
 }
 
 DBAddPreskills::~DBAddPreskills()

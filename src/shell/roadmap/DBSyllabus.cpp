@@ -1,14 +1,8 @@
 #include "shell/roadmap/DBSyllabus.h"
 
-#include "core/Dialogs.h"
 #include "core/Globals.h"
-#include "core/Screen.h"
-#include "course/Course.h"
 #include "shell/roadmap/RoadmapWindows.h"
-#include "students/ControlCenter.h"
-#include "students/Student.h"
-#include "students/Workshop.h"
-#include "syllabus/StoredSyllabi.h"
+#include "students/StudentSyllabi.h"
 #include "syllabus/Syllabus.h"
 
 #include <QGridLayout>
@@ -22,22 +16,12 @@ namespace {
 
 constexpr int kIdRole = Qt::UserRole;
 
-Course* loadedCourse()
-{
-    return Workshop().CourseLoaded ? Workshop().CurrentCourse.get() : nullptr;
-}
-
 QString entryText(const QString& name, qint32 id)
 {
     return id == Syllabus::DefaultID ? QStringLiteral("<") + name + QStringLiteral(">") : name;
 }
 
 } // namespace
-
-QString DBSyllabus::SyllabusFilter()
-{
-    return QStringLiteral("All Files (*.*)|*.*|Corvantis Syllabus (*.syl)|*.syl");
-}
 
 DBSyllabus::DBSyllabus(QWidget* parent)
     : QDialog(parent)
@@ -116,23 +100,16 @@ QPushButton* DBSyllabus::Button(const QString& name) const
 
 bool DBSyllabus::SetUp()
 {
-    Course* course = loadedCourse();
-    Student* student = Workshop().CurrentStudent.get();
-    Syllabus* current = Workshop().CurrentSyllabus.get();
-    if (!course || !student || !current)
+    const StoredSyllabus current = SyllabiCurrent();
+    QList<StoredSyllabus> syllabi;
+    if (current.ID < 0 || !SyllabiRead(syllabi))
         return false;
-    m_current->setText(current->Name);
-    QList<StoredSyllabus> stored;
-    if (!SyllabusListStored(course, stored))
-        return false;
+    m_current->setText(current.Name);
     m_list->clear();
-    const std::unique_ptr<Syllabus> whole = student->LoadSyllabus(Syllabus::DefaultID);
-    if (whole)
-        addEntry(whole->Name, Syllabus::DefaultID);
-    for (const StoredSyllabus& syllabus : stored)
+    for (const StoredSyllabus& syllabus : syllabi)
         addEntry(syllabus.Name, syllabus.ID);
     for (int row = 0; row < m_list->count(); ++row) {
-        if (m_list->item(row)->data(kIdRole).toInt() == current->ID)
+        if (m_list->item(row)->data(kIdRole).toInt() == current.ID)
             m_list->setCurrentRow(row);
     }
     selectionChanged();
@@ -160,124 +137,68 @@ void DBSyllabus::selectionChanged()
     Button(QStringLiteral("Delete"))->setEnabled(stored);
 }
 
-bool DBSyllabus::makeCurrent(qint32 id, const QString& entry)
+void DBSyllabus::showCurrentName()
 {
-    WorkshopState& w = Workshop();
-    if (w.CurrentSyllabus && w.CurrentSyllabus->ID == id)
-        return true;
-    std::unique_ptr<Syllabus> loaded = w.CurrentStudent ? w.CurrentStudent->LoadSyllabus(id) : nullptr;
-    if (!loaded) {
-        UtilsMessage(QStringLiteral("Unable to load syllabus: ") + entry);
-        return false;
-    }
-    StartupSetSyllabus(std::move(loaded));
-    m_current->setText(w.CurrentSyllabus->Name);
-    return true;
+    m_current->setText(SyllabiCurrent().Name);
 }
 
 void DBSyllabus::makeCurrentPressed()
 {
     const qint32 id = selectedId();
-    if (id >= 0)
-        makeCurrent(id, m_list->currentItem()->text());
+    if (id >= 0 && SyllabiMakeCurrent(id, m_list->currentItem()->text()))
+        showCurrentName();
 }
 
 void DBSyllabus::viewPressed()
 {
     const qint32 id = selectedId();
-    if (id < 0 || !Workshop().CurrentStudent)
-        return;
-    const std::unique_ptr<Syllabus> syllabus = Workshop().CurrentStudent->LoadSyllabus(id);
-    if (syllabus)
-        m_openRoadmap(3, syllabus.get());
+    if (id >= 0)
+        SyllabiView(id, m_openRoadmap);
 }
 
 void DBSyllabus::newPressed()
 {
-    Course* course = loadedCourse();
-    if (!course)
+    StoredSyllabus made;
+    if (!SyllabiNew(m_openRoadmap, made))
         return;
-    Syllabus syllabus(course);
-    syllabus.ID = Syllabus::NewID;
-    if (!m_openRoadmap(2, &syllabus) || !syllabus.Save())
-        return;
-    addEntry(syllabus.Name, syllabus.ID);
+    addEntry(made.Name, made.ID);
     m_list->setCurrentRow(m_list->count() - 1);
 }
 
 void DBSyllabus::editPressed()
 {
     const qint32 id = selectedId();
-    if (id <= 0 || !Workshop().CurrentStudent)
+    StoredSyllabus saved;
+    if (id <= 0 || !SyllabiEdit(id, m_openRoadmap, saved))
         return;
-    WorkshopState& w = Workshop();
-    std::unique_ptr<Syllabus> loaded;
-    Syllabus* syllabus = w.CurrentSyllabus && w.CurrentSyllabus->ID == id ? w.CurrentSyllabus.get() : nullptr;
-    if (!syllabus) {
-        loaded = w.CurrentStudent->LoadSyllabus(id);
-        syllabus = loaded.get();
-    }
-    if (!syllabus || !m_openRoadmap(2, syllabus) || !syllabus->Save())
-        return;
-    m_list->currentItem()->setText(entryText(syllabus->Name, syllabus->ID));
-    if (syllabus == w.CurrentSyllabus.get()) {
-        m_current->setText(syllabus->Name);
-        if (w.appBar)
-            w.appBar->ShowStatus();
-    }
+    m_list->currentItem()->setText(entryText(saved.Name, saved.ID));
+    showCurrentName();
 }
 
 void DBSyllabus::deletePressed()
 {
     const qint32 id = selectedId();
-    Course* course = loadedCourse();
-    if (id <= 0 || !course)
+    if (id <= 0 || !SyllabiDelete(id))
         return;
     const int row = m_list->currentRow();
-    WorkshopState& w = Workshop();
-    if (w.CurrentSyllabus && w.CurrentSyllabus->ID == id
-        && !makeCurrent(Syllabus::DefaultID, entryText(QStringLiteral("Entire Course"), Syllabus::DefaultID)))
-        return;
-    if (!SyllabusDelete(course, id))
-        return;
     delete m_list->takeItem(row);
     m_list->setCurrentRow(std::min(row, m_list->count() - 1));
     selectionChanged();
+    showCurrentName();
 }
 
 void DBSyllabus::importPressed()
 {
-    Course* course = loadedCourse();
-    if (!course)
+    StoredSyllabus made;
+    if (!SyllabiImport(made))
         return;
-    QString file = QStringLiteral(".syl");
-    QString directory = Globals().courseDir;
-    if (!DialogsOpenFile(QStringLiteral("Import Syllabus"), SyllabusFilter(), 2, file, directory))
-        return;
-    Syllabus syllabus(course);
-    if (!syllabus.Import(file))
-        return;
-    addEntry(syllabus.Name, syllabus.ID);
+    addEntry(made.Name, made.ID);
     m_list->setCurrentRow(m_list->count() - 1);
 }
 
 void DBSyllabus::exportPressed()
 {
     const qint32 id = selectedId();
-    if (id < 0 || !Workshop().CurrentStudent)
-        return;
-    WorkshopState& w = Workshop();
-    std::unique_ptr<Syllabus> loaded;
-    Syllabus* syllabus = w.CurrentSyllabus && w.CurrentSyllabus->ID == id ? w.CurrentSyllabus.get() : nullptr;
-    if (!syllabus) {
-        loaded = w.CurrentStudent->LoadSyllabus(id);
-        syllabus = loaded.get();
-    }
-    if (!syllabus)
-        return;
-    QString file = syllabus->Name + QStringLiteral(".syl");
-    QString directory = Globals().courseDir;
-    if (!DialogsSaveFile(QStringLiteral("Export Syllabus"), SyllabusFilter(), 2, file, directory))
-        return;
-    syllabus->Export(file);
+    if (id >= 0)
+        SyllabiExport(id);
 }

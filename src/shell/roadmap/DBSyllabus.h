@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "students/StudentSyllabi.h"
 
-#include <functional>
+#include <QDialog>
 
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
-class Syllabus;
 
 // The student's stored syllabi: choose the current one, view, edit, make, delete,
 // import and export them. Contents are viewed and edited in the roadmap.
@@ -20,22 +19,18 @@ public:
     // Fills the list; false when the journal's syllabi cannot be read.
     bool SetUp();
 
-    // Shows a syllabus in the roadmap (mode 2 edits, mode 3 views); true on OK.
-    using RoadmapOpener = std::function<bool(int mode, Syllabus* syllabus)>;
-    void SetRoadmapOpener(RoadmapOpener opener) { m_openRoadmap = std::move(opener); }
+    // The roadmap the buttons show a syllabus in; the real roadmap unless replaced.
+    void SetRoadmapOpener(SyllabusRoadmap opener) { m_openRoadmap = std::move(opener); }
 
     QListWidget* List() const { return m_list; }
     QLabel* CurrentName() const { return m_current; }
     QPushButton* Button(const QString& name) const;
 
-    // The exchange file's filter, "|"-separated pairs of description and pattern.
-    static QString SyllabusFilter();
-
 private:
     qint32 selectedId() const;
     void selectionChanged();
     void addEntry(const QString& name, qint32 id);
-    bool makeCurrent(qint32 id, const QString& entryText);
+    void showCurrentName();
     void makeCurrentPressed();
     void viewPressed();
     void editPressed();
@@ -46,5 +41,5 @@ private:
 
     QListWidget* m_list = nullptr;
     QLabel* m_current = nullptr;
-    RoadmapOpener m_openRoadmap;
+    SyllabusRoadmap m_openRoadmap;
 };

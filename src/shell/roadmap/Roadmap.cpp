@@ -16,6 +16,7 @@
 #include "shell/roadmap/DBAddPreskills.h"
 #include "shell/roadmap/NodeTip.h"
 #include "shell/roadmap/ToolPictures.h"
+#include "shell/TextScale.h"
 #include "students/Workshop.h"
 #include "syllabus/StoredSyllabi.h"
 #include "syllabus/Syllabus.h"
@@ -182,6 +183,7 @@ void Roadmap::buildWindow()
     m_tree = new MapTree(this);
     m_tree->setObjectName(QStringLiteral("Map"));
     m_tree->setAccessibleName(QStringLiteral("Course items"));
+    m_tree->SetNamesWhole(true);
     // The help viewer runs inside this pane; it is fitted again whenever the pane changes size.
     m_info = new QWidget(this);
     m_info->setObjectName(QStringLiteral("Info"));
@@ -232,7 +234,7 @@ void Roadmap::buildWindow()
     connect(m_tree, &MapTree::nodeDoubleClicked, this, &Roadmap::nodeDoubleClicked);
 
     setMinimumSize(pixelsX(MinimumWidthTwips), pixelsY(MinimumHeightTwips));
-    resize(pixelsX(7830), pixelsY(5655));
+    resize(TextScale::Grown(this, QSize(pixelsX(7830), pixelsY(5655))));
 }
 
 QTextBrowser* Roadmap::InfoPane() const
