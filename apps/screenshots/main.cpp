@@ -203,7 +203,7 @@ int main(int argc, char** argv)
         // does not tell its frame to the X server, so there is nothing to wait for there.
         const bool framed = !wayland && !(window->windowFlags() & Qt::FramelessWindowHint);
         QTest::qWait(400);
-        if (framed && !QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 3000))
+        if (framed && !QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 10000))
             std::fprintf(stderr, "%s: the window manager gave it no frame\n", qPrintable(name));
         // A window placed partly off the screen would be photographed in part: it is
         // moved, frame and all, onto the screen.
@@ -256,7 +256,22 @@ int main(int argc, char** argv)
             }
             picture = QPixmap::fromImage(output.copy(changed));
         } else {
+            // On a busy machine the window manager may still be placing or sizing the
+            // window: a picture smaller than the window is taken again once it has settled.
             picture = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+            for (int attempt = 0; attempt < 5 && (picture.width() < window->width() || picture.height() < window->height()); ++attempt) {
+                std::fprintf(stderr, "%s: photographed %dx%d of a window of %dx%d; photographed again\n", qPrintable(name),
+                             picture.width(), picture.height(), window->width(), window->height());
+                QTest::qWait(500);
+                frame = window->frameGeometry();
+                for (const QWidget* popup : shown)
+                    frame = frame.united(popup->frameGeometry());
+                picture = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+            }
+            if (picture.width() < window->width() || picture.height() < window->height()) {
+                std::fprintf(stderr, "%s: the window could not be photographed whole\n", qPrintable(name));
+                return false;
+            }
         }
         const QString file = QDir(outDir).filePath(name + QStringLiteral(".png"));
         if (picture.isNull() || !picture.save(file)) {
