@@ -1,5 +1,6 @@
 #include "JournalMove.h"
 
+#include "core/CentreSetup.h"
 #include "core/DatabaseLocation.h"
 #include "core/Registry.h"
 #include "core/db/Recordset.h"
@@ -32,7 +33,8 @@ bool copied(Database& from, const DatabaseLocation& to, QString& message)
 {
     EngineError error;
     std::unique_ptr<Database> target = to.create(error);
-    if (target && CourseSchemaCopy(from, *target, error))
+    // On the centre the seats write it as its setup said.
+    if (target && CourseSchemaCopy(from, *target, error) && (!to.onServer() || ShareOnCentre(to.connection(), to.schema(), error)))
         return true;
     target.reset();
     EngineError ignored;
