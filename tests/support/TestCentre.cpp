@@ -41,9 +41,9 @@ TestCentre::~TestCentre()
     }
 }
 
-CentreRoles TestCentre::setUp()
+CentreRoles TestCentre::setUp(const QString& prefix)
 {
-    CentreRoles roles{QStringLiteral("seat_") + m_name, QStringLiteral("teacher_") + m_name};
+    CentreRoles roles{prefix + QStringLiteral("seat_") + m_name, prefix + QStringLiteral("teacher_") + m_name};
     m_roles << roles.seat << roles.teacher;
     QString message;
     EXPECT_TRUE(SetUpCentre(m_connection, roles, message)) << message.toStdString();

@@ -27,8 +27,8 @@ public:
 
     // The centre set up as its administrator would (the test server's superuser), with
     // roles named for this test alone: roles belong to the whole server, which tests
-    // side by side share. Dropped at the end.
-    CentreRoles setUp();
+    // side by side share. Dropped at the end. `prefix` starts both names.
+    CentreRoles setUp(const QString& prefix = {});
     // A login role of the group `role` made for this test (dropped at the end), and the
     // connection to this centre as it: what a seat's or the teacher's machine names.
     QString loginAs(const QString& role);
