@@ -149,8 +149,12 @@ int main(int argc, char** argv)
             return 2;
         }
         QString message;
-        const bool done = SetUpCentre(connection, roles, message);
+        bool done = SetUpCentre(connection, roles, message);
         std::fprintf(done ? stdout : stderr, "%s\n", qPrintable(message));
+        if (done) {
+            done = UpgradeCentreSchemas(connection, message);
+            std::fprintf(done ? stdout : stderr, "%s\n", qPrintable(message));
+        }
         return done ? 0 : 1;
     }
     if (command == QLatin1String("register") && args.size() >= 2) {
