@@ -15,7 +15,7 @@ RUN_REGISTRY = $(abspath $(BUILD_DIR))/registry.db
 CCACHE := $(shell command -v ccache 2>/dev/null)
 CMAKE_LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: run install test deps build build-test bench screenshots stress fuzz clean
+.PHONY: run centre centre-stop install test deps build build-test bench screenshots stress fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -28,6 +28,18 @@ run: build
 	$(BUILD_DIR)/bin/cvcourse build $(SAMPLE_COURSE) $(BUILD_DIR)/courses/office-basics
 	CORVANTIS_REGISTRY=$(RUN_REGISTRY) $(BUILD_DIR)/bin/cvcourse register $(BUILD_DIR)/courses/office-basics
 	CORVANTIS_REGISTRY=$(RUN_REGISTRY) $(BUILD_DIR)/bin/corvantis $(COURSE)
+
+# A training centre on this machine: a private PostgreSQL server under the build tree,
+# set up with its roles, the sample course put on it once, and a seat of the workshop
+# against it. Run again while the server is up: another seat. `make centre-stop` stops
+# the server (the seats keep nothing of it).
+centre: build
+	test -f $(BUILD_DIR)/courses/office-basics/Course.mdb || \
+	  $(BUILD_DIR)/bin/cvcourse build $(SAMPLE_COURSE) $(BUILD_DIR)/courses/office-basics
+	bash scripts/centre-seat $(BUILD_DIR) $(BUILD_DIR)/courses/office-basics $(COURSE)
+
+centre-stop:
+	bash scripts/centre-server stop $(abspath $(BUILD_DIR))/centre
 
 # The program directory, the companions, the voices, the compiled sample course, a
 # launcher, a desktop entry and its icon under PREFIX (make install PREFIX=$$HOME/.local).

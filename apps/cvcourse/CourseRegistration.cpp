@@ -1,5 +1,6 @@
 #include "CourseRegistration.h"
 
+#include "core/CentreSetup.h"
 #include "core/DatabaseLocation.h"
 #include "core/Registry.h"
 #include "core/Screen.h"
@@ -53,7 +54,10 @@ bool putOnCentre(const QString& database, QString& message)
     std::unique_ptr<Database> copy;
     if (source && target.remove(error))
         copy = target.create(error);
-    if (!copy || !CourseSchemaCopy(*source, *copy, error)) {
+    // The seats read it as the centre's setup said (nothing where it was never set up),
+    // with every table a journal copied from it needs: a seat may not add them.
+    if (!copy || !CourseSchemaCopy(*source, *copy, error) || !CourseSchemaAddMissingTables(*copy, error)
+        || !ShareOnCentre(target.connection(), target.schema(), error)) {
         message = QStringLiteral("could not put %1 on the training centre's server: %2").arg(database, error.detail);
         copy.reset();
         EngineError ignored;

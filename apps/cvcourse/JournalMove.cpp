@@ -1,5 +1,6 @@
 #include "JournalMove.h"
 
+#include "core/CentreSetup.h"
 #include "core/DatabaseLocation.h"
 #include "core/Registry.h"
 #include "core/db/Recordset.h"
@@ -32,7 +33,11 @@ bool copied(Database& from, const DatabaseLocation& to, QString& message)
 {
     EngineError error;
     std::unique_ptr<Database> target = to.create(error);
-    if (target && CourseSchemaCopy(from, *target, error))
+    // On the centre the seats write it as its setup said, and its tables are made whole
+    // here: a seat may not add the ones an older journal lacks.
+    if (target && CourseSchemaCopy(from, *target, error)
+        && (!to.onServer()
+            || (CourseSchemaAddMissingTables(*target, error) && ShareOnCentre(to.connection(), to.schema(), error))))
         return true;
     target.reset();
     EngineError ignored;
@@ -100,5 +105,37 @@ bool MoveJournalOut(const QString& studentDir, const QString& file, QString& mes
     if (!copied(*journal, DatabaseLocation::File(file), message))
         return false;
     message = QStringLiteral("wrote %1 to %2").arg(source.describe(), file);
+    return true;
+}
+
+bool UpgradeCentreSchemas(const QString& connection, QString& message)
+{
+    EngineError error;
+    QStringList schemas;
+    {
+        std::unique_ptr<Database> centre = Database::openOnServer(connection, QStringLiteral("centre"), true, error);
+        std::unique_ptr<Recordset> rows =
+            centre ? centre->openRecordset(QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname LIKE ?1 OR nspname LIKE ?2 "
+                                                          "ORDER BY nspname"),
+                                           error, {QStringLiteral("course\\_%"), QStringLiteral("journal\\_%")})
+                   : nullptr;
+        for (; rows && !rows->eof(); rows->moveNext()) {
+            QVariant name;
+            if (rows->value(QStringLiteral("nspname"), name))
+                schemas.append(name.toString());
+        }
+        if (!rows) {
+            message = QStringLiteral("could not list the centre's courses and journals: ") + error.detail;
+            return false;
+        }
+    }
+    for (const QString& schema : std::as_const(schemas)) {
+        std::unique_ptr<Database> db = Database::openOnServer(connection, schema, false, error);
+        if (!db || !CourseSchemaAddMissingTables(*db, error) || !ShareOnCentre(connection, schema, error)) {
+            message = QStringLiteral("could not bring %1 up to date: %2").arg(schema, error.detail);
+            return false;
+        }
+    }
+    message = QStringLiteral("%1 courses and journals up to date").arg(schemas.size());
     return true;
 }

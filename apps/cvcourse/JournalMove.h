@@ -12,3 +12,7 @@
 bool MoveJournalIn(const QString& studentDir, const QString& courseKey, QString& message);
 // The journal of `studentDir` on the centre's server written to the new file `file`.
 bool MoveJournalOut(const QString& studentDir, const QString& file, QString& message);
+// Every course and journal on the centre's server given the tables and columns this
+// version of the workshop adds to older ones, and shared with the centre's roles: what
+// a seat cannot do itself, done by the centre's administrator after the setup.
+bool UpgradeCentreSchemas(const QString& connection, QString& message);

@@ -1,5 +1,6 @@
 #include "core/DatabaseLocation.h"
 
+#include "core/CentreSetup.h"
 #include "core/ErrorTexts.h"
 #include "core/SettingsStore.h"
 
@@ -153,6 +154,11 @@ QString DatabaseLocation::SchemaFor(const QString& path)
            + QString::fromLatin1(digest);
 }
 
+bool DatabaseLocation::isJournal() const
+{
+    return m_kind == Kind::Server && m_schema.startsWith(serverPrefixOf(QStringLiteral("Journal.mdb")));
+}
+
 QString DatabaseLocation::describe() const
 {
     if (m_kind == Kind::Server && !m_path.startsWith(m_connection))
@@ -214,8 +220,13 @@ bool DatabaseLocation::remove(EngineError& error) const
             return true;
         error = {Err::PathFileAccess, m_path};
         return false;
-    case Kind::Server:
+    case Kind::Server: {
+        // A seat removes a journal through the centre's own routine, and nothing else.
+        bool removed = false;
+        if (isJournal() && (!DropJournalOnCentre(m_connection, m_schema, removed, error) || removed))
+            return removed && !error.failed();
         return Database::dropOnServer(m_connection, m_schema, error);
+    }
     case Kind::Refused:
         break;
     }
@@ -248,8 +259,14 @@ bool UtilsCopyDatabase(const DatabaseLocation& from, const DatabaseLocation& to,
             return false;
         }
     }
-    if (from.onServer() && to.onServer() && from.connection() == to.connection())
+    if (from.onServer() && to.onServer() && from.connection() == to.connection()) {
+        // A new journal is made by the centre's own routine where the centre was set up:
+        // a seat may not make schemas itself.
+        bool copied = false;
+        if (to.isJournal() && (!CopyJournalOnCentre(from.connection(), from.schema(), to.schema(), copied, error) || copied))
+            return copied && !error.failed();
         return Database::copyOnServer(from.connection(), from.schema(), to.schema(), error);
+    }
     error = {Err::NotSupported, QStringLiteral("copying between engines: ") + from.describe() + QStringLiteral(" to ") + to.describe()};
     return false;
 }

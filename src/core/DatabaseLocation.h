@@ -43,6 +43,8 @@ public:
     QString path() const { return m_path; }
     QString connection() const { return m_connection; }
     QString schema() const { return m_schema; }
+    // A student's journal on the server (rather than a course database).
+    bool isJournal() const;
     // What a message shows the student: the path, and the schema on the server.
     QString describe() const;
     // Why the centre's setting was refused (Kind::Refused).

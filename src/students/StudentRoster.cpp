@@ -12,6 +12,7 @@
 #include "core/Registry.h"
 #include "core/Screen.h"
 #include "course/Course.h"
+#include "course/CourseSchema.h"
 #include "students/JournalLock.h"
 #include "students/Startup.h"
 #include "students/Student.h"
@@ -147,12 +148,34 @@ QString removableStudentDir(const QString& dir)
         return {};
     if (real == QFileInfo(QDir::homePath()).canonicalFilePath())
         return {};
-    if (!UtilsFileExists(UtilsFindFile(real, kJournal)))
+    // The journal is a file in it, or on the centre's server by the directory's path.
+    const DatabaseLocation centre = DatabaseLocation::Of(UtilsJoinPath(dir, kJournal));
+    if (!UtilsFileExists(UtilsFindFile(real, kJournal)) && !(centre.onServer() && centre.exists()))
         return {};
     const QDir parent = QFileInfo(real).dir();
     if (parent.canonicalPath() == QLatin1String("/home"))
         return {};
     return real;
+}
+
+// A journal on the centre's server written into the student's directory, so that the
+// directory goes to the trash whole and can be moved onto a server again from there.
+bool journalIntoDirectory(const DatabaseLocation& journal, const QString& dir)
+{
+    const QString file = UtilsJoinPath(dir, kJournal);
+    EngineError error;
+    if (QFileInfo::exists(file)) {
+        UtilsReportError(Err::FileAlreadyExists, file);
+        return false;
+    }
+    std::unique_ptr<Database> from = journal.open(true, error);
+    std::unique_ptr<Database> to = from ? Database::create(file, error) : nullptr;
+    if (to && CourseSchemaCopy(*from, *to, error))
+        return true;
+    to.reset();
+    QFile::remove(file);
+    UtilsReportError(error.number, error.detail);
+    return false;
 }
 
 } // namespace
@@ -409,10 +432,13 @@ bool RosterDelete(int number)
         return true;
 
     const QString own = removableStudentDir(dir);
+    // On a centre the journal is a schema of the server's: it goes with the files.
+    const DatabaseLocation journal = DatabaseLocation::Of(UtilsJoinPath(dir, kJournal));
+    const bool journalOnServer = journal.onServer() && !own.isEmpty() && !UtilsFileExists(UtilsFindFile(own, kJournal));
     bool removed = false;
     if (!own.isEmpty()) {
         if (choice == kRecycleBin) {
-            removed = QFile::moveToTrash(own);
+            removed = (!journalOnServer || journalIntoDirectory(journal, own)) && QFile::moveToTrash(own);
         } else if (UtilsAsk(QStringLiteral("Are you sure you want to permanently delete ") + own
                                 + QStringLiteral(" and everything in it?"),
                             MsgBox::YesNo | MsgBox::DefaultButton2)
@@ -422,7 +448,12 @@ bool RosterDelete(int number)
             return true;
         }
     }
-    if (!removed)
+    if (!removed) {
         UtilsMessage(QStringLiteral("An error occured trying remove the student's files."));
+        return true;
+    }
+    EngineError error;
+    if (journalOnServer && !journal.remove(error))
+        UtilsReportError(error.number, error.detail);
     return true;
 }

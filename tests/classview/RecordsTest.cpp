@@ -2,6 +2,7 @@
 
 #include "core/Registry.h"
 #include "core/SettingsStore.h"
+#include "support/TestCentre.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 namespace {
 
 const QString kProgram = QStringLiteral(CORVANTIS_RECORDS_PROGRAM);
+const QString kClassProgram = QStringLiteral(CORVANTIS_CLASS_PROGRAM);
 const QString kTestDir = QStringLiteral(CLASSVIEW_TEST_DIR);
 const QByteArray kSecret = "s3cret-Zq9";
 
@@ -59,15 +61,17 @@ protected:
         ASSERT_EQ(settings.createKey(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\ZKM\\Corvantis\\Records"), key, created), 0);
         ASSERT_EQ(settings.setValue(key, name, value.toUtf8()), 0);
     }
-    ProgramRun run(const QStringList& arguments)
+    ProgramRun run(const QStringList& arguments, const QString& program = kProgram)
     {
-        QProcess program;
+        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-        program.setProcessEnvironment(env);
-        program.start(kProgram, QStringList{QStringLiteral("--course"), QStringLiteral("SHEETS")} + arguments);
-        EXPECT_TRUE(program.waitForFinished(120000));
-        return {program.exitCode(), program.readAllStandardOutput(), program.readAllStandardError()};
+        process.setProcessEnvironment(env);
+        process.start(program, (program == kProgram ? QStringList{QStringLiteral("--course"), QStringLiteral("SHEETS")}
+                                                    : QStringList{QStringLiteral("SHEETS")})
+                                   + arguments);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
     }
     // The test's record store on 127.0.0.1, its first `failures` answers 503.
     QString startStore(int failures)
@@ -240,3 +244,55 @@ TEST_F(RecordsTest, CredentialsComeOnlyFromAFileOfTheOwnerAndGoOnlyToASafeAddres
 }
 
 } // namespace
+
+// The teacher's two programs on a centre, logged in to its server as a member of the
+// teacher's role: the records and the class matrix are those the files gave.
+TEST_F(RecordsTest, OnACentreTheTeachersRoleReadsTheSameClassAsTheFilesGave)
+{
+    const auto classMatrix = [&](const QString& name) {
+        const QString file = dir.file(name);
+        const ProgramRun exported = run({QStringLiteral("--export"), file}, kClassProgram);
+        EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+        EXPECT_TRUE(exported.err.contains("left out: fay")) << exported.err.toStdString();
+        QFile written(file);
+        EXPECT_TRUE(written.open(QIODevice::ReadOnly)) << exported.err.toStdString();
+        return written.readAll();
+    };
+    const ProgramRun fromFiles = run({});
+    ASSERT_EQ(fromFiles.exitCode, 0) << fromFiles.err.toStdString();
+    const QByteArray matrixFromFiles = classMatrix(QStringLiteral("files.csv"));
+    ASSERT_TRUE(matrixFromFiles.contains("ann")) << matrixFromFiles.toStdString();
+
+    // The administrator puts the course, the journals and the roster on the centre.
+    TestCentre centre;
+    QStringList paths = {builder->databasePath()};
+    for (const ClassModel::Member& member : std::as_const(members)) {
+        if (QFile::exists(UtilsJoinPath(member.directory, QStringLiteral("Journal.mdb"))))
+            paths.append(UtilsJoinPath(member.directory, QStringLiteral("Journal.mdb")));
+    }
+    for (const QString& path : std::as_const(paths)) {
+        copyOntoServer(path);
+        ASSERT_TRUE(QFile::remove(path)) << "only the server has it now";
+    }
+    {
+        Registry registry;
+        ASSERT_TRUE(registry.AddCourse(QStringLiteral("SHEETS"), QStringLiteral("Spreadsheets"), builder->courseDir(),
+                                       builder->courseDir(), builder->courseDir()));
+        for (const ClassModel::Member& m : std::as_const(members))
+            ASSERT_TRUE(registry.AddStudent(m.id, m.name, m.directory));
+    }
+    const CentreRoles roles = centre.setUp();
+    const QByteArray saved = qgetenv("CORVANTIS_CENTRE");
+    qputenv("CORVANTIS_CENTRE", centre.loginAs(roles.teacher).toUtf8());
+
+    const ProgramRun fromServer = run({});
+    EXPECT_EQ(fromServer.exitCode, 0) << fromServer.err.toStdString();
+    EXPECT_TRUE(fromServer.err.contains("fay (Fay Fox) left out")) << fromServer.err.toStdString();
+    EXPECT_EQ(fromServer.out, fromFiles.out);
+    EXPECT_EQ(classMatrix(QStringLiteral("server.csv")), matrixFromFiles);
+
+    if (saved.isEmpty())
+        qunsetenv("CORVANTIS_CENTRE");
+    else
+        qputenv("CORVANTIS_CENTRE", saved);
+}

@@ -114,3 +114,34 @@ TEST(JournalMove, InToTheCentreAndOutToAFileKeepsEveryRow)
     onServer.reset();
     EXPECT_TRUE(Registry().DelCourse(courseKey));
 }
+
+// A seat may not change a journal's tables, so the journal a newer workshop would add
+// to on opening is brought up to date by the centre's administrator: the setup, run
+// again after an upgrade, does it for every course and journal on the server.
+TEST(JournalMove, TheSetupBringsOlderJournalsUpToDateForTheSeats)
+{
+    TestCentre centre;
+    const QString journal = QStringLiteral("/students/ab/Journal.mdb");
+    {
+        auto older = centre.createSchemaDatabase(journal);
+        ASSERT_TRUE(older);
+        mustExecute(*older, QStringLiteral("DROP TABLE LabCheckRun"));
+        mustExecute(*older, QStringLiteral("ALTER TABLE Answers DROP COLUMN Confidence"));
+    }
+    const CentreRoles roles = centre.setUp();
+    const DatabaseLocation onServer = DatabaseLocation::Of(journal);
+    const QString seat = centre.loginAs(roles.seat);
+    const auto seatOpens = [&] {
+        EngineError error;
+        auto db = Database::openOnServer(seat, onServer.schema(), false, error);
+        EXPECT_TRUE(db) << error.detail.toStdString();
+        return db && CourseSchemaAddMissingTables(*db, error)
+               && db->execute(QStringLiteral("INSERT INTO LabCheckRun (TaskID, Passed) VALUES (100, -1)"), error)
+               && db->execute(QStringLiteral("UPDATE Answers SET Confidence = 1"), error);
+    };
+    EXPECT_FALSE(seatOpens()) << "a seat cannot add the tables itself";
+
+    QString message;
+    ASSERT_TRUE(UpgradeCentreSchemas(centre.connection(), message)) << message.toStdString();
+    EXPECT_TRUE(seatOpens());
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CentreSetup.h"
 #include "core/db/Database.h"
 
 #include <QString>
@@ -24,8 +25,17 @@ public:
     // of the course schema.
     std::unique_ptr<Database> createSchemaDatabase(const QString& path);
 
+    // The centre set up as its administrator would (the test server's superuser), with
+    // roles named for this test alone: roles belong to the whole server, which tests
+    // side by side share. Dropped at the end. `prefix` starts both names.
+    CentreRoles setUp(const QString& prefix = {});
+    // A login role of the group `role` made for this test (dropped at the end), and the
+    // connection to this centre as it: what a seat's or the teacher's machine names.
+    QString loginAs(const QString& role);
+
 private:
     QString m_name;
     QString m_connection;
     std::unique_ptr<Database> m_admin;
+    QStringList m_roles; // made for this test, in the order made
 };
