@@ -1,6 +1,8 @@
 #!/bin/bash
 # A new student's road at a seat of a training centre, driven with simulated input on
-# the X display the caller provides: the sample course put on the centre's server once,
+# the X display the caller provides: the centre set up and the sample course put on its
+# server once by the administrator, the seat logged in to the server as a member of the
+# seats' role alone,
 # a student made through the dialogs (on the centre's roster, the journal a schema on the
 # server, nothing of it in the seat's own store), logged in again after a restart from
 # the centre's roster, the first task's pretest, lab in Mousepad and post-test, and what
@@ -14,28 +16,43 @@ SRC=$2
 SERVER_DIR=$3
 . "$(dirname "$0")/e2e-common.sh"
 
-SERVER=$("$SRC/scripts/centre-server" start "$SERVER_DIR" | head -n 1)
+SERVER=$("$SRC/scripts/centre-server" start "$SERVER_DIR")
+SERVER=${SERVER%%$'\n'*}
 [ -n "$SERVER" ] || fail "the centre's server did not start under $SERVER_DIR"
-# A centre of its own on the shared server, gone again at the end.
+# A centre of its own on the shared server, and roles of its own (a server's roles are
+# shared by its databases), gone again at the end.
 CENTRE_DB=e2e_centre_$$
+SEATS=e2e_seat_$$
+SEAT_LOGIN=e2e_seat_login_$$
 psql -X -q "$SERVER" -c "create database $CENTRE_DB" >/dev/null || fail "could not make the centre's database"
-drop_centre() { psql -X -q "$SERVER" -c "drop database if exists $CENTRE_DB with (force)" >/dev/null 2>&1; }
+drop_centre() {
+  psql -X -q "$SERVER" -c "drop database if exists $CENTRE_DB with (force)" \
+    -c "drop role if exists $SEAT_LOGIN" -c "drop role if exists $SEATS" -c "drop role if exists e2e_teacher_$$" >/dev/null 2>&1
+}
 trap 'cleanup; drop_centre' EXIT
-export CORVANTIS_CENTRE="$SERVER dbname=$CENTRE_DB"
-# One value read on the centre's server.
-on_server() { psql -X -A -t -F ' ' "$CORVANTIS_CENTRE" -c "$1"; }
+ADMIN="$SERVER dbname=$CENTRE_DB"
+"$BIN/cvcourse" centre-setup "$ADMIN" --seat-role "$SEATS" --teacher-role "e2e_teacher_$$" >"$W/app.log" 2>&1 ||
+  fail "cvcourse centre-setup failed"
+psql -X -q "$ADMIN" -c "create role $SEAT_LOGIN login in role $SEATS" >/dev/null || fail "could not make the seat's login"
+# One value read on the centre's server, as its administrator.
+on_server() { psql -X -A -t -F ' ' "$ADMIN" -c "$1"; }
 
 STUDENT_DIR=$HOME/Corvantis/Grace/OFFICE
 
 echo "== the sample course put on the centre's server"
 [ -f "$BIN/Waves/stop.wav" ] || fail "no Waves/stop.wav beside the workshop in $BIN: build all targets (the waves target speaks them)"
-"$BIN/cvcourse" build "$SRC/courses/office-basics" "$W/course" >"$W/app.log" 2>&1 || fail "cvcourse build failed"
-"$BIN/cvcourse" register "$W/course" --centre >>"$W/app.log" 2>&1 || fail "cvcourse register --centre failed"
+"$BIN/cvcourse" build "$SRC/courses/office-basics" "$W/course" >>"$W/app.log" 2>&1 || fail "cvcourse build failed"
+"$BIN/cvcourse" register "$W/course" --centre "$ADMIN" >>"$W/app.log" 2>&1 || fail "cvcourse register --centre failed"
+# From here on the seat alone, as a member of the seats' role.
+export CORVANTIS_CENTRE="$ADMIN user=$SEAT_LOGIN"
 expect_eq "course on the centre" "$(on_server "select CourseID || ' ' || CoursePath from centre.Courses")" "OFFICE $W/course"
 expect_eq "course path in the seat's own store" "$(reg_value "$COURSE_KEY" CoursePath)" ""
 
 echo "== a new student through the dialogs"
 create_student 'Grace Hopper'
+expect_eq "the seat connected as the seats' login alone" \
+  "$(on_server "select count(*) > 0 and bool_and(usename = '$SEAT_LOGIN') from pg_stat_activity
+                where datname = '$CENTRE_DB' and pid <> pg_backend_pid()")" t
 expect_eq "centre's roster" "$(on_server "select StudentID || '|' || Name || '|' || Path from centre.Students")" \
   "Grace|Grace Hopper|$STUDENT_DIR"
 [ -e "$STUDENT_DIR/Journal.mdb" ] && fail "a journal file was made at the seat: $STUDENT_DIR/Journal.mdb"
