@@ -1,5 +1,7 @@
 #include "core/db/SqlDialect.h"
 
+#include "core/db/Database.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -97,9 +99,27 @@ QString serverType(const QString& declared, bool primaryKey)
     return declared;
 }
 
+// A name as the program spelled it, for a comment on the server's object: the server
+// keeps names in lower case, the program's statements and reports in their own.
+QString spellingLiteral(const QString& name)
+{
+    return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+QString unquoted(const Token& token)
+{
+    if (token.type != TokenType::Quoted)
+        return token.text;
+    QString inner = token.text.mid(1, token.text.size() - 2);
+    if (token.text.startsWith(QLatin1Char('"')))
+        inner.replace(QLatin1String("\"\""), QLatin1String("\""));
+    return inner;
+}
+
 // The column list of a CREATE TABLE: each definition's type translated, and the row
-// number added. `from` is the token after the opening parenthesis.
-QString serverColumns(const QVector<Token>& tokens, int from, int& end)
+// number added. `from` is the token after the opening parenthesis. `spelled` gets the
+// columns whose names are not all lower case, as declared.
+QString serverColumns(const QVector<Token>& tokens, int from, int& end, QStringList& spelled)
 {
     QString out;
     int depth = 1;
@@ -135,6 +155,9 @@ QString serverColumns(const QVector<Token>& tokens, int from, int& end)
             // The declared type: words and a parenthesised size after the name, up to a
             // constraint keyword.
             QString name = parts[0].type == TokenType::Quoted ? serverIdentifier(parts[0].text) : parts[0].text.toLower();
+            const QString declaredName = unquoted(parts[0]);
+            if (declaredName != declaredName.toLower())
+                spelled.append(declaredName);
             QString declared;
             int k = 1;
             static const QStringList keywords = {QStringLiteral("PRIMARY"), QStringLiteral("NOT"), QStringLiteral("NULL"),
@@ -255,6 +278,8 @@ QString statementToServer(const QVector<Token>& tokens)
     // serves the whole order.
     bool indexOpen = false;
     QString out;
+    QStringList spelled; // a new table's columns spelled otherwise than in lower case
+    QString tableName;
     int placeholder = 0;
     bool columnsDone = false;
     NullOrder nullOrder;
@@ -285,7 +310,12 @@ QString statementToServer(const QVector<Token>& tokens)
         case TokenType::Symbol:
             if (createTable && !columnsDone && t.text == QLatin1String("(")) {
                 int end = i;
-                out += QLatin1Char('(') + serverColumns(tokens, i + 1, end);
+                // The table's name is the last name before its columns.
+                for (int back = i - 1; back >= 0 && tableName.isEmpty(); --back) {
+                    if (tokens[back].type == TokenType::Word || tokens[back].type == TokenType::Quoted)
+                        tableName = unquoted(tokens[back]);
+                }
+                out += QLatin1Char('(') + serverColumns(tokens, i + 1, end, spelled);
                 i = end - 1; // the closing parenthesis is copied next
                 columnsDone = true;
                 break;
@@ -310,6 +340,14 @@ QString statementToServer(const QVector<Token>& tokens)
     out += nullOrder.end();
     if (insert)
         out += QStringLiteral(" RETURNING rowid");
+    if (createTable && !tableName.isEmpty()) {
+        const QString table = serverIdentifier(Database::quoteIdentifier(tableName));
+        if (tableName != tableName.toLower())
+            out += QStringLiteral("; COMMENT ON TABLE %1 IS %2").arg(table, spellingLiteral(tableName));
+        for (const QString& column : std::as_const(spelled))
+            out += QStringLiteral("; COMMENT ON COLUMN %1.%2 IS %3")
+                       .arg(table, serverIdentifier(Database::quoteIdentifier(column)), spellingLiteral(column));
+    }
     return out;
 }
 
