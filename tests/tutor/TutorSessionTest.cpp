@@ -8,6 +8,7 @@
 #include <functional>
 #include "students/StartupTutor.h"
 #include "support/FakeControlCenter.h"
+#include "support/TestDatabase.h"
 #include "tutor/Assistant.h"
 #include "tutor/QuestionExchange.h"
 #include "tutor/Tutor.h"
@@ -37,7 +38,7 @@ Reply answered(qint16 response, qint16 answer, const QString& text = {})
 // Goal 1 of the standard course holds skills 10 (tasks 100, 101, 102) and 11 (task
 // 110). Task 100 has three true/false questions whose right answer is 1; task 101 has
 // a short-answer question.
-class TutorSessionTest : public CourseFixture {
+class TutorSessionFixture : public CourseFixture {
 protected:
     void SetUp() override
     {
@@ -52,7 +53,7 @@ protected:
         builder->sql(QStringLiteral("UPDATE Task SET Questions = 3 WHERE ID = 100"));
         builder->sql(QStringLiteral("UPDATE Task SET Questions = 1 WHERE ID = 101"));
         builder->build();
-        builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
+        journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
         screen.allow(kProgressDialog);
         Workshop().appBar = &bar;
         Workshop().CurrentAssistant = std::make_unique<Assistant>();
@@ -113,7 +114,9 @@ protected:
     std::unique_ptr<Syllabus> syllabus;
 };
 
-TEST_F(TutorSessionTest, WalksAGoalTaskByTaskPassingOverDoneTasks)
+class TutorSessionTest : public OnBothEngines<TutorSessionFixture> {};
+
+TEST_P(TutorSessionTest, WalksAGoalTaskByTaskPassingOverDoneTasks)
 {
     ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("UPDATE Task SET Done = -1 WHERE ID = 101")));
     // With pretest, labs, post-test and results off every task is done at once; the
@@ -133,7 +136,7 @@ TEST_F(TutorSessionTest, WalksAGoalTaskByTaskPassingOverDoneTasks)
     EXPECT_FALSE(bar.tutorMode);
 }
 
-TEST_F(TutorSessionTest, DecliningTheCompletionRequestStopsAfterTheStep)
+TEST_P(TutorSessionTest, DecliningTheCompletionRequestStopsAfterTheStep)
 {
     // No, or the window closed without a button (any code not offered).
     for (int reply : {REPLY_NO, 0}) {
@@ -155,7 +158,7 @@ TEST_F(TutorSessionTest, DecliningTheCompletionRequestStopsAfterTheStep)
     }
 }
 
-TEST_F(TutorSessionTest, SkipPretestGoesStraightToTheLab)
+TEST_P(TutorSessionTest, SkipPretestGoesStraightToTheLab)
 {
     preferences(true, true, false, false);
     screen.expect(kAssistantDialog, kPretestOffer + QStringLiteral("Numbers"), Reply{REPLY_SKIP_PRETEST, {}});
@@ -165,7 +168,7 @@ TEST_F(TutorSessionTest, SkipPretestGoesStraightToTheLab)
     screen.verify(); // no question window came
 }
 
-TEST_F(TutorSessionTest, PretestAllSureAndRightOffersToTestOut)
+TEST_P(TutorSessionTest, PretestAllSureAndRightOffersToTestOut)
 {
     preferences(true, true, true, false);
     student().PassingScore = 100; // a confidence of exactly the passing score is enough
@@ -200,7 +203,7 @@ TEST_F(TutorSessionTest, PretestAllSureAndRightOffersToTestOut)
     }
 }
 
-TEST_F(TutorSessionTest, PositionTextAndAnnotationReachTheQuestionWindow)
+TEST_P(TutorSessionTest, PositionTextAndAnnotationReachTheQuestionWindow)
 {
     preferences(true, false, false, false);
     screen.expect(kAssistantDialog, kPretestOffer + QStringLiteral("Numbers"), Reply{REPLY_OK, {}})
@@ -229,7 +232,7 @@ TEST_F(TutorSessionTest, PositionTextAndAnnotationReachTheQuestionWindow)
     EXPECT_TRUE(taskDone(100)); // labs and post-test off: done after the pretest
 }
 
-TEST_F(TutorSessionTest, SkipAllRecordsEveryRemainingQuestion)
+TEST_P(TutorSessionTest, SkipAllRecordsEveryRemainingQuestion)
 {
     preferences(true, false, true, false);
     screen.expect(kAssistantDialog, kPretestOffer + QStringLiteral("Numbers"), Reply{REPLY_OK, {}})
@@ -250,7 +253,7 @@ TEST_F(TutorSessionTest, SkipAllRecordsEveryRemainingQuestion)
     EXPECT_FALSE(Workshop().TutorRunning);
 }
 
-TEST_F(TutorSessionTest, ShortAnswersAreJudgedByContainment)
+TEST_P(TutorSessionTest, ShortAnswersAreJudgedByContainment)
 {
     struct Case {
         const char* correct;
@@ -276,7 +279,7 @@ TEST_F(TutorSessionTest, ShortAnswersAreJudgedByContainment)
 
 // A course may accept other texts alike (stored as the question's choices). The first
 // answer stays the one shown; each is judged by containment like it.
-TEST_F(TutorSessionTest, AShortAnswerAcceptsTheAlternativesOfItsCourse)
+TEST_P(TutorSessionTest, AShortAnswerAcceptsTheAlternativesOfItsCourse)
 {
     ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("INSERT INTO Choice (ID, QuestionID, Number, Value) VALUES "
                                                         "(1, 2001, 1, 'Lutetia'), (2, 2001, 2, 'Ville Lumiere')")));
@@ -311,7 +314,7 @@ TEST_F(TutorSessionTest, AShortAnswerAcceptsTheAlternativesOfItsCourse)
 
 // A choice is kept as its number alone: the text the window hands back with it is the
 // question's name, not something the student wrote.
-TEST_F(TutorSessionTest, AChoiceIsRecordedWithoutText)
+TEST_P(TutorSessionTest, AChoiceIsRecordedWithoutText)
 {
     preferences(true, false, true, false);
     screen.expect(kAssistantDialog, kPretestOffer + QStringLiteral("Numbers"), Reply{REPLY_OK, {}})
@@ -335,7 +338,7 @@ TEST_F(TutorSessionTest, AChoiceIsRecordedWithoutText)
     EXPECT_EQ(rows, QStringList({"1001 1 ''", "1002 2 ''", "1003 0 ''", "1001 2 ''", "1002 1 ''", "1003 0 ''"}));
 }
 
-TEST_F(TutorSessionTest, ResultsWindowFollowsThePostTest)
+TEST_P(TutorSessionTest, ResultsWindowFollowsThePostTest)
 {
     preferences(false, false, true, true);
     for (int q = 0; q < 3; ++q)
@@ -363,7 +366,7 @@ TEST_F(TutorSessionTest, ResultsWindowFollowsThePostTest)
     EXPECT_EQ(journalRow(QStringLiteral("SELECT Score FROM Task WHERE ID = 100")).value(QStringLiteral("Score")).toInt(), 100);
 }
 
-TEST_F(TutorSessionTest, AMissingLearningFileIsPassedOver)
+TEST_P(TutorSessionTest, AMissingLearningFileIsPassedOver)
 {
     preferences(false, true, false, false);
     bar.learningFilesExist = false;
@@ -376,7 +379,7 @@ TEST_F(TutorSessionTest, AMissingLearningFileIsPassedOver)
     EXPECT_FALSE(Workshop().TutorRunning);
 }
 
-TEST_F(TutorSessionTest, MarkAsSkippedDuringALab)
+TEST_P(TutorSessionTest, MarkAsSkippedDuringALab)
 {
     preferences(false, true, true, false);
     ASSERT_TRUE(start({{OBJ_TASK, 101}, {OBJ_TASK, 102}}));
@@ -398,7 +401,7 @@ TEST_F(TutorSessionTest, MarkAsSkippedDuringALab)
     EXPECT_TRUE(taskDone(102));
 }
 
-TEST_F(TutorSessionTest, OperationsThatNeedTheTutorStoppedAskFirst)
+TEST_P(TutorSessionTest, OperationsThatNeedTheTutorStoppedAskFirst)
 {
     const QString question = QStringLiteral("You will need to quit the current tutor session to perform this operation.  Proceed?");
     EXPECT_TRUE(StartupConfirmStopTutor()); // no session: nothing to ask
@@ -417,7 +420,7 @@ TEST_F(TutorSessionTest, OperationsThatNeedTheTutorStoppedAskFirst)
 
 // A pretest answered, then a lab that cannot start: the student is told the next task
 // follows, and it does; the failed task stays to do.
-TEST_F(TutorSessionTest, ALabThatCannotStartAfterThePretestMovesOn)
+TEST_P(TutorSessionTest, ALabThatCannotStartAfterThePretestMovesOn)
 {
     preferences(true, true, false, false);
     bar.learningFilesExist = false;
@@ -439,7 +442,7 @@ TEST_F(TutorSessionTest, ALabThatCannotStartAfterThePretestMovesOn)
 
 // After Yes to a completion, tasks that cannot start are passed over without the same
 // congratulation coming back before each of them.
-TEST_F(TutorSessionTest, ACompletionIsCongratulatedOnceWhenTheNextTasksCannotStart)
+TEST_P(TutorSessionTest, ACompletionIsCongratulatedOnceWhenTheNextTasksCannotStart)
 {
     preferences(true, true, false, false);
     bar.learningFilesExist = false;
@@ -466,7 +469,7 @@ TEST_F(TutorSessionTest, ACompletionIsCongratulatedOnceWhenTheNextTasksCannotSta
 // Mark As Skipped while the results window is up: the window goes without a step of
 // its own, the finished task keeps its date and the congratulation it posted, and a
 // report the student opened from the menu is left alone.
-TEST_F(TutorSessionTest, SkippingWhileTheResultsAreUp)
+TEST_P(TutorSessionTest, SkippingWhileTheResultsAreUp)
 {
     // The post-test of task 100 finishes skill 10 (its other tasks are done).
     ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("UPDATE Task SET Done = -1 WHERE ID IN (101, 102)")));
@@ -504,10 +507,9 @@ TEST_F(TutorSessionTest, SkippingWhileTheResultsAreUp)
 // stops with the student told so, never with a congratulation, and the task stays to do
 // in the journal and on screen. The same whether the post-test ends, the task is skipped
 // or the student tests out of it.
-TEST_F(TutorSessionTest, ACompletionTheJournalRefusesStopsTheSession)
+TEST_P(TutorSessionTest, ACompletionTheJournalRefusesStopsTheSession)
 {
-    ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("CREATE TRIGGER RefuseCompletion BEFORE UPDATE OF Done ON Task "
-                                                        "WHEN NEW.Done <> 0 BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    RefuseUpdates(*course().DB(), QStringLiteral("Task"), QStringLiteral("Done"), QStringLiteral("NEW.Done <> 0"));
     const QString notSaved = QStringLiteral("Your progress in task Numbers could not be saved in your journal.  The tutor session "
                                             "stops here; the task is still to do.");
     struct Case {
@@ -552,5 +554,7 @@ TEST_F(TutorSessionTest, ACompletionTheJournalRefusesStopsTheSession)
         StartupStopTutor();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, TutorSessionTest, BothEngines(), TestEngineName);
 
 } // namespace
