@@ -31,8 +31,11 @@ Recordset* Course::AnswerCursor(bool bPreTest)
 bool Course::RecordAnswer(qint32 lTaskID, qint32 lQuestionID, qint16 iAnswer, const QString& sAnswer, bool bPreTest,
                           bool bCorrect, bool bSure, bool bSkip)
 {
-    return StoreAnswer(lTaskID, lQuestionID, iAnswer, sAnswer, bPreTest, bCorrect, bSure, bSkip,
-                       bSure ? CONFIDENCE_SURE : CONFIDENCE_UNSURE);
+    // One statement: stored whole or not at all, and stored again after a lost connection.
+    return DBRunAgainAfterLoss(m_db.get(), [&] {
+        return StoreAnswer(lTaskID, lQuestionID, iAnswer, sAnswer, bPreTest, bCorrect, bSure, bSkip,
+                           bSure ? CONFIDENCE_SURE : CONFIDENCE_UNSURE);
+    });
 }
 
 bool Course::StoreAnswer(qint32 lTaskID, qint32 lQuestionID, qint16 iAnswer, const QString& sAnswer, bool bPreTest,

@@ -78,27 +78,33 @@ bool Course::RunAsUnit(const std::function<bool()>& work)
         UtilsReportError(Err::ObjectNotSet);
         return false;
     }
-    ProgressUnit unit;
-    unit.pending = PendingRequest();
-    Transaction transaction(*m_db);
-    if (!transaction.active()) {
-        UtilsReportError(transaction.error().number);
-        return false;
-    }
-    m_unit = &unit;
-    bool ok = work();
-    m_unit = nullptr;
-    if (ok && !transaction.commit()) {
-        UtilsReportError(transaction.error().number);
-        ok = false;
-    }
-    if (!ok) {
-        unit.restore();
-        return false;
-    }
-    for (const std::function<void()>& action : unit.afterCommit)
-        action();
-    return true;
+    // Rolled back and put back as it was, the unit is whole to do again once a lost
+    // connection to the centre's server is back.
+    return DBRunAgainAfterLoss(m_db.get(), [&] {
+        ProgressUnit unit;
+        unit.pending = PendingRequest();
+        {
+            Transaction transaction(*m_db);
+            if (!transaction.active()) {
+                UtilsReportError(transaction.error().number);
+                return false;
+            }
+            m_unit = &unit;
+            bool ok = work();
+            m_unit = nullptr;
+            if (ok && !transaction.commit()) {
+                UtilsReportError(transaction.error().number);
+                ok = false;
+            }
+            if (!ok) {
+                unit.restore();
+                return false;
+            }
+        }
+        for (const std::function<void()>& action : unit.afterCommit)
+            action();
+        return true;
+    });
 }
 
 void Course::RememberProgress(TreeObject* object)

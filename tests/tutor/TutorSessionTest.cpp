@@ -7,6 +7,7 @@
 #include <QDir>
 #include <functional>
 #include "students/StartupTutor.h"
+#include "core/db/ServerLock.h"
 #include "support/FakeControlCenter.h"
 #include "support/TestDatabase.h"
 #include "tutor/Assistant.h"
@@ -556,5 +557,181 @@ TEST_P(TutorSessionTest, ACompletionTheJournalRefusesStopsTheSession)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, TutorSessionTest, BothEngines(), TestEngineName);
+
+// A session in centre mode whose server goes away: the test's centre is a database of
+// its own on the test server, so ending every connection to it is a restart of the
+// server as this seat sees it, and leaves other tests alone.
+class LostServerTest : public TutorSessionFixture {
+protected:
+    TestEngine engine() const override { return TestEngine::Server; }
+    void SetUp() override
+    {
+        TutorSessionFixture::SetUp();
+        EngineError error;
+        admin = Database::openOnServer(TestServerConnection(), QStringLiteral("public"), false, error);
+        ASSERT_TRUE(admin) << error.detail.toStdString();
+        centreName = centreDatabase();
+        ASSERT_FALSE(centreName.isEmpty());
+    }
+    void TearDown() override
+    {
+        allowConnections(true);
+        TutorSessionFixture::TearDown();
+    }
+    QString centreDatabase()
+    {
+        std::unique_ptr<Recordset> rs;
+        EXPECT_TRUE(DBOpenRecordset(course().DB(), QStringLiteral("SELECT current_database() AS Name"), rs));
+        return rs ? DBGetText(rs.get(), QStringLiteral("Name")) : QString();
+    }
+    // Every connection to the centre ends, this seat's login among them, as when its
+    // server restarts; the ends are waited for.
+    void restartCentre()
+    {
+        std::unique_ptr<Recordset> rs;
+        ASSERT_TRUE(DBOpenRecordset(admin.get(),
+                                    QStringLiteral("SELECT count(pg_terminate_backend(pid, 10000)) AS Ended FROM pg_stat_activity "
+                                                   "WHERE datname = ?1 AND pid <> pg_backend_pid()"),
+                                    rs, {}, {centreName}));
+        EXPECT_GE(DBGetLong(rs.get(), QStringLiteral("Ended")), 2) << "the seat's journal and its login";
+    }
+    void allowConnections(bool allow)
+    {
+        if (admin)
+            mustExecute(*admin, QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2").arg(centreName).arg(allow ? 1 : 0));
+    }
+    QString journalSchema() const
+    {
+        return DatabaseLocation::Of(UtilsJoinPath(dir.file(QStringLiteral("ab")), QStringLiteral("Journal.mdb"))).schema();
+    }
+    // Every answer of task 100 and how often it is stored; the task's and its skill's marks.
+    QString journalState()
+    {
+        QStringList parts;
+        for (const QVariantMap& row : rowsOf(course(), QStringLiteral("SELECT ID, COUNT(*) AS Times FROM Answers "
+                                                                      "WHERE TaskID = 100 GROUP BY ID ORDER BY ID")))
+            parts.append(QStringLiteral("%1x%2").arg(row.value(QStringLiteral("ID")).toInt()).arg(row.value(QStringLiteral("Times")).toInt()));
+        parts.append(QStringLiteral("done=%1").arg(taskDone(100)));
+        parts.append(QStringLiteral("skill=%1").arg(journalRow(QStringLiteral("SELECT TasksDone FROM Skill WHERE ID = 10"))
+                                                        .value(QStringLiteral("TasksDone"))
+                                                        .toInt()));
+        return parts.join(QLatin1Char(' '));
+    }
+
+    std::unique_ptr<Database> admin;
+    QString centreName;
+    std::unique_ptr<ServerLock> otherSeat;
+};
+
+const QString kLost = QStringLiteral("The connection to the training centre's server was lost.  Nothing you have done is lost: "
+                                     "check the network, then choose Retry to go on.");
+const QString kTakenMeanwhile = QStringLiteral("While the connection to the training centre's server was lost, the student was "
+                                               "logged in to another Corvantis Workshop.  Work here stops; log the student out "
+                                               "there to go on here.");
+
+// The post-test's three answers and the task's completion are the session's units of
+// work; wherever the server goes away, Retry once it is back carries the session on with
+// each unit stored exactly once, and a unit not carried on is not stored at all.
+TEST_F(LostServerTest, RetryCarriesTheSessionOnWithEveryStepStoredOnce)
+{
+    preferences(false, false, true, false);
+    const QString notSaved = QStringLiteral("Your progress in task Numbers could not be saved in your journal.  The tutor session "
+                                            "stops here; the task is still to do.");
+    struct Case {
+        const char* name;
+        std::function<void()> script; // the prompts, from the second question on
+        const char* journal;
+        bool sessionGoesOn;
+    };
+    const Case cases[] = {
+        {"the seat's connection ends inside the task's completion",
+         [&] {
+             // The server ends the connection half-way through the unit's writes, once.
+             mustExecute(*course().DB(),
+                         QStringLiteral("CREATE SEQUENCE CutOnce; "
+                                        "CREATE FUNCTION cut_connection() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                                        "IF nextval('CutOnce') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+                                        "RETURN NEW; END$$; "
+                                        "CREATE TRIGGER CutConnection BEFORE UPDATE OF Done ON Task FOR EACH ROW "
+                                        "EXECUTE FUNCTION cut_connection()"));
+             screen.expect(kTrueFalseDialog, QStringLiteral("Question 2?"), answered(RESPONSE_SURE, 1))
+                 .expect(kTrueFalseDialog, QStringLiteral("Question 3?"), answered(RESPONSE_UNSURE, 1))
+                 .expectMessage(kLost, MsgBox::Retry)
+                 .expect(kAssistantDialog, kSyllabusDone, Reply{REPLY_CANCEL, {}});
+         },
+         "1001x1 1002x1 1003x1 done=1 skill=1", true},
+        {"the server restarts while a question is up, and is back at the second Retry",
+         [&] {
+             screen.expect(kTrueFalseDialog, QStringLiteral("Question 2?"), answered(RESPONSE_SURE, 1))
+                 .meanwhile([&] {
+                     allowConnections(false);
+                     restartCentre();
+                 })
+                 .expectMessage(kLost, MsgBox::Retry)
+                 .expectMessage(kLost, MsgBox::Retry)
+                 .meanwhile([&] { allowConnections(true); })
+                 .expect(kTrueFalseDialog, QStringLiteral("Question 3?"), answered(RESPONSE_UNSURE, 1))
+                 .expect(kAssistantDialog, kSyllabusDone, Reply{REPLY_CANCEL, {}});
+         },
+         "1001x1 1002x1 1003x1 done=1 skill=1", true},
+        {"the student cancels",
+         [&] {
+             screen.expect(kTrueFalseDialog, QStringLiteral("Question 2?"), answered(RESPONSE_SURE, 1))
+                 .meanwhile([&] { restartCentre(); })
+                 .expectMessage(kLost, MsgBox::Cancel)
+                 .expectMessage(notSaved);
+         },
+         "1001x1 done=0 skill=0", false},
+        {"another seat logs the student in while the server is away",
+         [&] {
+             screen.expect(kTrueFalseDialog, QStringLiteral("Question 2?"), answered(RESPONSE_SURE, 1))
+                 .meanwhile([&] {
+                     restartCentre();
+                     ServerLock::Outcome outcome = ServerLock::Outcome::Failed;
+                     EngineError error;
+                     otherSeat = ServerLock::Take(centre->connection(), journalSchema(), outcome, error);
+                     ASSERT_EQ(outcome, ServerLock::Outcome::Taken) << error.detail.toStdString();
+                 })
+                 .expectMessage(kLost, MsgBox::Retry)
+                 .expectMessage(kTakenMeanwhile)
+                 .expectMessage(notSaved);
+         },
+         "1001x1 done=0 skill=0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.expect(kTrueFalseDialog, QStringLiteral("Question 1?"), answered(RESPONSE_SURE, 1));
+        c.script();
+        start({{OBJ_TASK, 100}});
+        tick();
+        screen.verify();
+        EXPECT_FALSE(Workshop().TutorRunning);
+        EXPECT_EQ(course().GetObject(OBJ_TASK, 100)->Done(), c.sessionGoesOn);
+        StartupStopTutor();
+        // A session that stopped left its connection lost: the journal is read anew.
+        EXPECT_EQ(course().DB()->connectionLost(), !c.sessionGoesOn);
+        EngineError error;
+        if (course().DB()->connectionLost())
+            ASSERT_TRUE(course().DB()->reconnect(error)) << error.detail.toStdString();
+        EXPECT_EQ(journalState(), QString::fromLatin1(c.journal));
+
+        // The next case starts from a task to do, on a connection of its own.
+        otherSeat.reset();
+        ASSERT_EQ(ServerLock::KeepAll(error), ServerLock::Outcome::Taken) << error.detail.toStdString();
+        mustExecute(*course().DB(), QStringLiteral("DROP TRIGGER IF EXISTS CutConnection ON Task"));
+        mustExecute(*course().DB(), QStringLiteral("UPDATE Task SET Done = 0, Answered = 0, Correct = 0, Sure = 0, Score = 0"));
+        mustExecute(*course().DB(), QStringLiteral("UPDATE Skill SET Done = 0, TasksDone = 0"));
+        mustExecute(*course().DB(), QStringLiteral("UPDATE Goal SET Done = 0, TasksDone = 0"));
+        mustExecute(*course().DB(), QStringLiteral("UPDATE Course SET Done = 0, TasksDone = 0"));
+        mustExecute(*course().DB(), QStringLiteral("DELETE FROM Answers"));
+        for (const qint16 type : {OBJ_TASK, OBJ_SKILL, OBJ_GOAL}) {
+            TreeObject* object = course().GetObject(type, type == OBJ_TASK ? 100 : type == OBJ_SKILL ? 10 : 1);
+            object->InitDone(false, QString());
+            object->SetTasksDone(0);
+        }
+        course().InitDone(false, QString());
+        course().SetTasksDone(0);
+    }
+}
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <set>
 
 namespace {
 
@@ -77,6 +78,8 @@ EngineError errorOf(PGconn* conn, const PGresult* result)
     return error;
 }
 
+void ignoreNotice(void*, const char*) {}
+
 class ServerEngine;
 
 class ServerStatement : public Statement {
@@ -113,6 +116,7 @@ private:
     PGresult* m_result = nullptr;
     int m_row = -1;
     bool m_preparing = false;
+    quint64 m_preparedOn = 0; // the engine's connection the name stands for
 };
 
 class ServerEngine : public Engine {
@@ -127,9 +131,9 @@ public:
 
     std::unique_ptr<Statement> prepare(const QString& sql, bool keep, EngineError& error) override
     {
-        // A connection that was lost stays lost: made again behind the program's back it
-        // would run the rest of a transaction's work outside it. Every statement fails
-        // with 3043 until the database is opened again.
+        // A connection that was lost stays lost until the program reconnects, outside
+        // any transaction: made again behind its back it would run the rest of a
+        // transaction's work outside it. Every statement fails with 3043 until then.
         error = {};
         return std::make_unique<ServerStatement>(this, sql, SqlDialect::commonToServer(sql).toUtf8(), keep);
     }
@@ -265,6 +269,25 @@ public:
     }
 
     QByteArray nextStatementName() { return "cv" + QByteArray::number(++m_statementCount); }
+    // Counts the connections made: a statement prepared on an earlier one is prepared again.
+    quint64 connectionNumber() const { return m_connectionNumber; }
+
+    bool connectionLost() const override { return PQstatus(m_conn) != CONNECTION_OK; }
+    bool reconnect(EngineError& error) override
+    {
+        error = {};
+        PQreset(m_conn);
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            error = {Err::DiskOrNetwork, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()};
+            return false;
+        }
+        PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+        ++m_connectionNumber;
+        // A server started again may number its tables and types anew.
+        m_columns.clear();
+        m_baseTypes.clear();
+        return setUp(error);
+    }
     void counted(qint64 rows) { m_changes += rows; }
     void inserted(qint64 row) { m_lastInserted = row; }
     PGconn* connection() const { return m_conn; }
@@ -329,6 +352,7 @@ private:
     qint64 m_changes = 0;
     qint64 m_lastInserted = 0;
     quint64 m_statementCount = 0;
+    quint64 m_connectionNumber = 0;
     QHash<quint64, TableColumn> m_columns;
     QHash<Oid, Oid> m_baseTypes;
 };
@@ -397,6 +421,10 @@ bool ServerStatement::execute()
         lengths[i] = int(m_values[i].size());
     }
     PGconn* conn = m_engine->connection();
+    if (m_preparedOn != m_engine->connectionNumber()) {
+        m_name.clear();
+        m_preparedOn = m_engine->connectionNumber();
+    }
     if (m_keep && m_name.isEmpty()) {
         m_name = m_engine->nextStatementName();
         m_preparing = true;
@@ -590,8 +618,6 @@ QByteArray quotedIdentifier(PGconn* conn, const QString& name)
     PQfreemem(quoted);
     return out;
 }
-
-void ignoreNotice(void*, const char*) {}
 
 } // namespace
 
@@ -858,15 +884,85 @@ bool dropServerSchema(const QString& connection, const QString& schema, EngineEr
 
 struct ServerLock::Connection {
     PGconn* conn = nullptr;
+    QByteArray name;
+    bool held = false;
     ~Connection() { PQfinish(conn); }
+
+    // Tries for the lock, never waiting: true when taken, false with `error` failed when
+    // the request was.
+    bool tryLock(EngineError& error)
+    {
+        error = {};
+        // The program's own class of locks ("CV"), apart from any other use of the server's.
+        const char* values[] = {name.constData()};
+        waitedFor();
+        PGresult* result = PQexecParams(conn, "SELECT pg_try_advisory_lock(17238, hashtext($1))", 1, nullptr, values, nullptr,
+                                        nullptr, 0);
+        if (PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) != 1) {
+            error = errorOf(conn, result);
+            PQclear(result);
+            return false;
+        }
+        held = PQgetvalue(result, 0, 0)[0] == 't';
+        PQclear(result);
+        return held;
+    }
 };
+
+namespace {
+
+// Every lock this process holds, for KeepAll.
+std::set<ServerLock*>& liveLocks()
+{
+    static auto* locks = new std::set<ServerLock*>;
+    return *locks;
+}
+
+} // namespace
 
 ServerLock::ServerLock(std::unique_ptr<Connection> connection)
     : m_connection(std::move(connection))
 {
+    liveLocks().insert(this);
 }
 
-ServerLock::~ServerLock() = default; // the connection's end lets go of the lock
+ServerLock::~ServerLock()
+{
+    liveLocks().erase(this); // the connection's end lets go of the lock
+}
+
+ServerLock::Outcome ServerLock::KeepAll(EngineError& error)
+{
+    error = {};
+    Outcome outcome = Outcome::Taken;
+    for (ServerLock* lock : liveLocks()) {
+        Connection& held = *lock->m_connection;
+        // A connection the server ended looks alive until it is used.
+        if (held.held && PQstatus(held.conn) == CONNECTION_OK) {
+            waitedFor();
+            PGresult* probe = PQexec(held.conn, "");
+            const bool alive = PQresultStatus(probe) == PGRES_EMPTY_QUERY;
+            PQclear(probe);
+            if (alive)
+                continue;
+        }
+        held.held = false;
+        if (PQstatus(held.conn) != CONNECTION_OK) {
+            PQreset(held.conn);
+            if (PQstatus(held.conn) != CONNECTION_OK) {
+                error = {Err::DiskOrNetwork, QString::fromUtf8(PQerrorMessage(held.conn)).trimmed()};
+                return Outcome::Failed;
+            }
+            PQsetNoticeProcessor(held.conn, ignoreNotice, nullptr);
+        }
+        if (!held.tryLock(error)) {
+            if (error.failed())
+                return Outcome::Failed;
+            outcome = Outcome::HeldElsewhere;
+        }
+    }
+    return outcome;
+}
 
 std::unique_ptr<ServerLock> ServerLock::Take(const QString& connection, const QString& name, Outcome& outcome,
                                              EngineError& error)
@@ -880,20 +976,10 @@ std::unique_ptr<ServerLock> ServerLock::Take(const QString& connection, const QS
         return nullptr;
     }
     PQsetNoticeProcessor(held->conn, ignoreNotice, nullptr);
-    // The program's own class of locks ("CV"), apart from any other use of the server's.
-    const QByteArray key = name.toUtf8();
-    const char* values[] = {key.constData()};
-    PGresult* result = PQexecParams(held->conn, "SELECT pg_try_advisory_lock(17238, hashtext($1))", 1, nullptr, values,
-                                    nullptr, nullptr, 0);
-    if (PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) != 1) {
-        error = errorOf(held->conn, result);
-        PQclear(result);
-        return nullptr;
-    }
-    const bool taken = PQgetvalue(result, 0, 0)[0] == 't';
-    PQclear(result);
-    if (!taken) {
-        outcome = Outcome::HeldElsewhere;
+    held->name = name.toUtf8();
+    if (!held->tryLock(error)) {
+        if (!error.failed())
+            outcome = Outcome::HeldElsewhere;
         return nullptr;
     }
     outcome = Outcome::Taken;
