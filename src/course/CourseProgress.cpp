@@ -141,7 +141,7 @@ bool Course::UpdateTask(Task* task, bool bDone, bool bSkipTask, bool bUpdateDone
 }
 
 bool Course::UpdateTaskRow(Task* task, bool bDone, bool bSkipTask, bool bUpdateDone, bool bUpdateTally, bool bUpdateParents,
-                           bool bTestedOut)
+                           bool bTestedOut, bool bAnswersCleared)
 {
     return RunAsUnit([&] {
         Recordset* row = Level(OBJ_TASK)->cursor.get();
@@ -192,14 +192,14 @@ bool Course::UpdateTaskRow(Task* task, bool bDone, bool bSkipTask, bool bUpdateD
 
         if (bUpdateTally && !(bUpdateDone && bSkipTask)) {
             AnswerTally pre;
-            if (!TallyAnswers(task, pre, true))
+            if (!bAnswersCleared && !TallyAnswers(task, pre, true))
                 return false;
             DBSetLong(row, QStringLiteral("PreAnswered"), pre.answered);
             DBSetLong(row, QStringLiteral("PreCorrect"), pre.correct);
             DBSetLong(row, QStringLiteral("PreSure"), pre.sure);
             DBSetLong(row, QStringLiteral("PreSkipped"), pre.skipped);
             AnswerTally post;
-            if (!TallyAnswers(task, post, false))
+            if (!bAnswersCleared && !TallyAnswers(task, post, false))
                 return false;
             const qint16 score = StartupPercent(post.answered, post.correct);
             DBSetLong(row, QStringLiteral("Answered"), post.answered);
