@@ -74,9 +74,11 @@ fuzz: deps
 	  -DCORVANTIS_TESTS=OFF -DCORVANTIS_FUZZ=ON
 	cmake --build $(FUZZ_BUILD_DIR) -j$(JOBS) --target $(FUZZ_TARGETS)
 
-# The crash test at length: 500 kills of a session, with its figures.
+# The crash test at length: 500 kills of a session, with its figures, with the journal
+# in a file and on a centre's server (a private one it starts and stops itself).
 stress: build-test
 	$(TEST_BUILD_DIR)/bin/crash_session run 500
+	$(TEST_BUILD_DIR)/bin/crash_session run-on-server 500
 
 # The benchmarks with their table of targets, in a Release build of their own:
 # `make bench`, then build-bench/bin/course_bench.

@@ -2,6 +2,7 @@
 
 #include "core/DatabaseLocation.h"
 #include "core/Screen.h"
+#include "core/db/ServerLock.h"
 
 #include "core/ErrorLog.h"
 #include "core/ErrorTexts.h"
@@ -108,6 +109,42 @@ bool DBOpenDatabase(const QString& path, std::unique_ptr<Database>& db, bool rea
     return true;
 }
 
+ServerRecovery DBRecoverLostServer(Database* db)
+{
+    if (!db || !db->onServer() || db->inTransaction() || !db->connectionLost())
+        return ServerRecovery::NotLost;
+    for (;;) {
+        if (UtilsAsk(QStringLiteral("The connection to the training centre's server was lost.  Nothing you have done is "
+                                    "lost: check the network, then choose Retry to go on."),
+                     // Without anyone to choose, the work stops rather than asks for ever.
+                     MsgBox::RetryCancel | MsgBox::DefaultButton2)
+            != MsgBox::Retry)
+            return ServerRecovery::Cancelled;
+        // The login first: a journal another seat holds now is not written from here.
+        EngineError error;
+        const ServerLock::Outcome login = ServerLock::KeepAll(error);
+        if (login == ServerLock::Outcome::HeldElsewhere) {
+            UtilsMessage(QStringLiteral("While the connection to the training centre's server was lost, the student was "
+                                        "logged in to another Corvantis Workshop.  Work here stops; log the student out "
+                                        "there to go on here."));
+            return ServerRecovery::TakenElsewhere;
+        }
+        if (login == ServerLock::Outcome::Taken && db->reconnect(error))
+            return ServerRecovery::Reconnected;
+        // The server is out of reach still: the student is asked again.
+    }
+}
+
+bool DBRunAgainAfterLoss(Database* db, const std::function<bool()>& work)
+{
+    for (;;) {
+        if (work())
+            return true;
+        if (DBRecoverLostServer(db) != ServerRecovery::Reconnected)
+            return false;
+    }
+}
+
 bool DBOpenRecordset(Database* db, const QString& source, std::unique_ptr<Recordset>& rs, const QString& indexName,
                      const QVariantList& params)
 {
@@ -118,6 +155,9 @@ bool DBOpenRecordset(Database* db, const QString& source, std::unique_ptr<Record
     }
     EngineError error;
     rs = db->openRecordset(source, error, params);
+    // A read of its own is a unit of its own.
+    while (!rs && DBRecoverLostServer(db) == ServerRecovery::Reconnected)
+        rs = db->openRecordset(source, error, params);
     if (!rs) {
         UtilsReportError(error.number);
         return false;
@@ -137,7 +177,10 @@ bool DBExecute(Database* db, const QString& sql, const QVariantList& params)
         return false;
     }
     EngineError error;
-    if (!db->execute(sql, error, params)) {
+    bool done = db->execute(sql, error, params);
+    while (!done && DBRecoverLostServer(db) == ServerRecovery::Reconnected)
+        done = db->execute(sql, error, params);
+    if (!done) {
         UtilsReportError(error.number);
         return false;
     }

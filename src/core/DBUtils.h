@@ -4,6 +4,7 @@
 #include "core/db/Recordset.h"
 
 #include <QDateTime>
+#include <functional>
 #include <memory>
 
 // The routines through which the program opens databases, runs statements and moves
@@ -18,6 +19,22 @@ bool DBOpenDatabase(const QString& path, std::unique_ptr<Database>& db, bool rea
 bool DBOpenRecordset(Database* db, const QString& source, std::unique_ptr<Recordset>& rs,
                      const QString& indexName = {}, const QVariantList& params = {});
 bool DBExecute(Database* db, const QString& sql, const QVariantList& params = {});
+
+// What became of work on `db` that failed, once the student was asked about it.
+enum class ServerRecovery {
+    NotLost,        // the failure was another (or came inside a transaction, whose unit decides)
+    Reconnected,    // the student chose Retry and the connection is back: do the work again
+    Cancelled,      // the student chose Cancel: the work stays undone
+    TakenElsewhere, // another seat logged the student in meanwhile (the student was told)
+};
+// After work on `db` failed: when the connection to the centre's server was lost, the
+// student is told and chooses Retry (once the server is back; asked again while it is
+// not) or Cancel. On Retry this seat's login locks are made sure of first, then the
+// database connects again.
+ServerRecovery DBRecoverLostServer(Database* db);
+// Runs `work` (one unit: when it fails it leaves the journal and the program as they
+// were) and runs it again, whole, after a lost connection and the student's Retry.
+bool DBRunAgainAfterLoss(Database* db, const std::function<bool()>& work);
 // Moves to the next row; a failure is reported and leaves the cursor at its end.
 bool DBMoveNext(Recordset* rs);
 

@@ -159,13 +159,17 @@ private:
     // Gives a journal the tables it lacks.
     bool UpgradeJournal();
     // UpdateTask, marking the task's completion as a test-out when `bTestedOut`.
+    // `bAnswersCleared`: the task's answers were deleted in this unit, so its tally is
+    // nothing, without asking the journal.
     bool UpdateTaskRow(Task* task, bool bDone, bool bSkipTask, bool bUpdateDone, bool bUpdateTally, bool bUpdateParents,
-                       bool bTestedOut);
+                       bool bTestedOut, bool bAnswersCleared = false);
     struct ProgressUnit;
     // Recomputes a skill's, goal's or the course's row from its children's rows.
     bool UpdateParent(TreeObject* parent);
     // `labDirs`: the task directories in the student's directory.
-    bool ResetObject(CourseObject* object, bool bDone, bool bAnswers, bool bFiles, const QSet<QString>& labDirs);
+    // `answersCleared`: the answers of the tasks below were deleted already.
+    bool ResetObject(CourseObject* object, bool bDone, bool bAnswers, bool bFiles, const QSet<QString>& labDirs,
+                     bool answersCleared = false);
     // Runs `work` in one transaction (joining the one already running). When it fails,
     // the journal is rolled back and every object it remembered is put back as it was.
     bool RunAsUnit(const std::function<bool()>& work);

@@ -31,8 +31,11 @@ Recordset* Course::AnswerCursor(bool bPreTest)
 bool Course::RecordAnswer(qint32 lTaskID, qint32 lQuestionID, qint16 iAnswer, const QString& sAnswer, bool bPreTest,
                           bool bCorrect, bool bSure, bool bSkip)
 {
-    return StoreAnswer(lTaskID, lQuestionID, iAnswer, sAnswer, bPreTest, bCorrect, bSure, bSkip,
-                       bSure ? CONFIDENCE_SURE : CONFIDENCE_UNSURE);
+    // One statement: stored whole or not at all, and stored again after a lost connection.
+    return DBRunAgainAfterLoss(m_db.get(), [&] {
+        return StoreAnswer(lTaskID, lQuestionID, iAnswer, sAnswer, bPreTest, bCorrect, bSure, bSkip,
+                           bSure ? CONFIDENCE_SURE : CONFIDENCE_UNSURE);
+    });
 }
 
 bool Course::StoreAnswer(qint32 lTaskID, qint32 lQuestionID, qint16 iAnswer, const QString& sAnswer, bool bPreTest,
@@ -135,16 +138,17 @@ bool Course::Reset(const QList<CourseObject*>& list, const QList<Labfile*>& labf
     return true;
 }
 
-bool Course::ResetObject(CourseObject* object, bool bDone, bool bAnswers, bool bFiles, const QSet<QString>& labDirs)
+bool Course::ResetObject(CourseObject* object, bool bDone, bool bAnswers, bool bFiles, const QSet<QString>& labDirs,
+                         bool answersCleared)
 {
     const qint16 type = object->ObjType();
     if (type == OBJ_TASK) {
         auto* task = static_cast<Task*>(object);
-        if (bAnswers
+        if (bAnswers && !answersCleared
             && (!DBExecute(m_db.get(), QStringLiteral("DELETE FROM Answers WHERE TaskID = ?1"), {task->ID})
                 || !DBExecute(m_db.get(), QStringLiteral("DELETE FROM PreAnswers WHERE TaskID = ?1"), {task->ID})))
             return false;
-        if ((bDone || bAnswers) && !UpdateTask(task, false, false, bDone, bAnswers, false))
+        if ((bDone || bAnswers) && !UpdateTaskRow(task, false, false, bDone, bAnswers, false, false, bAnswers))
             return false;
         if (bFiles) {
             // Without the task's lab directory the student has no copy to put back.
@@ -167,9 +171,20 @@ bool Course::ResetObject(CourseObject* object, bool bDone, bool bAnswers, bool b
     if (type < OBJ_COURSE || type > OBJ_SKILL)
         return true;
     auto* parent = static_cast<TreeObject*>(object);
+    // A skill's tasks are its rows of Task: their answers go in one statement per table,
+    // not two per task (on a centre's server each is a round trip).
+    if (bAnswers && !answersCleared && type == OBJ_SKILL) {
+        if (!DBExecute(m_db.get(), QStringLiteral("DELETE FROM Answers WHERE TaskID IN (SELECT ID FROM Task WHERE ParentID = ?1)"),
+                       {parent->ID})
+            || !DBExecute(m_db.get(),
+                          QStringLiteral("DELETE FROM PreAnswers WHERE TaskID IN (SELECT ID FROM Task WHERE ParentID = ?1)"),
+                          {parent->ID}))
+            return false;
+        answersCleared = true;
+    }
     const QList<TreeObject*> children = parent->Children().items();
     for (TreeObject* child : children) {
-        if (!ResetObject(child, bDone, bAnswers, bFiles, labDirs))
+        if (!ResetObject(child, bDone, bAnswers, bFiles, labDirs, answersCleared))
             return false;
     }
     return !(bDone || bAnswers) || UpdateParent(parent);

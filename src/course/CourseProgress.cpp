@@ -78,27 +78,33 @@ bool Course::RunAsUnit(const std::function<bool()>& work)
         UtilsReportError(Err::ObjectNotSet);
         return false;
     }
-    ProgressUnit unit;
-    unit.pending = PendingRequest();
-    Transaction transaction(*m_db);
-    if (!transaction.active()) {
-        UtilsReportError(transaction.error().number);
-        return false;
-    }
-    m_unit = &unit;
-    bool ok = work();
-    m_unit = nullptr;
-    if (ok && !transaction.commit()) {
-        UtilsReportError(transaction.error().number);
-        ok = false;
-    }
-    if (!ok) {
-        unit.restore();
-        return false;
-    }
-    for (const std::function<void()>& action : unit.afterCommit)
-        action();
-    return true;
+    // Rolled back and put back as it was, the unit is whole to do again once a lost
+    // connection to the centre's server is back.
+    return DBRunAgainAfterLoss(m_db.get(), [&] {
+        ProgressUnit unit;
+        unit.pending = PendingRequest();
+        {
+            Transaction transaction(*m_db);
+            if (!transaction.active()) {
+                UtilsReportError(transaction.error().number);
+                return false;
+            }
+            m_unit = &unit;
+            bool ok = work();
+            m_unit = nullptr;
+            if (ok && !transaction.commit()) {
+                UtilsReportError(transaction.error().number);
+                ok = false;
+            }
+            if (!ok) {
+                unit.restore();
+                return false;
+            }
+        }
+        for (const std::function<void()>& action : unit.afterCommit)
+            action();
+        return true;
+    });
 }
 
 void Course::RememberProgress(TreeObject* object)
@@ -135,7 +141,7 @@ bool Course::UpdateTask(Task* task, bool bDone, bool bSkipTask, bool bUpdateDone
 }
 
 bool Course::UpdateTaskRow(Task* task, bool bDone, bool bSkipTask, bool bUpdateDone, bool bUpdateTally, bool bUpdateParents,
-                           bool bTestedOut)
+                           bool bTestedOut, bool bAnswersCleared)
 {
     return RunAsUnit([&] {
         Recordset* row = Level(OBJ_TASK)->cursor.get();
@@ -186,14 +192,14 @@ bool Course::UpdateTaskRow(Task* task, bool bDone, bool bSkipTask, bool bUpdateD
 
         if (bUpdateTally && !(bUpdateDone && bSkipTask)) {
             AnswerTally pre;
-            if (!TallyAnswers(task, pre, true))
+            if (!bAnswersCleared && !TallyAnswers(task, pre, true))
                 return false;
             DBSetLong(row, QStringLiteral("PreAnswered"), pre.answered);
             DBSetLong(row, QStringLiteral("PreCorrect"), pre.correct);
             DBSetLong(row, QStringLiteral("PreSure"), pre.sure);
             DBSetLong(row, QStringLiteral("PreSkipped"), pre.skipped);
             AnswerTally post;
-            if (!TallyAnswers(task, post, false))
+            if (!bAnswersCleared && !TallyAnswers(task, post, false))
                 return false;
             const qint16 score = StartupPercent(post.answered, post.correct);
             DBSetLong(row, QStringLiteral("Answered"), post.answered);

@@ -1,6 +1,7 @@
 #include "core/DBUtils.h"
 #include "core/ErrorTexts.h"
 #include "core/db/RowReader.h"
+#include "course/CourseSchema.h"
 #include "core/Globals.h"
 #include "support/ScriptedScreen.h"
 #include "support/TempDir.h"
@@ -576,6 +577,54 @@ TEST_P(DatabaseTest, ValuesRoundTripUnchanged)
     EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("ID")), 30);
     ASSERT_TRUE(DBOpenRecordset(db.get(), QStringLiteral("SELECT ID FROM Task ORDER BY Score DESC, ID"), rs));
     EXPECT_EQ(DBGetLong(rs.get(), QStringLiteral("ID")), 50);
+}
+
+// A column is named as the table declares it, or as the statement spells it, whatever
+// letter case the engine keeps names in: a report keyed by name reads the same rows.
+TEST_P(DatabaseTest, ColumnsAreNamedAsDeclaredOrAsTheStatementSpellsThem)
+{
+    QStringList declared;
+    for (const ColumnDef& column : CourseSchemaTable(QStringLiteral("Task"))->columns)
+        declared.append(column.name);
+    ASSERT_TRUE(declared.contains(QStringLiteral("ParentID")));
+    struct Case {
+        const char* source;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"Task", declared},
+        {"SELECT * FROM Task", declared},
+        {"SELECT * FROM task WHERE parentid = 2", declared},
+        {"SELECT parentid, taskfile AS TaskFile FROM Task", {QStringLiteral("ParentID"), QStringLiteral("TaskFile")}},
+        {"SELECT ParentID AS Parent, COUNT(*) AS TaskCount, SUM(Done) AS DoneSum FROM Task GROUP BY ParentID",
+         {QStringLiteral("Parent"), QStringLiteral("TaskCount"), QStringLiteral("DoneSum")}},
+    };
+    const auto namesIn = [](Database& database, const char* source) {
+        EngineError error;
+        auto rs = database.openRecordset(QString::fromLatin1(source), error);
+        EXPECT_TRUE(rs) << source << ": " << error.detail.toStdString();
+        return rs ? rs->fieldNames() : QStringList();
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(namesIn(*db, c.source), c.names) << c.source;
+    EngineError tableError;
+    std::shared_ptr<const TableInfo> info = db->table(QStringLiteral("task"), tableError);
+    ASSERT_TRUE(info) << tableError.detail.toStdString();
+    EXPECT_EQ(info->name, QStringLiteral("Task"));
+    EXPECT_EQ(info->resolveIndex(QStringLiteral("IDIndex")), QStringLiteral("ID"));
+
+    // A journal copied whole on the server keeps the names.
+    if (GetParam() == TestEngine::Server) {
+        db.reset();
+        EngineError error;
+        ASSERT_TRUE(Database::copyOnServer(TestServerConnection(), store.schema(QStringLiteral("Journal.mdb")),
+                                           store.schema(QStringLiteral("Copy.mdb")), error))
+            << error.detail.toStdString();
+        auto copy = store.open(QStringLiteral("Copy.mdb"), true, error);
+        ASSERT_TRUE(copy) << error.detail.toStdString();
+        for (const Case& c : cases)
+            EXPECT_EQ(namesIn(*copy, c.source), c.names) << "copy: " << c.source;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, DatabaseTest, ::testing::Values(TestEngine::File, TestEngine::Server), TestEngineName);

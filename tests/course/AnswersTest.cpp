@@ -27,7 +27,7 @@ int number(const QVariantMap& row, const char* column)
 
 // Two goals whose four tasks have lab directories of their own (Task001 to Task004);
 // every task works on one datafile.
-class AnswersTest : public CourseFixture {
+class AnswersFixture : public CourseFixture {
 protected:
     void SetUp() override
     {
@@ -69,11 +69,11 @@ protected:
     void open(const QString& name, const std::function<void(Database&)>& prepare = {})
     {
         WorkshopFreeCourse();
-        studentDir = builder->journalFor(QStringLiteral("ab"), dir.file(name));
+        studentDir = journalFor(QStringLiteral("ab"), dir.file(name));
         if (prepare) {
             EngineError error;
-            auto db = Database::open(UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb")), false, error);
-            ASSERT_TRUE(db);
+            auto db = DatabaseLocation::Of(UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb"))).open(false, error);
+            ASSERT_TRUE(db) << error.detail.toStdString();
             prepare(*db);
         }
         Student::SetPath(studentDir);
@@ -107,7 +107,9 @@ protected:
     QString studentDir;
 };
 
-TEST_F(AnswersTest, RecordingKeepsTheFirstAnswerAgainstLaterSkipsAndSureOnlyWhenRight)
+class AnswersTest : public OnBothEngines<AnswersFixture> {};
+
+TEST_P(AnswersTest, RecordingKeepsTheFirstAnswerAgainstLaterSkipsAndSureOnlyWhenRight)
 {
     struct Call {
         bool skip;
@@ -156,7 +158,7 @@ TEST_F(AnswersTest, RecordingKeepsTheFirstAnswerAgainstLaterSkipsAndSureOnlyWhen
     EXPECT_EQ(number(rowOf(*course, QStringLiteral("Task"), 101), "Answered"), 0);
 }
 
-TEST_F(AnswersTest, TestingOutTurnsThePretestIntoThePostTestAndCompletesTheTask)
+TEST_P(AnswersTest, TestingOutTurnsThePretestIntoThePostTestAndCompletesTheTask)
 {
     open(QStringLiteral("ab"));
     ASSERT_TRUE(course->RecordAnswer(100, 1001, 1, QStringLiteral("one"), true, true, true, false));
@@ -182,7 +184,7 @@ TEST_F(AnswersTest, TestingOutTurnsThePretestIntoThePostTestAndCompletesTheTask)
     EXPECT_EQ(PendingRequest().number, 2003);
 }
 
-TEST_F(AnswersTest, ResettingAGoalFollowsEachSwitchAndRollsUpToTheCourse)
+TEST_P(AnswersTest, ResettingAGoalFollowsEachSwitchAndRollsUpToTheCourse)
 {
     struct Case {
         bool done;
@@ -242,7 +244,7 @@ TEST_F(AnswersTest, ResettingAGoalFollowsEachSwitchAndRollsUpToTheCourse)
     }
 }
 
-TEST_F(AnswersTest, TickedLabfilesAreRestoredOnceAndAMissingMasterIsReported)
+TEST_P(AnswersTest, TickedLabfilesAreRestoredOnceAndAMissingMasterIsReported)
 {
     open(QStringLiteral("ab"));
     dir.write(QStringLiteral("ab/Task001/sales.xls"), "work 1");
@@ -295,7 +297,7 @@ TEST_F(AnswersTest, TickedLabfilesAreRestoredOnceAndAMissingMasterIsReported)
     EXPECT_EQ(readFile(labCopy(QStringLiteral("Task002"), QStringLiteral("memo.doc"))), "master 2");
 }
 
-TEST_F(AnswersTest, AResetItemThatFailsLeavesRowsMarksAndLabFilesAsTheyWere)
+TEST_P(AnswersTest, AResetItemThatFailsLeavesRowsMarksAndLabFilesAsTheyWere)
 {
     open(QStringLiteral("ab"));
     complete(100);
@@ -304,9 +306,7 @@ TEST_F(AnswersTest, AResetItemThatFailsLeavesRowsMarksAndLabFilesAsTheyWere)
     Labfile* numbersFile = nullptr;
     ASSERT_TRUE(course->AddLabfile(course->Datafiles.value(5), task(100), numbersFile));
     numbersFile->ToDo = TODO_ALL;
-    EngineError error;
-    ASSERT_TRUE(course->DB()->execute(
-        QStringLiteral("CREATE TRIGGER KeepGoal BEFORE UPDATE ON Goal BEGIN SELECT RAISE(ABORT, 'goal is read only'); END"), error));
+    RefuseUpdates(*course->DB(), QStringLiteral("Goal"));
     const QStringList tables = {QStringLiteral("Task"), QStringLiteral("Skill"), QStringLiteral("Goal"), QStringLiteral("Course"),
                                 QStringLiteral("Answers"), QStringLiteral("PreAnswers")};
     const auto before = journalRows(tables);
@@ -326,7 +326,7 @@ TEST_F(AnswersTest, AResetItemThatFailsLeavesRowsMarksAndLabFilesAsTheyWere)
     EXPECT_EQ(readFile(labCopy(QStringLiteral("Task001"), QStringLiteral("sales.xls"))), "work 1");
 }
 
-TEST_F(AnswersTest, AJournalWithoutAnAnswerTableFailsWithoutWritingHalfOfAnything)
+TEST_P(AnswersTest, AJournalWithoutAnAnswerTableFailsWithoutWritingHalfOfAnything)
 {
     struct Case {
         const char* dropped;
@@ -372,5 +372,7 @@ TEST_F(AnswersTest, AJournalWithoutAnAnswerTableFailsWithoutWritingHalfOfAnythin
         EXPECT_EQ(PendingRequest().number, 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, AnswersTest, BothEngines(), TestEngineName);
 
 } // namespace

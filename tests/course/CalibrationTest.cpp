@@ -62,7 +62,7 @@ TEST(CalibrationVerdict, BoundariesOfTheRule)
 }
 
 // Two goals with a skill and two tasks each; every task has three questions.
-class CalibrationTest : public CourseFixture {
+class CalibrationFixture : public CourseFixture {
 protected:
     void SetUp() override
     {
@@ -85,11 +85,11 @@ protected:
     void open(const QString& name, const std::function<void(Database&)>& prepare = {})
     {
         WorkshopFreeCourse();
-        studentDir = builder->journalFor(QStringLiteral("ab"), dir.file(name));
+        studentDir = journalFor(QStringLiteral("ab"), dir.file(name));
         if (prepare) {
             EngineError error;
-            auto db = Database::open(UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb")), false, error);
-            ASSERT_TRUE(db);
+            auto db = DatabaseLocation::Of(UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb"))).open(false, error);
+            ASSERT_TRUE(db) << error.detail.toStdString();
             prepare(*db);
         }
         Student::SetPath(studentDir);
@@ -123,7 +123,9 @@ protected:
     QString studentDir;
 };
 
-TEST_F(CalibrationTest, CountsEachTestBelowTheObjectAndListsSureButWrongInCourseOrder)
+class CalibrationTest : public OnBothEngines<CalibrationFixture> {};
+
+TEST_P(CalibrationTest, CountsEachTestBelowTheObjectAndListsSureButWrongInCourseOrder)
 {
     open(QStringLiteral("ab"));
     answer(200, true, {QStringLiteral("S-"), QStringLiteral("U+"), QStringLiteral("--")});
@@ -149,7 +151,7 @@ TEST_F(CalibrationTest, CountsEachTestBelowTheObjectAndListsSureButWrongInCourse
 
 // Sure keeps its meaning (sure and right); the choice itself goes to Confidence and
 // travels with a test-out.
-TEST_F(CalibrationTest, TheChosenConfidenceIsStoredAndCopiedByATestOut)
+TEST_P(CalibrationTest, TheChosenConfidenceIsStoredAndCopiedByATestOut)
 {
     open(QStringLiteral("ab"));
     answer(100, true, {QStringLiteral("S+"), QStringLiteral("S-"), QStringLiteral("U+")});
@@ -177,7 +179,7 @@ TEST_F(CalibrationTest, TheChosenConfidenceIsStoredAndCopiedByATestOut)
 
 // A journal from before the column is given it when opened, in one go; its answers
 // count as "not recorded" and newer ones beside them are counted as chosen.
-TEST_F(CalibrationTest, AnOlderJournalGetsTheColumnAndItsAnswersCountAsNotRecorded)
+TEST_P(CalibrationTest, AnOlderJournalGetsTheColumnAndItsAnswersCountAsNotRecorded)
 {
     open(QStringLiteral("old"), [](Database& db) {
         for (const char* table : {"Answers", "PreAnswers"})
@@ -197,5 +199,7 @@ TEST_F(CalibrationTest, AnOlderJournalGetsTheColumnAndItsAnswersCountAsNotRecord
     EXPECT_EQ(report.preTest, expected);
     EXPECT_EQ(report.sureButWrong.size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, CalibrationTest, BothEngines(), TestEngineName);
 
 } // namespace

@@ -10,7 +10,7 @@ using Ref = QPair<qint16, qint32>;
 
 // Skills 10 and 11 belong to goal 1, skill 20 to goal 2. Skill 11 comes before 10, and
 // 20 before 11; a row for a skill the course lacks is passed over.
-class PreskillsTest : public CourseFixture {
+class PreskillsFixture : public CourseFixture {
 protected:
     void SetUp() override
     {
@@ -18,7 +18,7 @@ protected:
         standardCourse();
         builder->sql(QStringLiteral("INSERT INTO PreSkills (SkillID, PreSkillID) VALUES (10, 11), (11, 20), (11, 999)"));
         builder->build();
-        builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
+        journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
         screen.allow(kProgressDialog);
     }
 
@@ -56,7 +56,9 @@ protected:
     ScriptedScreen screen;
 };
 
-TEST_F(PreskillsTest, PrerequisitesComeDeepestFirstAndOnlyWhenNotCovered)
+class PreskillsTest : public OnBothEngines<PreskillsFixture> {};
+
+TEST_P(PreskillsTest, PrerequisitesComeDeepestFirstAndOnlyWhenNotCovered)
 {
     struct Case {
         const char* what;
@@ -83,7 +85,7 @@ TEST_F(PreskillsTest, PrerequisitesComeDeepestFirstAndOnlyWhenNotCovered)
     }
 }
 
-TEST_F(PreskillsTest, TheMarksAreAsBeforeEvenAfterAFailure)
+TEST_P(PreskillsTest, TheMarksAreAsBeforeEvenAfterAFailure)
 {
     auto course = open();
     course->InitToDo(objects(*course, {{OBJ_TASK, 110}, {OBJ_TASK, 201}}));
@@ -100,7 +102,7 @@ TEST_F(PreskillsTest, TheMarksAreAsBeforeEvenAfterAFailure)
     EXPECT_EQ(allMarks(course.get()), before);
 }
 
-TEST_F(PreskillsTest, ACycleEndsTheSearch)
+TEST_P(PreskillsTest, ACycleEndsTheSearch)
 {
     auto course = open();
     // 10 needs 11, 11 needs 20, and now 20 needs 10; 20 also needs itself.
@@ -121,5 +123,7 @@ TEST_F(PreskillsTest, ACycleEndsTheSearch)
         EXPECT_EQ(idsOf(found), c.expected) << c.list.first().second;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, PreskillsTest, BothEngines(), TestEngineName);
 
 } // namespace

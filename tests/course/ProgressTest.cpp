@@ -7,6 +7,9 @@
 #include "course/PendingRequest.h"
 #include "course/Task.h"
 #include "students/StartupPercent.h"
+#include "support/TestDatabase.h"
+
+#include <functional>
 
 namespace {
 
@@ -33,7 +36,7 @@ QString stored(const QDateTime& when)
     return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
-class ProgressTest : public CourseFixture {
+class ProgressFixture : public CourseFixture {
 protected:
     void SetUp() override
     {
@@ -41,7 +44,7 @@ protected:
         standardCourse();
         builder->sql(QStringLiteral("UPDATE Task SET Questions = 3"));
         builder->build();
-        builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
+        journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
         screen.allow(kProgressDialog);
         ASSERT_TRUE(course.Init(dir.file(QStringLiteral("ab")), {}));
         PendingRequest() = {};
@@ -62,6 +65,8 @@ protected:
     Course course;
 };
 
+class ProgressTest : public OnBothEngines<ProgressFixture> {};
+
 TEST(ProgressPercentTest, WholePercentagesClampedToTheRange)
 {
     struct Case {
@@ -74,7 +79,7 @@ TEST(ProgressPercentTest, WholePercentagesClampedToTheRange)
         EXPECT_EQ(StartupPercent(c.total, c.part), c.percent) << c.part << " of " << c.total;
 }
 
-TEST_F(ProgressTest, RollsUpEveryLevelWithDatesScoresAndTheHighestCompletion)
+TEST_P(ProgressTest, RollsUpEveryLevelWithDatesScoresAndTheHighestCompletion)
 {
     answer(100, 1001, true, false);
     answer(100, 1002, false);
@@ -187,7 +192,7 @@ TEST_F(ProgressTest, RollsUpEveryLevelWithDatesScoresAndTheHighestCompletion)
     EXPECT_EQ(rowOf(course, QStringLiteral("Course"), 1).value(QStringLiteral("DoneDate")), stored(day(25)));
 }
 
-TEST_F(ProgressTest, SkippingNeverTurnsACompletedTaskIntoASkippedOne)
+TEST_P(ProgressTest, SkippingNeverTurnsACompletedTaskIntoASkippedOne)
 {
     struct Case {
         const char* name;
@@ -206,7 +211,7 @@ TEST_F(ProgressTest, SkippingNeverTurnsACompletedTaskIntoASkippedOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Course fresh;
-        ASSERT_TRUE(fresh.Init(builder->journalFor(QStringLiteral("ab"), dir.file(QString::fromLatin1(c.name))), {}));
+        ASSERT_TRUE(fresh.Init(journalFor(QStringLiteral("ab"), dir.file(QString::fromLatin1(c.name))), {}));
         // Counts the answer rows do not give, to see whether they were tallied again.
         EngineError error;
         ASSERT_TRUE(fresh.DB()->execute(QStringLiteral("UPDATE Task SET Done = %1, TaskSkipped = %2, Answered = 5, "
@@ -232,31 +237,30 @@ TEST_F(ProgressTest, SkippingNeverTurnsACompletedTaskIntoASkippedOne)
     }
 }
 
-TEST_F(ProgressTest, AFailureHalfWayUpLeavesTheTaskAndItsAncestorsAsTheyWere)
+TEST_P(ProgressTest, AFailureHalfWayUpLeavesTheTaskAndItsAncestorsAsTheyWere)
 {
     struct Case {
         const char* name;
-        const char* breakIt;
+        std::function<void(Database&)> breakIt;
         int error;
-        const char* repair; // nullptr: stays broken
+        std::function<void(Database&)> repair; // none: stays broken
     };
     const Case cases[] = {
-        {"goal rows refuse updates",
-         "CREATE TRIGGER KeepGoal BEFORE UPDATE ON Goal BEGIN SELECT RAISE(ABORT, 'goal is read only'); END",
-         Err::DuplicateKey, "DROP TRIGGER KeepGoal"},
-        {"a skill column is gone", "ALTER TABLE Skill DROP COLUMN PreSure", Err::TooFewParameters, nullptr},
+        {"goal rows refuse updates", [](Database& db) { RefuseUpdates(db, QStringLiteral("Goal")); }, Err::DuplicateKey,
+         [](Database& db) { AllowUpdates(db, QStringLiteral("Goal")); }},
+        {"a skill column is gone", [](Database& db) { mustExecute(db, QStringLiteral("ALTER TABLE Skill DROP COLUMN PreSure")); },
+         Err::TooFewParameters, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Course fresh;
-        ASSERT_TRUE(fresh.Init(builder->journalFor(QStringLiteral("ab"), dir.file(QString::fromLatin1(c.name))), {}));
+        ASSERT_TRUE(fresh.Init(journalFor(QStringLiteral("ab"), dir.file(QString::fromLatin1(c.name))), {}));
         auto taskOf = [&](qint32 id) { return static_cast<Task*>(fresh.GetObject(OBJ_TASK, id)); };
         clock.setNow(day(11));
         ASSERT_TRUE(fresh.TaskDone(taskOf(100), false));
         ASSERT_TRUE(fresh.TaskDone(taskOf(101), false));
         ASSERT_TRUE(fresh.RecordAnswer(102, 1021, 1, QString(), false, true, true, false));
-        EngineError error;
-        ASSERT_TRUE(fresh.DB()->execute(QString::fromLatin1(c.breakIt), error)) << error.detail.toStdString();
+        c.breakIt(*fresh.DB());
 
         Task* last = taskOf(102);
         const QList<TreeObject*> chain = {last, last->Parent(), last->Parent()->Parent(), &fresh};
@@ -286,15 +290,17 @@ TEST_F(ProgressTest, AFailureHalfWayUpLeavesTheTaskAndItsAncestorsAsTheyWere)
         EXPECT_EQ(rowsAfter, rowsBefore);
         EXPECT_EQ(PendingRequest().number, pendingBefore.number);
         EXPECT_EQ(PendingRequest().name, pendingBefore.name);
-        // No cursor was left half-way through an edit: objects made now read their own rows.
-        TreeObject* second = fresh.GetObject(OBJ_TASK, 200);
-        ASSERT_TRUE(second);
-        EXPECT_EQ(second->Parent()->ID, 20);
-        EXPECT_EQ(second->Parent()->Parent()->ID, 2);
 
         if (c.repair) {
+            // No cursor was left half-way through an edit: objects made now read their own
+            // rows. (Without its column no skill not read yet can be, on either engine.)
+            TreeObject* second = fresh.GetObject(OBJ_TASK, 200);
+            ASSERT_TRUE(second);
+            EXPECT_EQ(second->Parent()->ID, 20);
+            EXPECT_EQ(second->Parent()->Parent()->ID, 2);
+
             // Nothing was left open: once the journal takes writes again the same call works.
-            ASSERT_TRUE(fresh.DB()->execute(QString::fromLatin1(c.repair), error));
+            c.repair(*fresh.DB());
             ASSERT_TRUE(fresh.TaskDone(last, false));
             EXPECT_EQ(PendingRequest().number, 2004);
             EXPECT_EQ(last->Parent()->TasksDone(), 3);
@@ -304,7 +310,7 @@ TEST_F(ProgressTest, AFailureHalfWayUpLeavesTheTaskAndItsAncestorsAsTheyWere)
     }
 }
 
-TEST_F(ProgressTest, TallyCountsOneTestAndResultsRefuseObjectsOutsideTheTree)
+TEST_P(ProgressTest, TallyCountsOneTestAndResultsRefuseObjectsOutsideTheTree)
 {
     answer(101, 1011, true, true, true);
     answer(101, 1012, false, true, true);
@@ -335,5 +341,7 @@ TEST_F(ProgressTest, TallyCountsOneTestAndResultsRefuseObjectsOutsideTheTree)
         EXPECT_EQ(results.score, 77);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, ProgressTest, BothEngines(), TestEngineName);
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "CrashModel.h"
 
+#include "core/DatabaseLocation.h"
 #include "core/SettingsStore.h"
+#include "core/db/Recordset.h"
 
 #include <QFile>
 #include <QVariant>
@@ -132,6 +134,16 @@ public:
     explicit Reader(const QString& path, QStringList& problems)
         : m_problems(problems)
     {
+        const DatabaseLocation location = DatabaseLocation::Of(path);
+        if (location.onServer()) {
+            // The server's own log keeps its tables whole: what a killed seat leaves is a
+            // connection the server rolls back.
+            EngineError error;
+            m_server = location.open(false, error);
+            if (!m_server)
+                problems.append(QStringLiteral("cannot open %1: %2").arg(location.describe(), error.detail));
+            return;
+        }
         // Opened for writing, as the program would: a journal left hot by the kill is
         // rolled back here, which is what the next start would see.
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -146,11 +158,27 @@ public:
             problems.append(QStringLiteral("%1 fails its integrity check").arg(path));
     }
     ~Reader() { sqlite3_close_v2(m_db); }
-    bool open() const { return m_db != nullptr; }
+    bool open() const { return m_db != nullptr || m_server != nullptr; }
 
     QList<QList<QVariant>> rows(const char* sql)
     {
         QList<QList<QVariant>> out;
+        if (m_server) {
+            EngineError error;
+            auto rs = m_server->openRecordset(QString::fromLatin1(sql), error);
+            if (!rs)
+                m_problems.append(QStringLiteral("%1: %2").arg(QLatin1String(sql), error.detail));
+            for (; rs && !rs->eof(); rs->moveNext()) {
+                QList<QVariant> row;
+                for (const QString& name : rs->fieldNames()) {
+                    QVariant value;
+                    rs->value(name, value);
+                    row.append(value);
+                }
+                out.append(row);
+            }
+            return out;
+        }
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
             m_problems.append(QStringLiteral("%1: %2").arg(QLatin1String(sql), QString::fromUtf8(sqlite3_errmsg(m_db))));
@@ -177,6 +205,7 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
+    std::unique_ptr<Database> m_server;
     QStringList& m_problems;
 };
 
@@ -255,6 +284,11 @@ CrashStoreState ReadCrashState(const QString& journalPath, const QString& regist
         Reader journal(journalPath, state.problems);
         if (journal.open()) {
             checkRollUp(journal, state.problems);
+            // An answer stored twice would hide behind the model's one per question.
+            for (const char* table : {"Answers", "PreAnswers"}) {
+                for (const QList<QVariant>& r : journal.rows((QByteArray("SELECT ID FROM ") + table + " GROUP BY ID HAVING COUNT(*) > 1").constData()))
+                    state.problems.append(QStringLiteral("%1: question %2 is stored more than once").arg(QLatin1String(table)).arg(r.value(0).toInt()));
+            }
             const char* answerSql[] = {"SELECT ID, TaskID, Correct, Sure, AnswerInt FROM Answers",
                                        "SELECT ID, TaskID, Correct, Sure, AnswerInt FROM PreAnswers"};
             for (int t = 0; t < 2; ++t) {

@@ -3,6 +3,9 @@
 //   crash_session run KILLS [SEED]   builds a course and a student's journal, then KILLS
 //                                    times starts a session on them, kills it (SIGKILL)
 //                                    and checks the journal and the settings store
+//   crash_session run-on-server KILLS [SEED]
+//                                    the same with the journal on a training centre's
+//                                    server (the test server, a database of its own)
 //   crash_session drive DIR SEED [STEPS]
 //                                    the session: logs the student in and answers
 //                                    questions, marks tasks done, saves syllabi, resets
@@ -13,6 +16,7 @@
 
 #include "CrashModel.h"
 
+#include "core/DatabaseLocation.h"
 #include "core/Dialogs.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -20,11 +24,13 @@
 #include "core/SettingsStore.h"
 #include "core/db/Recordset.h"
 #include "course/Course.h"
+#include "course/CourseSchema.h"
 #include "course/Task.h"
 #include "students/Student.h"
 #include "students/Workshop.h"
 #include "support/CourseBuilder.h"
 #include "support/FakeClock.h"
+#include "support/TestServer.h"
 #include "syllabus/Syllabus.h"
 
 #include <QCoreApplication>
@@ -35,6 +41,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <optional>
 #include <random>
 
 namespace {
@@ -261,7 +268,89 @@ SessionOutput parse(const QByteArray& output)
     return out;
 }
 
-void prepare(const QString& root)
+bool fail(const QString& what, const QStringList& details)
+{
+    std::fprintf(stderr, "FAILED: %s\n", qPrintable(what));
+    for (const QString& line : details)
+        std::fprintf(stderr, "  %s\n", qPrintable(line));
+    return false;
+}
+
+// The centre of a run on the server: a database of its own on the test server, named
+// to the sessions by CORVANTIS_CENTRE, dropped at the end with whatever still uses it.
+class RunCentre {
+public:
+    RunCentre()
+    {
+        const QString server = TestServerConnection();
+        EngineError error;
+        if (!server.isEmpty())
+            m_admin = Database::openOnServer(server, QStringLiteral("public"), false, error);
+        m_name = QStringLiteral("crash_%1").arg(QCoreApplication::applicationPid());
+        if (!m_admin || !m_admin->execute(QStringLiteral("CREATE DATABASE ") + m_name, error)) {
+            fail(QStringLiteral("no test server"), {error.detail});
+            m_admin.reset();
+            return;
+        }
+        m_connection = server + QStringLiteral(" dbname=") + m_name;
+        qputenv("CORVANTIS_CENTRE", m_connection.toUtf8());
+    }
+    ~RunCentre()
+    {
+        qunsetenv("CORVANTIS_CENTRE");
+        EngineError error;
+        if (m_admin)
+            m_admin->execute(QStringLiteral("DROP DATABASE ") + m_name + QStringLiteral(" WITH (FORCE)"), error);
+    }
+    bool ready() const { return m_admin != nullptr; }
+
+    // A killed session's connections end once their server notices the client gone;
+    // the next session starts after that, as a student would log in again after a crash.
+    bool waitForSessionsGone(QString& seen)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            EngineError error;
+            auto rs = m_admin->openRecordset(QStringLiteral("SELECT count(*) AS Sessions FROM pg_stat_activity WHERE datname = ?1"),
+                                             error, {m_name});
+            QVariant left;
+            if (!rs || !rs->value(QStringLiteral("Sessions"), left)) {
+                seen = QStringLiteral("the server's sessions could not be read: ") + error.detail;
+                return false;
+            }
+            if (left.toInt() == 0)
+                return true;
+            if (waited.elapsed() > 20000) {
+                seen = QStringLiteral("%1 connections of the killed session still open after 20 s").arg(left.toInt());
+                return false;
+            }
+            QThread::msleep(10);
+        }
+    }
+
+private:
+    std::unique_ptr<Database> m_admin;
+    QString m_name;
+    QString m_connection;
+};
+
+// A database built as a file put where the centre keeps it, the file removed so that
+// nothing reads it by mistake.
+bool moveOntoServer(const QString& path)
+{
+    const DatabaseLocation location = DatabaseLocation::Of(path);
+    EngineError error;
+    {
+        auto from = Database::open(path, true, error);
+        auto to = from && location.onServer() ? location.create(error) : nullptr;
+        if (!to || !CourseSchemaCopy(*from, *to, error))
+            return fail(QStringLiteral("%1 could not be put on the server").arg(path), {error.detail});
+    }
+    return QFile::remove(path);
+}
+
+bool prepare(const QString& root, bool onServer)
 {
     CourseBuilder course(root + QStringLiteral("/course"), QStringLiteral("CRASH"), QStringLiteral("Crash Course"));
     for (qint32 goal : CrashCourse::goals())
@@ -272,26 +361,25 @@ void prepare(const QString& root)
         course.task(task, task / 10, QStringLiteral("Task %1").arg(task));
     course.build().journalFor(kStudent, studentDir(root));
     QDir().mkpath(root + QStringLiteral("/program/Waves"));
+    if (onServer && !(moveOntoServer(course.databasePath()) && moveOntoServer(studentDir(root) + QStringLiteral("/Journal.mdb"))))
+        return false;
 
     SettingsStore store(root + QStringLiteral("/registry.db"));
     SettingsStore::Key key = SettingsStore::kTop;
     bool created = false;
     store.createKey(CrashCourse::settingsKey(), key, created);
+    return true;
 }
 
-bool fail(const QString& what, const QStringList& details)
+bool run(int kills, quint32 seed, bool onServer)
 {
-    std::fprintf(stderr, "FAILED: %s\n", qPrintable(what));
-    for (const QString& line : details)
-        std::fprintf(stderr, "  %s\n", qPrintable(line));
-    return false;
-}
-
-bool run(int kills, quint32 seed)
-{
+    std::optional<RunCentre> centre;
+    if (onServer && !centre.emplace().ready())
+        return false;
     QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/corvantis-crash-XXXXXX"));
     const QString root = tempDir.path();
-    prepare(root);
+    if (!prepare(root, onServer))
+        return false;
     const QString journal = studentDir(root) + QStringLiteral("/Journal.mdb");
     const QString registry = root + QStringLiteral("/registry.db");
 
@@ -339,6 +427,9 @@ bool run(int kills, quint32 seed)
             session.kill();
             session.waitForFinished(10000);
         }
+        QString seen;
+        if (centre && !centre->waitForSessionsGone(seen))
+            return fail(QStringLiteral("round %1 (seed %2): ").arg(round + 1).arg(seed) + seen, {});
         output += session.readAllStandardOutput();
         const SessionOutput out = parse(output);
         const QString where = QStringLiteral("round %1 (seed %2)").arg(round + 1).arg(seed);
@@ -377,11 +468,11 @@ bool run(int kills, quint32 seed)
         }
         ++figures.roundsPassed;
     }
-    std::printf("crash test: %d kills (%d while the course loaded), %d steps acknowledged, "
+    std::printf("crash test%s: %d kills (%d while the course loaded), %d steps acknowledged, "
                 "steps under way at the kill: %d stored whole, %d left out; "
                 "%d of %d rounds passed every check (integrity of journal and settings store, "
                 "roll-up sums, acknowledged data) in %.1f s\n",
-                figures.kills, figures.killedStarting, figures.acknowledged, figures.inFlightKept, figures.inFlightUndone,
+                onServer ? " on the centre's server" : "", figures.kills, figures.killedStarting, figures.acknowledged, figures.inFlightKept, figures.inFlightUndone,
                 figures.roundsPassed, kills + 1, double(clock.elapsed()) / 1000.0);
     std::printf("seed %u\n", seed);
     if (figures.acknowledged == 0 || model.done.isEmpty() || (model.answers[0].isEmpty() && model.answers[1].isEmpty()))
@@ -395,10 +486,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() >= 2 && args[0] == QLatin1String("run"))
-        return run(args[1].toInt(), args.size() > 2 ? args[2].toUInt() : std::random_device()()) ? 0 : 1;
+    if (args.size() >= 2 && (args[0] == QLatin1String("run") || args[0] == QLatin1String("run-on-server")))
+        return run(args[1].toInt(), args.size() > 2 ? args[2].toUInt() : std::random_device()(), args[0] != QLatin1String("run"))
+                   ? 0
+                   : 1;
     if (args.size() >= 3 && args[0] == QLatin1String("drive"))
         return drive(args[1], args[2].toUInt(), args.size() > 3 ? args[3].toInt() : -1);
-    std::fputs("usage: crash_session run KILLS [SEED] | drive DIR SEED [STEPS]\n", stderr);
+    std::fputs("usage: crash_session run KILLS [SEED] | run-on-server KILLS [SEED] | drive DIR SEED [STEPS]\n", stderr);
     return 2;
 }

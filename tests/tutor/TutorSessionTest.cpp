@@ -7,7 +7,9 @@
 #include <QDir>
 #include <functional>
 #include "students/StartupTutor.h"
+#include "core/db/ServerLock.h"
 #include "support/FakeControlCenter.h"
+#include "support/TestDatabase.h"
 #include "tutor/Assistant.h"
 #include "tutor/QuestionExchange.h"
 #include "tutor/Tutor.h"
@@ -37,7 +39,7 @@ Reply answered(qint16 response, qint16 answer, const QString& text = {})
 // Goal 1 of the standard course holds skills 10 (tasks 100, 101, 102) and 11 (task
 // 110). Task 100 has three true/false questions whose right answer is 1; task 101 has
 // a short-answer question.
-class TutorSessionTest : public CourseFixture {
+class TutorSessionFixture : public CourseFixture {
 protected:
     void SetUp() override
     {
@@ -52,7 +54,7 @@ protected:
         builder->sql(QStringLiteral("UPDATE Task SET Questions = 3 WHERE ID = 100"));
         builder->sql(QStringLiteral("UPDATE Task SET Questions = 1 WHERE ID = 101"));
         builder->build();
-        builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
+        journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
         screen.allow(kProgressDialog);
         Workshop().appBar = &bar;
         Workshop().CurrentAssistant = std::make_unique<Assistant>();
@@ -113,7 +115,9 @@ protected:
     std::unique_ptr<Syllabus> syllabus;
 };
 
-TEST_F(TutorSessionTest, WalksAGoalTaskByTaskPassingOverDoneTasks)
+class TutorSessionTest : public OnBothEngines<TutorSessionFixture> {};
+
+TEST_P(TutorSessionTest, WalksAGoalTaskByTaskPassingOverDoneTasks)
 {
     ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("UPDATE Task SET Done = -1 WHERE ID = 101")));
     // With pretest, labs, post-test and results off every task is done at once; the
@@ -133,7 +137,7 @@ TEST_F(TutorSessionTest, WalksAGoalTaskByTaskPassingOverDoneTasks)
     EXPECT_FALSE(bar.tutorMode);
 }
 
-TEST_F(TutorSessionTest, DecliningTheCompletionRequestStopsAfterTheStep)
+TEST_P(TutorSessionTest, DecliningTheCompletionRequestStopsAfterTheStep)
 {
     // No, or the window closed without a button (any code not offered).
     for (int reply : {REPLY_NO, 0}) {
@@ -155,7 +159,7 @@ TEST_F(TutorSessionTest, DecliningTheCompletionRequestStopsAfterTheStep)
     }
 }
 
-TEST_F(TutorSessionTest, SkipPretestGoesStraightToTheLab)
+TEST_P(TutorSessionTest, SkipPretestGoesStraightToTheLab)
 {
     preferences(true, true, false, false);
     screen.expect(kAssistantDialog, kPretestOffer + QStringLiteral("Numbers"), Reply{REPLY_SKIP_PRETEST, {}});
@@ -165,7 +169,7 @@ TEST_F(TutorSessionTest, SkipPretestGoesStraightToTheLab)
     screen.verify(); // no question window came
 }
 
-TEST_F(TutorSessionTest, PretestAllSureAndRightOffersToTestOut)
+TEST_P(TutorSessionTest, PretestAllSureAndRightOffersToTestOut)
 {
     preferences(true, true, true, false);
     student().PassingScore = 100; // a confidence of exactly the passing score is enough
@@ -200,7 +204,7 @@ TEST_F(TutorSessionTest, PretestAllSureAndRightOffersToTestOut)
     }
 }
 
-TEST_F(TutorSessionTest, PositionTextAndAnnotationReachTheQuestionWindow)
+TEST_P(TutorSessionTest, PositionTextAndAnnotationReachTheQuestionWindow)
 {
     preferences(true, false, false, false);
     screen.expect(kAssistantDialog, kPretestOffer + QStringLiteral("Numbers"), Reply{REPLY_OK, {}})
@@ -229,7 +233,7 @@ TEST_F(TutorSessionTest, PositionTextAndAnnotationReachTheQuestionWindow)
     EXPECT_TRUE(taskDone(100)); // labs and post-test off: done after the pretest
 }
 
-TEST_F(TutorSessionTest, SkipAllRecordsEveryRemainingQuestion)
+TEST_P(TutorSessionTest, SkipAllRecordsEveryRemainingQuestion)
 {
     preferences(true, false, true, false);
     screen.expect(kAssistantDialog, kPretestOffer + QStringLiteral("Numbers"), Reply{REPLY_OK, {}})
@@ -250,7 +254,7 @@ TEST_F(TutorSessionTest, SkipAllRecordsEveryRemainingQuestion)
     EXPECT_FALSE(Workshop().TutorRunning);
 }
 
-TEST_F(TutorSessionTest, ShortAnswersAreJudgedByContainment)
+TEST_P(TutorSessionTest, ShortAnswersAreJudgedByContainment)
 {
     struct Case {
         const char* correct;
@@ -276,7 +280,7 @@ TEST_F(TutorSessionTest, ShortAnswersAreJudgedByContainment)
 
 // A course may accept other texts alike (stored as the question's choices). The first
 // answer stays the one shown; each is judged by containment like it.
-TEST_F(TutorSessionTest, AShortAnswerAcceptsTheAlternativesOfItsCourse)
+TEST_P(TutorSessionTest, AShortAnswerAcceptsTheAlternativesOfItsCourse)
 {
     ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("INSERT INTO Choice (ID, QuestionID, Number, Value) VALUES "
                                                         "(1, 2001, 1, 'Lutetia'), (2, 2001, 2, 'Ville Lumiere')")));
@@ -311,7 +315,7 @@ TEST_F(TutorSessionTest, AShortAnswerAcceptsTheAlternativesOfItsCourse)
 
 // A choice is kept as its number alone: the text the window hands back with it is the
 // question's name, not something the student wrote.
-TEST_F(TutorSessionTest, AChoiceIsRecordedWithoutText)
+TEST_P(TutorSessionTest, AChoiceIsRecordedWithoutText)
 {
     preferences(true, false, true, false);
     screen.expect(kAssistantDialog, kPretestOffer + QStringLiteral("Numbers"), Reply{REPLY_OK, {}})
@@ -335,7 +339,7 @@ TEST_F(TutorSessionTest, AChoiceIsRecordedWithoutText)
     EXPECT_EQ(rows, QStringList({"1001 1 ''", "1002 2 ''", "1003 0 ''", "1001 2 ''", "1002 1 ''", "1003 0 ''"}));
 }
 
-TEST_F(TutorSessionTest, ResultsWindowFollowsThePostTest)
+TEST_P(TutorSessionTest, ResultsWindowFollowsThePostTest)
 {
     preferences(false, false, true, true);
     for (int q = 0; q < 3; ++q)
@@ -363,7 +367,7 @@ TEST_F(TutorSessionTest, ResultsWindowFollowsThePostTest)
     EXPECT_EQ(journalRow(QStringLiteral("SELECT Score FROM Task WHERE ID = 100")).value(QStringLiteral("Score")).toInt(), 100);
 }
 
-TEST_F(TutorSessionTest, AMissingLearningFileIsPassedOver)
+TEST_P(TutorSessionTest, AMissingLearningFileIsPassedOver)
 {
     preferences(false, true, false, false);
     bar.learningFilesExist = false;
@@ -376,7 +380,7 @@ TEST_F(TutorSessionTest, AMissingLearningFileIsPassedOver)
     EXPECT_FALSE(Workshop().TutorRunning);
 }
 
-TEST_F(TutorSessionTest, MarkAsSkippedDuringALab)
+TEST_P(TutorSessionTest, MarkAsSkippedDuringALab)
 {
     preferences(false, true, true, false);
     ASSERT_TRUE(start({{OBJ_TASK, 101}, {OBJ_TASK, 102}}));
@@ -398,7 +402,7 @@ TEST_F(TutorSessionTest, MarkAsSkippedDuringALab)
     EXPECT_TRUE(taskDone(102));
 }
 
-TEST_F(TutorSessionTest, OperationsThatNeedTheTutorStoppedAskFirst)
+TEST_P(TutorSessionTest, OperationsThatNeedTheTutorStoppedAskFirst)
 {
     const QString question = QStringLiteral("You will need to quit the current tutor session to perform this operation.  Proceed?");
     EXPECT_TRUE(StartupConfirmStopTutor()); // no session: nothing to ask
@@ -417,7 +421,7 @@ TEST_F(TutorSessionTest, OperationsThatNeedTheTutorStoppedAskFirst)
 
 // A pretest answered, then a lab that cannot start: the student is told the next task
 // follows, and it does; the failed task stays to do.
-TEST_F(TutorSessionTest, ALabThatCannotStartAfterThePretestMovesOn)
+TEST_P(TutorSessionTest, ALabThatCannotStartAfterThePretestMovesOn)
 {
     preferences(true, true, false, false);
     bar.learningFilesExist = false;
@@ -439,7 +443,7 @@ TEST_F(TutorSessionTest, ALabThatCannotStartAfterThePretestMovesOn)
 
 // After Yes to a completion, tasks that cannot start are passed over without the same
 // congratulation coming back before each of them.
-TEST_F(TutorSessionTest, ACompletionIsCongratulatedOnceWhenTheNextTasksCannotStart)
+TEST_P(TutorSessionTest, ACompletionIsCongratulatedOnceWhenTheNextTasksCannotStart)
 {
     preferences(true, true, false, false);
     bar.learningFilesExist = false;
@@ -466,7 +470,7 @@ TEST_F(TutorSessionTest, ACompletionIsCongratulatedOnceWhenTheNextTasksCannotSta
 // Mark As Skipped while the results window is up: the window goes without a step of
 // its own, the finished task keeps its date and the congratulation it posted, and a
 // report the student opened from the menu is left alone.
-TEST_F(TutorSessionTest, SkippingWhileTheResultsAreUp)
+TEST_P(TutorSessionTest, SkippingWhileTheResultsAreUp)
 {
     // The post-test of task 100 finishes skill 10 (its other tasks are done).
     ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("UPDATE Task SET Done = -1 WHERE ID IN (101, 102)")));
@@ -504,10 +508,9 @@ TEST_F(TutorSessionTest, SkippingWhileTheResultsAreUp)
 // stops with the student told so, never with a congratulation, and the task stays to do
 // in the journal and on screen. The same whether the post-test ends, the task is skipped
 // or the student tests out of it.
-TEST_F(TutorSessionTest, ACompletionTheJournalRefusesStopsTheSession)
+TEST_P(TutorSessionTest, ACompletionTheJournalRefusesStopsTheSession)
 {
-    ASSERT_TRUE(DBExecute(course().DB(), QStringLiteral("CREATE TRIGGER RefuseCompletion BEFORE UPDATE OF Done ON Task "
-                                                        "WHEN NEW.Done <> 0 BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    RefuseUpdates(*course().DB(), QStringLiteral("Task"), QStringLiteral("Done"), QStringLiteral("NEW.Done <> 0"));
     const QString notSaved = QStringLiteral("Your progress in task Numbers could not be saved in your journal.  The tutor session "
                                             "stops here; the task is still to do.");
     struct Case {
@@ -550,6 +553,184 @@ TEST_F(TutorSessionTest, ACompletionTheJournalRefusesStopsTheSession)
         EXPECT_FALSE(course().GetObject(OBJ_TASK, 100)->Done());
         EXPECT_EQ(answerRows("Answers", 100), 0);
         StartupStopTutor();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, TutorSessionTest, BothEngines(), TestEngineName);
+
+// A session in centre mode whose server goes away: the test's centre is a database of
+// its own on the test server, so ending every connection to it is a restart of the
+// server as this seat sees it, and leaves other tests alone.
+class LostServerTest : public TutorSessionFixture {
+protected:
+    TestEngine engine() const override { return TestEngine::Server; }
+    void SetUp() override
+    {
+        TutorSessionFixture::SetUp();
+        EngineError error;
+        admin = Database::openOnServer(TestServerConnection(), QStringLiteral("public"), false, error);
+        ASSERT_TRUE(admin) << error.detail.toStdString();
+        centreName = centreDatabase();
+        ASSERT_FALSE(centreName.isEmpty());
+    }
+    void TearDown() override
+    {
+        allowConnections(true);
+        TutorSessionFixture::TearDown();
+    }
+    QString centreDatabase()
+    {
+        std::unique_ptr<Recordset> rs;
+        EXPECT_TRUE(DBOpenRecordset(course().DB(), QStringLiteral("SELECT current_database() AS Name"), rs));
+        return rs ? DBGetText(rs.get(), QStringLiteral("Name")) : QString();
+    }
+    // Every connection to the centre ends, this seat's login among them, as when its
+    // server restarts; the ends are waited for.
+    void restartCentre()
+    {
+        std::unique_ptr<Recordset> rs;
+        ASSERT_TRUE(DBOpenRecordset(admin.get(),
+                                    QStringLiteral("SELECT count(pg_terminate_backend(pid, 10000)) AS Ended FROM pg_stat_activity "
+                                                   "WHERE datname = ?1 AND pid <> pg_backend_pid()"),
+                                    rs, {}, {centreName}));
+        EXPECT_GE(DBGetLong(rs.get(), QStringLiteral("Ended")), 2) << "the seat's journal and its login";
+    }
+    void allowConnections(bool allow)
+    {
+        if (admin)
+            mustExecute(*admin, QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2").arg(centreName).arg(allow ? 1 : 0));
+    }
+    QString journalSchema() const
+    {
+        return DatabaseLocation::Of(UtilsJoinPath(dir.file(QStringLiteral("ab")), QStringLiteral("Journal.mdb"))).schema();
+    }
+    // Every answer of task 100 and how often it is stored; the task's and its skill's marks.
+    QString journalState()
+    {
+        QStringList parts;
+        for (const QVariantMap& row : rowsOf(course(), QStringLiteral("SELECT ID, COUNT(*) AS Times FROM Answers "
+                                                                      "WHERE TaskID = 100 GROUP BY ID ORDER BY ID")))
+            parts.append(QStringLiteral("%1x%2").arg(row.value(QStringLiteral("ID")).toInt()).arg(row.value(QStringLiteral("Times")).toInt()));
+        parts.append(QStringLiteral("done=%1").arg(taskDone(100)));
+        parts.append(QStringLiteral("skill=%1").arg(journalRow(QStringLiteral("SELECT TasksDone FROM Skill WHERE ID = 10"))
+                                                        .value(QStringLiteral("TasksDone"))
+                                                        .toInt()));
+        return parts.join(QLatin1Char(' '));
+    }
+
+    std::unique_ptr<Database> admin;
+    QString centreName;
+    std::unique_ptr<ServerLock> otherSeat;
+};
+
+const QString kLost = QStringLiteral("The connection to the training centre's server was lost.  Nothing you have done is lost: "
+                                     "check the network, then choose Retry to go on.");
+const QString kTakenMeanwhile = QStringLiteral("While the connection to the training centre's server was lost, the student was "
+                                               "logged in to another Corvantis Workshop.  Work here stops; log the student out "
+                                               "there to go on here.");
+
+// The post-test's three answers and the task's completion are the session's units of
+// work; wherever the server goes away, Retry once it is back carries the session on with
+// each unit stored exactly once, and a unit not carried on is not stored at all.
+TEST_F(LostServerTest, RetryCarriesTheSessionOnWithEveryStepStoredOnce)
+{
+    preferences(false, false, true, false);
+    const QString notSaved = QStringLiteral("Your progress in task Numbers could not be saved in your journal.  The tutor session "
+                                            "stops here; the task is still to do.");
+    struct Case {
+        const char* name;
+        std::function<void()> script; // the prompts, from the second question on
+        const char* journal;
+        bool sessionGoesOn;
+    };
+    const Case cases[] = {
+        {"the seat's connection ends inside the task's completion",
+         [&] {
+             // The server ends the connection half-way through the unit's writes, once.
+             mustExecute(*course().DB(),
+                         QStringLiteral("CREATE SEQUENCE CutOnce; "
+                                        "CREATE FUNCTION cut_connection() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                                        "IF nextval('CutOnce') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+                                        "RETURN NEW; END$$; "
+                                        "CREATE TRIGGER CutConnection BEFORE UPDATE OF Done ON Task FOR EACH ROW "
+                                        "EXECUTE FUNCTION cut_connection()"));
+             screen.expect(kTrueFalseDialog, QStringLiteral("Question 2?"), answered(RESPONSE_SURE, 1))
+                 .expect(kTrueFalseDialog, QStringLiteral("Question 3?"), answered(RESPONSE_UNSURE, 1))
+                 .expectMessage(kLost, MsgBox::Retry)
+                 .expect(kAssistantDialog, kSyllabusDone, Reply{REPLY_CANCEL, {}});
+         },
+         "1001x1 1002x1 1003x1 done=1 skill=1", true},
+        {"the server restarts while a question is up, and is back at the second Retry",
+         [&] {
+             screen.expect(kTrueFalseDialog, QStringLiteral("Question 2?"), answered(RESPONSE_SURE, 1))
+                 .meanwhile([&] {
+                     allowConnections(false);
+                     restartCentre();
+                 })
+                 .expectMessage(kLost, MsgBox::Retry)
+                 .expectMessage(kLost, MsgBox::Retry)
+                 .meanwhile([&] { allowConnections(true); })
+                 .expect(kTrueFalseDialog, QStringLiteral("Question 3?"), answered(RESPONSE_UNSURE, 1))
+                 .expect(kAssistantDialog, kSyllabusDone, Reply{REPLY_CANCEL, {}});
+         },
+         "1001x1 1002x1 1003x1 done=1 skill=1", true},
+        {"the student cancels",
+         [&] {
+             screen.expect(kTrueFalseDialog, QStringLiteral("Question 2?"), answered(RESPONSE_SURE, 1))
+                 .meanwhile([&] { restartCentre(); })
+                 .expectMessage(kLost, MsgBox::Cancel)
+                 .expectMessage(notSaved);
+         },
+         "1001x1 done=0 skill=0", false},
+        {"another seat logs the student in while the server is away",
+         [&] {
+             screen.expect(kTrueFalseDialog, QStringLiteral("Question 2?"), answered(RESPONSE_SURE, 1))
+                 .meanwhile([&] {
+                     restartCentre();
+                     ServerLock::Outcome outcome = ServerLock::Outcome::Failed;
+                     EngineError error;
+                     otherSeat = ServerLock::Take(centre->connection(), journalSchema(), outcome, error);
+                     ASSERT_EQ(outcome, ServerLock::Outcome::Taken) << error.detail.toStdString();
+                 })
+                 .expectMessage(kLost, MsgBox::Retry)
+                 .expectMessage(kTakenMeanwhile)
+                 .expectMessage(notSaved);
+         },
+         "1001x1 done=0 skill=0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.expect(kTrueFalseDialog, QStringLiteral("Question 1?"), answered(RESPONSE_SURE, 1));
+        c.script();
+        start({{OBJ_TASK, 100}});
+        tick();
+        screen.verify();
+        EXPECT_FALSE(Workshop().TutorRunning);
+        EXPECT_EQ(course().GetObject(OBJ_TASK, 100)->Done(), c.sessionGoesOn);
+        StartupStopTutor();
+        // A session that stopped left its connection lost: the journal is read anew.
+        EXPECT_EQ(course().DB()->connectionLost(), !c.sessionGoesOn);
+        EngineError error;
+        if (course().DB()->connectionLost())
+            ASSERT_TRUE(course().DB()->reconnect(error)) << error.detail.toStdString();
+        EXPECT_EQ(journalState(), QString::fromLatin1(c.journal));
+
+        // The next case starts from a task to do, on a connection of its own.
+        otherSeat.reset();
+        ASSERT_EQ(ServerLock::KeepAll(error), ServerLock::Outcome::Taken) << error.detail.toStdString();
+        mustExecute(*course().DB(), QStringLiteral("DROP TRIGGER IF EXISTS CutConnection ON Task"));
+        mustExecute(*course().DB(), QStringLiteral("UPDATE Task SET Done = 0, Answered = 0, Correct = 0, Sure = 0, Score = 0"));
+        mustExecute(*course().DB(), QStringLiteral("UPDATE Skill SET Done = 0, TasksDone = 0"));
+        mustExecute(*course().DB(), QStringLiteral("UPDATE Goal SET Done = 0, TasksDone = 0"));
+        mustExecute(*course().DB(), QStringLiteral("UPDATE Course SET Done = 0, TasksDone = 0"));
+        mustExecute(*course().DB(), QStringLiteral("DELETE FROM Answers"));
+        for (const qint16 type : {OBJ_TASK, OBJ_SKILL, OBJ_GOAL}) {
+            TreeObject* object = course().GetObject(type, type == OBJ_TASK ? 100 : type == OBJ_SKILL ? 10 : 1);
+            object->InitDone(false, QString());
+            object->SetTasksDone(0);
+        }
+        course().InitDone(false, QString());
+        course().SetTasksDone(0);
     }
 }
 

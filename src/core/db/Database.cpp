@@ -95,6 +95,25 @@ bool Database::advanceCounters(EngineError& error)
     return m_engine->advanceCounters(error);
 }
 
+bool Database::connectionLost() const
+{
+    return m_engine->connectionLost();
+}
+
+bool Database::reconnect(EngineError& error)
+{
+    error = {};
+    if (m_transactionDepth > 0) {
+        error = {Err::DiskOrNetwork, QStringLiteral("a transaction is still open")};
+        return false;
+    }
+    if (!m_engine->reconnect(error))
+        return false;
+    // Rows a cursor read ahead before the loss are read again.
+    ++m_transactionSerial;
+    return true;
+}
+
 QStringList Database::tableNames(EngineError& error)
 {
     error = {};

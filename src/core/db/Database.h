@@ -89,6 +89,14 @@ public:
     // no such table.
     std::shared_ptr<const TableInfo> table(const QString& name, EngineError& error);
 
+    // The connection to the centre's server was lost (never for a file): whatever the
+    // transaction under way had done is gone, and every statement fails with the
+    // disk-or-network error until the database reconnects.
+    bool connectionLost() const;
+    // Connects again, outside any transaction only: work begun before the loss is never
+    // carried on behind the caller's back, it is done again whole. Cursors stay usable.
+    bool reconnect(EngineError& error);
+
     // The file, or the server and schema.
     QString path() const { return m_path; }
     bool onServer() const { return m_onServer; }

@@ -34,6 +34,15 @@ public:
     // rows ahead even outside a transaction, since each row alone would cost a round trip.
     virtual bool remote() const { return false; }
     virtual QString describeLocation() const = 0;
+    // The connection to a server is gone: every statement fails until reconnect().
+    virtual bool connectionLost() const { return false; }
+    // Connects again as first connected. Statements kept are prepared again when next
+    // run; whatever was not committed before the loss is gone.
+    virtual bool reconnect(EngineError& error)
+    {
+        error = {};
+        return true;
+    }
     // Counters that number new rows go on after the highest number stored, rows written
     // with their numbers included (a file's engine does so by itself).
     virtual bool advanceCounters(EngineError& error)

@@ -12,6 +12,7 @@
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <set>
 
 namespace {
 
@@ -77,11 +78,14 @@ EngineError errorOf(PGconn* conn, const PGresult* result)
     return error;
 }
 
+void ignoreNotice(void*, const char*) {}
+
 class ServerEngine;
 
 class ServerStatement : public Statement {
 public:
-    ServerStatement(ServerEngine* engine, QByteArray sql, bool keep);
+    // `spelled`: the statement as the program wrote it, for the names of its columns.
+    ServerStatement(ServerEngine* engine, QString spelled, QByteArray sql, bool keep);
     ~ServerStatement() override;
 
     int parameterCount() const override { return m_parameters; }
@@ -90,10 +94,7 @@ public:
     void reset() override;
 
     int columnCount() const override { return m_result ? PQnfields(m_result) : 0; }
-    QString columnName(int column) const override
-    {
-        return m_result ? QString::fromUtf8(PQfname(m_result, column)) : QString();
-    }
+    QString columnName(int column) const override;
     ColumnKind columnKind(int column) const override;
     QVariant value(int column) const override;
     qint64 integer(int column) const override;
@@ -103,6 +104,7 @@ private:
     bool execute();
 
     ServerEngine* m_engine;
+    QString m_spelled;
     QByteArray m_sql;
     QByteArray m_name; // empty until prepared on the server
     bool m_keep;
@@ -114,6 +116,7 @@ private:
     PGresult* m_result = nullptr;
     int m_row = -1;
     bool m_preparing = false;
+    quint64 m_preparedOn = 0; // the engine's connection the name stands for
 };
 
 class ServerEngine : public Engine {
@@ -128,11 +131,11 @@ public:
 
     std::unique_ptr<Statement> prepare(const QString& sql, bool keep, EngineError& error) override
     {
-        // A connection that was lost stays lost: made again behind the program's back it
-        // would run the rest of a transaction's work outside it. Every statement fails
-        // with 3043 until the database is opened again.
+        // A connection that was lost stays lost until the program reconnects, outside
+        // any transaction: made again behind its back it would run the rest of a
+        // transaction's work outside it. Every statement fails with 3043 until then.
         error = {};
-        return std::make_unique<ServerStatement>(this, SqlDialect::commonToServer(sql).toUtf8(), keep);
+        return std::make_unique<ServerStatement>(this, sql, SqlDialect::commonToServer(sql).toUtf8(), keep);
     }
 
     bool run(const QString& script, EngineError& error) override
@@ -160,11 +163,14 @@ public:
     {
         // The columns in their order, then the first column of each index, in one request.
         const QByteArray table = name.toLower().toUtf8();
-        PGresult* rows = query("SELECT 0, c.relname, a.attname, format_type(a.atttypid, a.atttypmod), a.attnum "
+        PGresult* rows = query("SELECT 0, coalesce(obj_description(c.oid, 'pg_class'), c.relname), "
+                               "coalesce(col_description(a.attrelid, a.attnum), a.attname), "
+                               "format_type(a.atttypid, a.atttypmod), a.attnum "
                                "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
                                "WHERE a.attrelid = to_regclass(quote_ident($1)) AND a.attnum > 0 AND NOT a.attisdropped "
                                "AND a.attname <> 'rowid' "
-                               "UNION ALL SELECT 1, ic.relname, a.attname, NULL, 0 FROM pg_index i "
+                               "UNION ALL SELECT 1, ic.relname, coalesce(col_description(a.attrelid, a.attnum), a.attname), "
+                               "NULL, 0 FROM pg_index i "
                                "JOIN pg_class ic ON ic.oid = i.indexrelid "
                                "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[0] "
                                "WHERE i.indrelid = to_regclass(quote_ident($1)) ORDER BY 1, 5",
@@ -194,33 +200,38 @@ public:
         return true;
     }
 
-    // The kind of a result column from the table column it reads. The first column met
-    // of a table brings the kinds of all its columns: a "SELECT *" costs one request.
-    ColumnKind kindOf(Oid table, int column)
+    // What a result column reads of a table column: its kind and its name as declared.
+    struct TableColumn {
+        ColumnKind kind = ColumnKind::Number;
+        QString name; // empty when the catalogue did not give it
+    };
+    // The first column met of a table brings all its columns: a "SELECT *" costs one
+    // request.
+    TableColumn tableColumn(Oid table, int column)
     {
         if (table == InvalidOid || column <= 0)
-            return ColumnKind::Number;
+            return {};
         const auto key = [table](quint64 attribute) { return (quint64(table) << 16) | attribute; };
-        const auto cached = m_kinds.constFind(key(quint64(column)));
-        if (cached != m_kinds.constEnd())
+        const auto cached = m_columns.constFind(key(quint64(column)));
+        if (cached != m_columns.constEnd())
             return *cached;
-        PGresult* result = query("SELECT attnum, format_type(atttypid, atttypmod) FROM pg_attribute "
+        PGresult* result = query("SELECT attnum, format_type(atttypid, atttypmod), "
+                                 "coalesce(col_description(attrelid, attnum), attname) FROM pg_attribute "
                                  "WHERE attrelid = $1 AND attnum > 0",
                                  {QByteArray::number(table)});
         if (PQresultStatus(result) == PGRES_TUPLES_OK) {
             for (int r = 0; r < PQntuples(result); ++r) {
                 int size = 0;
-                m_kinds.insert(key(QByteArray(PQgetvalue(result, r, 0)).toULongLong()),
-                               SqlDialect::kindOfDeclaredType(QString::fromUtf8(PQgetvalue(result, r, 1)), size));
+                m_columns.insert(key(QByteArray(PQgetvalue(result, r, 0)).toULongLong()),
+                                 {SqlDialect::kindOfDeclaredType(QString::fromUtf8(PQgetvalue(result, r, 1)), size),
+                                  QString::fromUtf8(PQgetvalue(result, r, 2))});
             }
         }
         PQclear(result);
         // A column the catalogue did not give (a failed request) reads as a number.
-        const auto found = m_kinds.constFind(key(quint64(column)));
-        if (found != m_kinds.constEnd())
-            return *found;
-        m_kinds.insert(key(quint64(column)), ColumnKind::Number);
-        return ColumnKind::Number;
+        const TableColumn found = m_columns.value(key(quint64(column)));
+        m_columns.insert(key(quint64(column)), found);
+        return found;
     }
 
     // A built-in type a domain stands on, for reading its values.
@@ -258,6 +269,25 @@ public:
     }
 
     QByteArray nextStatementName() { return "cv" + QByteArray::number(++m_statementCount); }
+    // Counts the connections made: a statement prepared on an earlier one is prepared again.
+    quint64 connectionNumber() const { return m_connectionNumber; }
+
+    bool connectionLost() const override { return PQstatus(m_conn) != CONNECTION_OK; }
+    bool reconnect(EngineError& error) override
+    {
+        error = {};
+        PQreset(m_conn);
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            error = {Err::DiskOrNetwork, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()};
+            return false;
+        }
+        PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+        ++m_connectionNumber;
+        // A server started again may number its tables and types anew.
+        m_columns.clear();
+        m_baseTypes.clear();
+        return setUp(error);
+    }
     void counted(qint64 rows) { m_changes += rows; }
     void inserted(qint64 row) { m_lastInserted = row; }
     PGconn* connection() const { return m_conn; }
@@ -322,12 +352,14 @@ private:
     qint64 m_changes = 0;
     qint64 m_lastInserted = 0;
     quint64 m_statementCount = 0;
-    QHash<quint64, ColumnKind> m_kinds;
+    quint64 m_connectionNumber = 0;
+    QHash<quint64, TableColumn> m_columns;
     QHash<Oid, Oid> m_baseTypes;
 };
 
-ServerStatement::ServerStatement(ServerEngine* engine, QByteArray sql, bool keep)
+ServerStatement::ServerStatement(ServerEngine* engine, QString spelled, QByteArray sql, bool keep)
     : m_engine(engine)
+    , m_spelled(std::move(spelled))
     , m_sql(std::move(sql))
     , m_keep(keep)
 {
@@ -389,6 +421,10 @@ bool ServerStatement::execute()
         lengths[i] = int(m_values[i].size());
     }
     PGconn* conn = m_engine->connection();
+    if (m_preparedOn != m_engine->connectionNumber()) {
+        m_name.clear();
+        m_preparedOn = m_engine->connectionNumber();
+    }
     if (m_keep && m_name.isEmpty()) {
         m_name = m_engine->nextStatementName();
         m_preparing = true;
@@ -502,7 +538,26 @@ ColumnKind ServerStatement::columnKind(int column) const
 {
     if (!m_result)
         return ColumnKind::Number;
-    return m_engine->kindOf(PQftable(m_result, column), PQftablecol(m_result, column));
+    return m_engine->tableColumn(PQftable(m_result, column), PQftablecol(m_result, column)).kind;
+}
+
+QString ServerStatement::columnName(int column) const
+{
+    if (!m_result)
+        return {};
+    // The server gives every name in lower case. A table's column is named as declared;
+    // any other (a computed column, an alias) as the statement spells it.
+    const QString given = QString::fromUtf8(PQfname(m_result, column));
+    const QString declared = m_engine->tableColumn(PQftable(m_result, column), PQftablecol(m_result, column)).name;
+    if (!declared.isEmpty() && declared.toLower() == given)
+        return declared;
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    for (auto words = word.globalMatch(m_spelled); words.hasNext();) {
+        const QString spelled = words.next().captured();
+        if (spelled.toLower() == given)
+            return spelled;
+    }
+    return given;
 }
 
 QVariant ServerStatement::value(int column) const
@@ -564,8 +619,6 @@ QByteArray quotedIdentifier(PGconn* conn, const QString& name)
     return out;
 }
 
-void ignoreNotice(void*, const char*) {}
-
 } // namespace
 
 std::unique_ptr<Engine> openServerEngine(const QString& connection, const QString& schema, bool create, bool readOnly,
@@ -624,6 +677,13 @@ public:
     bool ok() const { return !m_error.failed(); }
     const EngineError& error() const { return m_error; }
     QByteArray quoted(const QString& name) const { return quotedIdentifier(m_conn, name); }
+    QByteArray literal(const QByteArray& text) const
+    {
+        char* quoted = PQescapeLiteral(m_conn, text.constData(), size_t(text.size()));
+        QByteArray out(quoted ? quoted : "''");
+        PQfreemem(quoted);
+        return out;
+    }
 
     // Rows of a query, each a list of texts (Null as an empty text); empty on failure.
     QVector<QVector<QByteArray>> rows(const char* sql, const QVector<QByteArray>& values = {})
@@ -700,7 +760,8 @@ bool copyServerSchema(const QString& connection, const QString& from, const QStr
     // Types are read as the source schema names them ("cv_flag", not "course.cv_flag"),
     // so that the copy's columns stand on the copy's own domains.
     work.command("SET LOCAL search_path TO " + source);
-    const auto tables = work.rows("SELECT c.oid, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+    const auto tables = work.rows("SELECT c.oid, c.relname, obj_description(c.oid, 'pg_class') "
+                                  "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                   "WHERE n.nspname = $1 AND c.relkind = 'r' ORDER BY c.oid",
                                   {fromName});
     struct Table {
@@ -709,6 +770,7 @@ bool copyServerSchema(const QString& connection, const QString& from, const QStr
         QByteArray columns;
         QVector<QByteArray> counters;
         QVector<QByteArray> indexes;
+        QVector<QByteArray> comments; // the names as the program declared them
     };
     QVector<Table> copies;
     for (const auto& row : tables) {
@@ -716,8 +778,11 @@ bool copyServerSchema(const QString& connection, const QString& from, const QStr
         table.name = work.quoted(QString::fromUtf8(row[1]));
         QByteArrayList definitions;
         QByteArrayList names;
+        if (!row[2].isEmpty())
+            table.comments.append("COMMENT ON TABLE " + table.name + " IS " + work.literal(row[2]));
         const auto columns = work.rows("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
-                                       "coalesce(pg_get_expr(d.adbin, d.adrelid), '') FROM pg_attribute a "
+                                       "coalesce(pg_get_expr(d.adbin, d.adrelid), ''), "
+                                       "coalesce(col_description(a.attrelid, a.attnum), '') FROM pg_attribute a "
                                        "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
                                        "WHERE a.attrelid = $1 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
                                        {row[0]});
@@ -736,6 +801,8 @@ bool copyServerSchema(const QString& connection, const QString& from, const QStr
                 rest += " NOT NULL";
             definitions.append(name + ' ' + type + rest);
             names.append(name);
+            if (!column[4].isEmpty())
+                table.comments.append("COMMENT ON COLUMN " + table.name + '.' + name + " IS " + work.literal(column[4]));
         }
         const auto constraints = work.rows("SELECT pg_get_constraintdef(oid) FROM pg_constraint "
                                            "WHERE conrelid = $1 AND contype IN ('p', 'u', 'c') ORDER BY oid",
@@ -777,6 +844,8 @@ bool copyServerSchema(const QString& connection, const QString& from, const QStr
                          {target + '.' + table.name, counter});
         for (const QByteArray& index : table.indexes)
             work.command(index);
+        for (const QByteArray& comment : table.comments)
+            work.command(comment);
     }
     const bool copied = work.finish();
     if (!copied)
@@ -815,15 +884,85 @@ bool dropServerSchema(const QString& connection, const QString& schema, EngineEr
 
 struct ServerLock::Connection {
     PGconn* conn = nullptr;
+    QByteArray name;
+    bool held = false;
     ~Connection() { PQfinish(conn); }
+
+    // Tries for the lock, never waiting: true when taken, false with `error` failed when
+    // the request was.
+    bool tryLock(EngineError& error)
+    {
+        error = {};
+        // The program's own class of locks ("CV"), apart from any other use of the server's.
+        const char* values[] = {name.constData()};
+        waitedFor();
+        PGresult* result = PQexecParams(conn, "SELECT pg_try_advisory_lock(17238, hashtext($1))", 1, nullptr, values, nullptr,
+                                        nullptr, 0);
+        if (PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) != 1) {
+            error = errorOf(conn, result);
+            PQclear(result);
+            return false;
+        }
+        held = PQgetvalue(result, 0, 0)[0] == 't';
+        PQclear(result);
+        return held;
+    }
 };
+
+namespace {
+
+// Every lock this process holds, for KeepAll.
+std::set<ServerLock*>& liveLocks()
+{
+    static auto* locks = new std::set<ServerLock*>;
+    return *locks;
+}
+
+} // namespace
 
 ServerLock::ServerLock(std::unique_ptr<Connection> connection)
     : m_connection(std::move(connection))
 {
+    liveLocks().insert(this);
 }
 
-ServerLock::~ServerLock() = default; // the connection's end lets go of the lock
+ServerLock::~ServerLock()
+{
+    liveLocks().erase(this); // the connection's end lets go of the lock
+}
+
+ServerLock::Outcome ServerLock::KeepAll(EngineError& error)
+{
+    error = {};
+    Outcome outcome = Outcome::Taken;
+    for (ServerLock* lock : liveLocks()) {
+        Connection& held = *lock->m_connection;
+        // A connection the server ended looks alive until it is used.
+        if (held.held && PQstatus(held.conn) == CONNECTION_OK) {
+            waitedFor();
+            PGresult* probe = PQexec(held.conn, "");
+            const bool alive = PQresultStatus(probe) == PGRES_EMPTY_QUERY;
+            PQclear(probe);
+            if (alive)
+                continue;
+        }
+        held.held = false;
+        if (PQstatus(held.conn) != CONNECTION_OK) {
+            PQreset(held.conn);
+            if (PQstatus(held.conn) != CONNECTION_OK) {
+                error = {Err::DiskOrNetwork, QString::fromUtf8(PQerrorMessage(held.conn)).trimmed()};
+                return Outcome::Failed;
+            }
+            PQsetNoticeProcessor(held.conn, ignoreNotice, nullptr);
+        }
+        if (!held.tryLock(error)) {
+            if (error.failed())
+                return Outcome::Failed;
+            outcome = Outcome::HeldElsewhere;
+        }
+    }
+    return outcome;
+}
 
 std::unique_ptr<ServerLock> ServerLock::Take(const QString& connection, const QString& name, Outcome& outcome,
                                              EngineError& error)
@@ -837,20 +976,10 @@ std::unique_ptr<ServerLock> ServerLock::Take(const QString& connection, const QS
         return nullptr;
     }
     PQsetNoticeProcessor(held->conn, ignoreNotice, nullptr);
-    // The program's own class of locks ("CV"), apart from any other use of the server's.
-    const QByteArray key = name.toUtf8();
-    const char* values[] = {key.constData()};
-    PGresult* result = PQexecParams(held->conn, "SELECT pg_try_advisory_lock(17238, hashtext($1))", 1, nullptr, values,
-                                    nullptr, nullptr, 0);
-    if (PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) != 1) {
-        error = errorOf(held->conn, result);
-        PQclear(result);
-        return nullptr;
-    }
-    const bool taken = PQgetvalue(result, 0, 0)[0] == 't';
-    PQclear(result);
-    if (!taken) {
-        outcome = Outcome::HeldElsewhere;
+    held->name = name.toUtf8();
+    if (!held->tryLock(error)) {
+        if (!error.failed())
+            outcome = Outcome::HeldElsewhere;
         return nullptr;
     }
     outcome = Outcome::Taken;

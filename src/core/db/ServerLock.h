@@ -21,6 +21,11 @@ public:
     // Never waits: HeldElsewhere when another connection holds it.
     static std::unique_ptr<ServerLock> Take(const QString& connection, const QString& name, Outcome& outcome,
                                             EngineError& error);
+    // After the server went away: every lock of this process is held still, a lock
+    // whose connection was lost taken again on a new one. HeldElsewhere when another
+    // connection took one meanwhile (a later call tries again); Failed while the server
+    // cannot be reached.
+    static Outcome KeepAll(EngineError& error);
 
 private:
     struct Connection;

@@ -1,5 +1,7 @@
 #include "core/db/SqlDialect.h"
 
+#include "core/db/Database.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -97,9 +99,65 @@ QString serverType(const QString& declared, bool primaryKey)
     return declared;
 }
 
+// A name as the program spelled it, for a comment on the server's object: the server
+// keeps names in lower case, the program's statements and reports in their own.
+QString spellingLiteral(const QString& name)
+{
+    return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+QString unquoted(const Token& token)
+{
+    if (token.type != TokenType::Quoted)
+        return token.text;
+    QString inner = token.text.mid(1, token.text.size() - 2);
+    if (token.text.startsWith(QLatin1Char('"')))
+        inner.replace(QLatin1String("\"\""), QLatin1String("\""));
+    return inner;
+}
+
+// One column's definition (its tokens other than space) in the server's terms: the
+// declared type up to the first constraint keyword translated. `spelled` gets its name
+// when that is not all lower case.
+QString serverColumn(const QVector<Token>& parts, QStringList& spelled)
+{
+    // The declared type: words and a parenthesised size after the name, up to a
+    // constraint keyword.
+    QString name = parts[0].type == TokenType::Quoted ? serverIdentifier(parts[0].text) : parts[0].text.toLower();
+    const QString declaredName = unquoted(parts[0]);
+    if (declaredName != declaredName.toLower())
+        spelled.append(declaredName);
+    QString declared;
+    int k = 1;
+    static const QStringList keywords = {QStringLiteral("PRIMARY"), QStringLiteral("NOT"), QStringLiteral("NULL"),
+                                         QStringLiteral("DEFAULT"), QStringLiteral("UNIQUE"), QStringLiteral("CHECK"),
+                                         QStringLiteral("REFERENCES"), QStringLiteral("COLLATE"),
+                                         QStringLiteral("AUTOINCREMENT"), QStringLiteral("CONSTRAINT")};
+    while (k < parts.size() && !(parts[k].type == TokenType::Word && keywords.contains(parts[k].text.toUpper()))) {
+        declared += parts[k].text;
+        if (parts[k].type == TokenType::Word && k + 1 < parts.size() && parts[k + 1].type == TokenType::Word)
+            declared += QLatin1Char(' ');
+        ++k;
+    }
+    declared = declared.trimmed();
+    bool primaryKey = false;
+    QString rest;
+    for (int r = k; r < parts.size(); ++r) {
+        if (isWord(parts[r], "AUTOINCREMENT"))
+            continue;
+        if (isWord(parts[r], "PRIMARY"))
+            primaryKey = true;
+        rest += QLatin1Char(' ') + parts[r].text;
+    }
+    const bool integerKey = primaryKey && declared.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+    return QLatin1Char(' ') + name + QLatin1Char(' ') + (declared.isEmpty() ? QStringLiteral("text") : serverType(declared, integerKey))
+           + rest;
+}
+
 // The column list of a CREATE TABLE: each definition's type translated, and the row
-// number added. `from` is the token after the opening parenthesis.
-QString serverColumns(const QVector<Token>& tokens, int from, int& end)
+// number added. `from` is the token after the opening parenthesis. `spelled` gets the
+// columns whose names are not all lower case, as declared.
+QString serverColumns(const QVector<Token>& tokens, int from, int& end, QStringList& spelled)
 {
     QString out;
     int depth = 1;
@@ -132,34 +190,7 @@ QString serverColumns(const QVector<Token>& tokens, int from, int& end)
             for (const Token& t : definition)
                 out += t.type == TokenType::Quoted ? serverIdentifier(t.text) : t.text;
         } else {
-            // The declared type: words and a parenthesised size after the name, up to a
-            // constraint keyword.
-            QString name = parts[0].type == TokenType::Quoted ? serverIdentifier(parts[0].text) : parts[0].text.toLower();
-            QString declared;
-            int k = 1;
-            static const QStringList keywords = {QStringLiteral("PRIMARY"), QStringLiteral("NOT"), QStringLiteral("NULL"),
-                                                 QStringLiteral("DEFAULT"), QStringLiteral("UNIQUE"), QStringLiteral("CHECK"),
-                                                 QStringLiteral("REFERENCES"), QStringLiteral("COLLATE"),
-                                                 QStringLiteral("AUTOINCREMENT"), QStringLiteral("CONSTRAINT")};
-            while (k < parts.size() && !(parts[k].type == TokenType::Word && keywords.contains(parts[k].text.toUpper()))) {
-                declared += parts[k].text;
-                if (parts[k].type == TokenType::Word && k + 1 < parts.size() && parts[k + 1].type == TokenType::Word)
-                    declared += QLatin1Char(' ');
-                ++k;
-            }
-            declared = declared.trimmed();
-            bool primaryKey = false;
-            QString rest;
-            for (int r = k; r < parts.size(); ++r) {
-                if (isWord(parts[r], "AUTOINCREMENT"))
-                    continue;
-                if (isWord(parts[r], "PRIMARY"))
-                    primaryKey = true;
-                rest += QLatin1Char(' ') + parts[r].text;
-            }
-            const bool integerKey = primaryKey && declared.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
-            out += QLatin1Char(' ') + name + QLatin1Char(' ')
-                   + (declared.isEmpty() ? QStringLiteral("text") : serverType(declared, integerKey)) + rest;
+            out += serverColumn(parts, spelled);
         }
         if (i < tokens.size() && tokens[i].text == QLatin1String(",")) {
             out += QLatin1Char(',');
@@ -248,6 +279,10 @@ QString statementToServer(const QVector<Token>& tokens)
     // A unique index stays unique in its own columns.
     const bool createIndex = words.size() > 2 && isWord(tokens[words[0]], "CREATE") && isWord(tokens[words[1]], "INDEX");
     const bool insert = words.size() > 1 && isWord(tokens[words[0]], "INSERT");
+    // A column added to a table is declared as one in a new table is.
+    int addedColumn = -1; // the position of the added column's name
+    if (words.size() > 4 && isWord(tokens[words[0]], "ALTER") && isWord(tokens[words[1]], "TABLE") && isWord(tokens[words[3]], "ADD"))
+        addedColumn = isWord(tokens[words[4]], "COLUMN") && words.size() > 5 ? words[5] : words[4];
     // A file takes its write lock when asked at BEGIN; a server locks row by row, and the
     // word is not its own.
     const bool begin = words.size() > 1 && isWord(tokens[words[0]], "BEGIN");
@@ -255,11 +290,23 @@ QString statementToServer(const QVector<Token>& tokens)
     // serves the whole order.
     bool indexOpen = false;
     QString out;
+    QStringList spelled; // a new table's columns spelled otherwise than in lower case
+    QString tableName;
     int placeholder = 0;
     bool columnsDone = false;
     NullOrder nullOrder;
     for (int i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
+        if (i == addedColumn) {
+            QVector<Token> parts;
+            for (int k = i; k < tokens.size(); ++k) {
+                if (tokens[k].type != TokenType::Space)
+                    parts.append(tokens[k]);
+            }
+            out += serverColumn(parts, spelled).mid(1);
+            tableName = unquoted(tokens[words[2]]);
+            break;
+        }
         out += nullOrder.before(tokens, i);
         switch (t.type) {
         case TokenType::Quoted:
@@ -285,7 +332,12 @@ QString statementToServer(const QVector<Token>& tokens)
         case TokenType::Symbol:
             if (createTable && !columnsDone && t.text == QLatin1String("(")) {
                 int end = i;
-                out += QLatin1Char('(') + serverColumns(tokens, i + 1, end);
+                // The table's name is the last name before its columns.
+                for (int back = i - 1; back >= 0 && tableName.isEmpty(); --back) {
+                    if (tokens[back].type == TokenType::Word || tokens[back].type == TokenType::Quoted)
+                        tableName = unquoted(tokens[back]);
+                }
+                out += QLatin1Char('(') + serverColumns(tokens, i + 1, end, spelled);
                 i = end - 1; // the closing parenthesis is copied next
                 columnsDone = true;
                 break;
@@ -310,6 +362,14 @@ QString statementToServer(const QVector<Token>& tokens)
     out += nullOrder.end();
     if (insert)
         out += QStringLiteral(" RETURNING rowid");
+    if ((createTable || addedColumn >= 0) && !tableName.isEmpty()) {
+        const QString table = serverIdentifier(Database::quoteIdentifier(tableName));
+        if (createTable && tableName != tableName.toLower())
+            out += QStringLiteral("; COMMENT ON TABLE %1 IS %2").arg(table, spellingLiteral(tableName));
+        for (const QString& column : std::as_const(spelled))
+            out += QStringLiteral("; COMMENT ON COLUMN %1.%2 IS %3")
+                       .arg(table, serverIdentifier(Database::quoteIdentifier(column)), spellingLiteral(column));
+    }
     return out;
 }
 

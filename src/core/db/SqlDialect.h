@@ -20,7 +20,9 @@ QString programToCommon(const QString& sql);
 // quoted, and the program spells a name either way); placeholders are $N; declared
 // types become their server types, flags and dates through the domains cv_flag and
 // cv_date so that a table's description still tells them apart; each table gets a
-// "rowid" column of its own; an INSERT returns the rowid it made.
+// "rowid" column of its own; an INSERT returns the rowid it made; a new table and its
+// columns carry their names as declared in comments, from which the engine gives them
+// back as the program spelled them.
 QString commonToServer(const QString& sql);
 
 // The SQL that makes the server's domains in a schema.
