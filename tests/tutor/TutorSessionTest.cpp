@@ -711,8 +711,9 @@ TEST_F(LostServerTest, RetryCarriesTheSessionOnWithEveryStepStoredOnce)
         // A session that stopped left its connection lost: the journal is read anew.
         EXPECT_EQ(course().DB()->connectionLost(), !c.sessionGoesOn);
         EngineError error;
-        if (course().DB()->connectionLost())
+        if (course().DB()->connectionLost()) {
             ASSERT_TRUE(course().DB()->reconnect(error)) << error.detail.toStdString();
+        }
         EXPECT_EQ(journalState(), QString::fromLatin1(c.journal));
 
         // The next case starts from a task to do, on a connection of its own.
