@@ -301,6 +301,19 @@ create_student() {
   check_bar_bottom_right
 }
 
+# The workshop closed by its close button and started again: in single-user mode it
+# logs the same student in without asking, back on the Control Center.
+restart_as_the_same_student() {
+  close_bar
+  wait_exit 20
+  start_workshop
+  keys_to 'Corvantis Tutor' Return                   # the greeting, now without set-up
+  sleep 1
+  keys_to 'Corvantis Tutor' Escape                  # no operational brush-up
+  wait_window "$BAR" 20 >/dev/null || exit 1
+  xdotool search --onlyvisible --name 'New Student|Login' >/dev/null 2>&1 && fail "asked for a student again in single-user mode"
+}
+
 # The pretest of a task of three questions (true/false, multiple choice, short answer):
 # True and Sure; C of the multiple choice and Sure; the short answer $1 typed, then
 # Unsure. The focus starts on the first answer, and the responses follow the answers:

@@ -61,14 +61,7 @@ JOURNAL_SCHEMA=$(on_server "select schema_name from information_schema.schemata 
 expect_eq "journal's student" "$(on_server "select StudentID || '|' || Name from $JOURNAL_SCHEMA.Student")" "Grace|Grace Hopper"
 
 echo "== closed and started again: the same student, from the centre's roster"
-close_bar
-wait_exit 20
-start_workshop
-keys_to 'Corvantis Tutor' Return                     # the greeting, now without set-up
-sleep 1
-keys_to 'Corvantis Tutor' Escape                    # no operational brush-up
-wait_window "$BAR" 20 >/dev/null || exit 1
-xdotool search --onlyvisible --name 'New Student|Login' >/dev/null 2>&1 && fail "asked for a student again in single-user mode"
+restart_as_the_same_student
 
 echo "== the first task: pretest, lab in Mousepad, post-test, results"
 click_bar_button 0                                   # Start Tutor

@@ -30,14 +30,7 @@ expect_eq "journal's student" "$(sqlite3 "$JOURNAL" "select StudentID || '|' || 
   "Grace|Grace Hopper|Grace"
 
 echo "== closed and started again: the same student, single-user"
-close_bar
-wait_exit 20
-start_workshop
-keys_to 'Corvantis Tutor' Return                     # the greeting, now without set-up
-sleep 1
-keys_to 'Corvantis Tutor' Escape                    # no operational brush-up
-wait_window "$BAR" 20 >/dev/null || exit 1
-xdotool search --onlyvisible --name 'New Student|Login' >/dev/null 2>&1 && fail "asked for a student again in single-user mode"
+restart_as_the_same_student
 # The bar's place was kept for the student when the first run closed.
 [ -n "$(sqlite3 "$JOURNAL" "select AppBar from Student where StudentID = 'Grace'")" ] ||
   fail "the student's bar position was not kept"
