@@ -59,9 +59,9 @@ protected:
     // The student's journal made from the built course (see CourseBuilder::journalFor),
     // where the engine keeps it: on the server the course is copied there and the journal
     // moved, its file removed so that nothing reads it by mistake.
-    QString journalFor(const QString& studentId, const QString& studentDir)
+    QString journalFor(const QString& studentId, const QString& studentDir, const QByteArray& storedPassword = {})
     {
-        const QString made = builder->journalFor(studentId, studentDir);
+        const QString made = builder->journalFor(studentId, studentDir, storedPassword);
         if (centre) {
             // The course's file stays: the builder makes every journal from it.
             if (!courseOnServer)

@@ -23,7 +23,7 @@ Reply typed(const QString& text)
     return Reply{MsgBox::Ok, {{QStringLiteral("text"), text}}};
 }
 
-class StudentTest : public CourseFixture {
+class StudentFixture : public CourseFixture {
 protected:
     void SetUp() override
     {
@@ -60,9 +60,11 @@ protected:
     FakeControlCenter bar;
 };
 
-TEST_F(StudentTest, OpensTheJournalAndReadsThePreferences)
+class StudentTest : public OnBothEngines<StudentFixture> {};
+
+TEST_P(StudentTest, OpensTheJournalAndReadsThePreferences)
 {
-    builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
+    journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
     setJournal(QStringLiteral("SyllabusID = 5, OfferedHelp = '1,0', AppBar = '10,20,4000,1200'"));
     ASSERT_TRUE(login(QStringLiteral("AB")));
     EXPECT_EQ(student().ID, QStringLiteral("ab")); // the journal's own letter case
@@ -73,8 +75,13 @@ TEST_F(StudentTest, OpensTheJournalAndReadsThePreferences)
     EXPECT_EQ(student().PassingScore, 80);
     EXPECT_EQ((QList<int>{student().OfferedHelp(0), student().OfferedHelp(1), student().OfferedHelp(2), student().OfferedHelp(3)}),
               QList<int>({1, 0, 0, 0}));
-    EXPECT_EQ(bar.placed, 1);
-    EXPECT_EQ(bar.width, 4000);
+    // At a centre's seat the bar's place is the seat's own: the journal's is not taken.
+    if (engine() == TestEngine::File) {
+        EXPECT_EQ(bar.placed, 1);
+        EXPECT_EQ(bar.width, 4000);
+    } else {
+        EXPECT_NE(bar.width, 4000);
+    }
     EXPECT_TRUE(Workshop().CourseLoaded);
     ASSERT_TRUE(Workshop().CurrentSyllabus);
     EXPECT_EQ(Workshop().CurrentSyllabus->Name, QStringLiteral("Basics"));
@@ -83,9 +90,9 @@ TEST_F(StudentTest, OpensTheJournalAndReadsThePreferences)
     EXPECT_EQ(student().TaskPath(200), dir.file(QStringLiteral("ab/Task002")));
 }
 
-TEST_F(StudentTest, MissingSyllabusAndEmptyWindowPlaceFallBack)
+TEST_P(StudentTest, MissingSyllabusAndEmptyWindowPlaceFallBack)
 {
-    builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
+    journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
     for (const char* appBar : {"", "10,20,0,1200", "10,20,4000"}) {
         setJournal(QStringLiteral("SyllabusID = 77, AppBar = ?1"), {QString::fromLatin1(appBar)});
         ASSERT_TRUE(login(QStringLiteral("ab")));
@@ -95,9 +102,9 @@ TEST_F(StudentTest, MissingSyllabusAndEmptyWindowPlaceFallBack)
     }
 }
 
-TEST_F(StudentTest, RefusesJournalsThatAreNotTheStudents)
+TEST_P(StudentTest, RefusesJournalsThatAreNotTheStudents)
 {
-    builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
+    journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
     screen.expectMessage(QStringLiteral("This journal does not belong to student ID cd."));
     EXPECT_FALSE(login(QStringLiteral("cd")));
     EXPECT_FALSE(Workshop().CourseLoaded);
@@ -109,15 +116,15 @@ TEST_F(StudentTest, RefusesJournalsThatAreNotTheStudents)
     EXPECT_FALSE(Workshop().CurrentCourse);
 }
 
-TEST_F(StudentTest, EmptyStoredPasswordNeverPrompts)
+TEST_P(StudentTest, EmptyStoredPasswordNeverPrompts)
 {
-    builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
+    journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
     EXPECT_TRUE(login(QStringLiteral("ab"), scrambled(QStringLiteral("whatever"))));
 }
 
-TEST_F(StudentTest, PasswordPromptsAtMostFourTimes)
+TEST_P(StudentTest, PasswordPromptsAtMostFourTimes)
 {
-    builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")), UtilsHashPassword(scrambled(QStringLiteral("Secret1"))));
+    journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")), UtilsHashPassword(scrambled(QStringLiteral("Secret1"))));
     const QString first = QStringLiteral("Enter the password for your Spreadsheets journal.");
     const QString again = QStringLiteral("Incorrect password.  Try again.");
 
@@ -150,10 +157,10 @@ TEST_F(StudentTest, PasswordPromptsAtMostFourTimes)
     EXPECT_TRUE(ask.inputs.value(QStringLiteral("masked")).toBool());
 }
 
-TEST_F(StudentTest, AnOlderScrambledPasswordIsAcceptedOnceAndReplacedByItsHash)
+TEST_P(StudentTest, AnOlderScrambledPasswordIsAcceptedOnceAndReplacedByItsHash)
 {
     const QByteArray legacy = scrambled(QStringLiteral("pass9"));
-    builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")), legacy);
+    journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")), legacy);
     ASSERT_TRUE(login(QStringLiteral("ab"), scrambled(QStringLiteral("pass9"))));
     const QByteArray stored = journalText(QStringLiteral("Password")).toLatin1();
     EXPECT_TRUE(UtilsIsPasswordHash(stored));
@@ -166,9 +173,9 @@ TEST_F(StudentTest, AnOlderScrambledPasswordIsAcceptedOnceAndReplacedByItsHash)
     EXPECT_FALSE(login(QStringLiteral("ab"), legacy + "x"));
 }
 
-TEST_F(StudentTest, SavingEachGroup)
+TEST_P(StudentTest, SavingEachGroup)
 {
-    builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
+    journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
     ASSERT_TRUE(login(QStringLiteral("ab")));
 
     // Preferences: PreTest unchanged keeps what the report chose; PostTest turned off
@@ -188,7 +195,8 @@ TEST_F(StudentTest, SavingEachGroup)
     bar.left = 11;
     ASSERT_TRUE(student().SaveSettings(Student::WindowState));
     EXPECT_EQ(journalText(QStringLiteral("OfferedHelp")), QStringLiteral("0,0,1,0"));
-    EXPECT_EQ(journalText(QStringLiteral("AppBar")), QStringLiteral("11,200,3000,900"));
+    EXPECT_EQ(journalText(QStringLiteral("AppBar")),
+              engine() == TestEngine::File ? QStringLiteral("11,200,3000,900") : QString()); // kept at the seat
 
     ASSERT_TRUE(student().SaveSettings(Student::PasswordGroup, scrambled(QStringLiteral("new1"))));
     EXPECT_TRUE(UtilsPasswordMatches(journalText(QStringLiteral("Password")).toLatin1(), scrambled(QStringLiteral("new1"))));
@@ -200,9 +208,9 @@ TEST_F(StudentTest, SavingEachGroup)
     EXPECT_FALSE(student().SaveSettings(Student::PasswordGroup));
 }
 
-TEST_F(StudentTest, AFailedSaveChangesNothingExceptForTheGuestsResult)
+TEST_P(StudentTest, AFailedSaveChangesNothingExceptForTheGuestsResult)
 {
-    builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
+    journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
     ASSERT_TRUE(login(QStringLiteral("ab")));
     setJournal(QStringLiteral("StudentID = 'zz'"));
     student().FullName = QStringLiteral("Changed");
@@ -216,9 +224,9 @@ TEST_F(StudentTest, AFailedSaveChangesNothingExceptForTheGuestsResult)
     EXPECT_EQ(journalText(QStringLiteral("Name")), QStringLiteral("Ann Bee"));
 }
 
-TEST_F(StudentTest, SyllabusRowsNamingDeletedObjects)
+TEST_P(StudentTest, SyllabusRowsNamingDeletedObjects)
 {
-    builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
+    journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
     setJournal(QStringLiteral("SyllabusID = 5"));
     std::unique_ptr<Database> db;
     ASSERT_TRUE(DBOpenDatabase(dir.file(QStringLiteral("ab/Journal.mdb")), db));
@@ -231,3 +239,5 @@ TEST_F(StudentTest, SyllabusRowsNamingDeletedObjects)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, StudentTest, BothEngines(), TestEngineName);
