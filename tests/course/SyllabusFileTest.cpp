@@ -31,7 +31,7 @@ public:
     int shown = 0;
 };
 
-class SyllabusFileTest : public CourseFixture {
+class SyllabusFileFixture : public CourseFixture {
 protected:
     void SetUp() override
     {
@@ -39,7 +39,7 @@ protected:
         standardCourse();
         builder->syllabus(5, QStringLiteral("Basics"), {{OBJ_SKILL, 10}, {OBJ_TASK, 200}});
         builder->build();
-        builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
+        journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
         screen.allow(kProgressDialog);
         ASSERT_TRUE(course.Init(dir.file(QStringLiteral("ab")), {}));
         path = dir.file(QStringLiteral("basics.syl"));
@@ -69,7 +69,9 @@ protected:
     QString path;
 };
 
-TEST_F(SyllabusFileTest, ExportThenImportGivesTheSameListUnderTheConfirmedName)
+class SyllabusFileTest : public OnBothEngines<SyllabusFileFixture> {};
+
+TEST_P(SyllabusFileTest, ExportThenImportGivesTheSameListUnderTheConfirmedName)
 {
     Syllabus basics(&course);
     ASSERT_TRUE(basics.Load(5));
@@ -110,7 +112,7 @@ TEST_F(SyllabusFileTest, ExportThenImportGivesTheSameListUnderTheConfirmedName)
     EXPECT_FALSE(whole.Export(dir.path()));
 }
 
-TEST_F(SyllabusFileTest, HandWrittenFilesImport)
+TEST_P(SyllabusFileTest, HandWrittenFilesImport)
 {
     struct Case {
         const char* what;
@@ -149,7 +151,7 @@ TEST_F(SyllabusFileTest, HandWrittenFilesImport)
     }
 }
 
-TEST_F(SyllabusFileTest, QuestionsAboutTheCourseTheVersionAndMissingObjects)
+TEST_P(SyllabusFileTest, QuestionsAboutTheCourseTheVersionAndMissingObjects)
 {
     const QString otherCourse = QStringLiteral("This syllabus is for not for course Spreadsheets.\r\nDo you want to import it anyway?");
     const QString otherVersion = QStringLiteral(
@@ -209,7 +211,7 @@ TEST_F(SyllabusFileTest, QuestionsAboutTheCourseTheVersionAndMissingObjects)
     EXPECT_EQ(syllabusCount(), before);
 }
 
-TEST_F(SyllabusFileTest, FilesThatAreNotSyllabiAreRefused)
+TEST_P(SyllabusFileTest, FilesThatAreNotSyllabiAreRefused)
 {
     struct Case {
         const char* what;
@@ -257,7 +259,7 @@ TEST_F(SyllabusFileTest, FilesThatAreNotSyllabiAreRefused)
     screen.verify();
 }
 
-TEST_F(SyllabusFileTest, AnyBytesEndTheImportWithoutStoringAnything)
+TEST_P(SyllabusFileTest, AnyBytesEndTheImportWithoutStoringAnything)
 {
     const QByteArray valid = "\"Spreadsheets\",\"1.0\"\r\n\"Basics\"\r\n3,10\r\n4,200\r\n4,999\r\n";
     QList<QByteArray> inputs;
@@ -287,3 +289,5 @@ TEST_F(SyllabusFileTest, AnyBytesEndTheImportWithoutStoringAnything)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, SyllabusFileTest, BothEngines(), TestEngineName);
