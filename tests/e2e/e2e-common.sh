@@ -26,6 +26,14 @@ shot() {
   return 0
 }
 
+# A window that never came may be a workshop stuck in a wait: where its main thread
+# stands tells which, where a timeout alone could not.
+where_the_workshop_is() {
+  [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null && command -v gdb >/dev/null || return 0
+  echo "--- where the workshop's main thread is"
+  timeout 60 gdb -p "$APP_PID" -batch -nx -ex 'bt 40' 2>/dev/null | grep '^#'
+}
+
 windows() { # every visible named window, for diagnostics
   for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
     echo "  $id: $(xdotool getwindowname "$id" 2>/dev/null)"
@@ -39,6 +47,7 @@ fail() {
   echo "FAIL: $*" >&2
   echo "visible windows:" >&2; windows >&2
   [ -f "$W/app.log" ] && { echo "--- workshop output" >&2; tail -n 40 "$W/app.log" >&2; }
+  where_the_workshop_is >&2
   shot failure
   exit 1
 }

@@ -57,7 +57,12 @@ front "$(wait_window "$BAR")"
 read_as_reader bar "^$BAR\$" Ada   # the bar shows the first name
 
 echo "== the tutor started and a pretest question answered by keyboard alone"
-keys_to "$BAR" Tab space                             # from the menu to Start Tutor
+keys_to "$BAR" Tab                                   # from the menu to Start Tutor
+wait_event '"role": "push button", "name": "Start Tutor"}'
+xdotool key --clearmodifiers space
+# With a reader on the bus every window the tutor opens is read as it shows, which on a
+# loaded machine takes longer than a window alone.
+wait_window 'Corvantis Tutor' 40 >/dev/null || exit 1
 keys_to 'Corvantis Tutor' Return                     # the pretest's announcement
 wait_window 'Pretest \(1 of 3\)' 20 >/dev/null || exit 1
 Q1='Ctrl+S saves the file under the name it already has.'
