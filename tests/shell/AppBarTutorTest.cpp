@@ -9,6 +9,7 @@
 #include "tutor/Tutor.h"
 #include "tutor/TutorDialogs.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -209,6 +210,33 @@ TEST_F(AppBarTutorTest, TheTreeShowsTheSyllabusAndFollowsTheTutor)
         << "a done task looks unlike one not begun";
     StartupStopTutor();
     EXPECT_EQ(tree->isVisible(), false);
+}
+
+TEST_F(AppBarTutorTest, WithTextHalfAsLargeAgainTheBarKeepsRoomForTheSyllabusName)
+{
+    syllabusOf(101);
+    Workshop().CurrentSyllabus->Name = QStringLiteral("Numbers and text first");
+    struct FontBack {
+        QFont plain = QApplication::font();
+        ~FontBack() { QApplication::setFont(plain); }
+    } fontBack;
+    QFont large = fontBack.plain;
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    QApplication::setFont(large);
+    // A new student's bar takes the size a new bar has, as start-up does.
+    AppBar grown;
+    grown.SetSize(0, 0, grown.Width(), 5250);
+    grown.ShowStatus();
+    grown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grown));
+    const QLabel* name = grown.findChild<QLabel*>(QStringLiteral("AppSyllabus"));
+    for (bool tutoring : {false, true}) {
+        grown.TutorMode(tutoring);
+        EXPECT_EQ(name->text(), QStringLiteral("Numbers and text first")) << (tutoring ? "tutoring" : "compact");
+    }
+    // Narrowed by hand it may shorten the name, but not below a least width grown alike.
+    grown.SetSize(0, 0, 1000, 5250);
+    EXPECT_GE(grown.Width(), 4400);
 }
 
 } // namespace

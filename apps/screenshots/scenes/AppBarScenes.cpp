@@ -73,7 +73,8 @@ AppBar* placedBar()
     if (!loggedIn())
         return nullptr;
     auto* bar = new AppBar;
-    bar->SetSize(bar->ScreenWidth() - 5010, bar->UsableHeight() - bar->CompactHeight(), 5010, 5250);
+    const int width = bar->Width();
+    bar->SetSize(bar->ScreenWidth() - width, bar->UsableHeight() - bar->CompactHeight(), width, 5250);
     bar->SetCaption(QStringLiteral("Corvantis Control Center - ") + Workshop().CurrentCourse->Name);
     bar->ShowStatus();
     return bar;
@@ -118,7 +119,7 @@ CORVANTIS_SCENE(AppBarMenu, "appbar-menu")
     if (!bar)
         return nullptr;
     // High enough on the screen for the menu to open below the bar.
-    bar->SetSize(bar->ScreenWidth() - 5010 - 1500, 1500, 5010, 5250);
+    bar->SetSize(bar->ScreenWidth() - bar->Width() - 1500, 1500, bar->Width(), 5250);
     bar->SetMultiUser(true);
     QTimer::singleShot(150, bar, [bar] {
         bar->ShowWorkshopMenu();

@@ -7,6 +7,7 @@
 #include "course/Course.h"
 #include "shell/ShellWindows.h"
 #include "shell/ShowForm.h"
+#include "shell/TextScale.h"
 #include "shell/dialogs/GeneralDialogs.h"
 #include "shell/help/HelpBrowser.h"
 #include "shell/help/HelpLaunch.h"
@@ -113,8 +114,10 @@ AppBar::AppBar(QWidget* parent)
     m_resizeTimer->setInterval(110);
     connect(m_resizeTimer, &QTimer::timeout, this, &AppBar::fitViewerAfterDrag);
 
-    resize(pixels(kDesignWidth, twipsX()), pixels(kButton + 15, twipsY()));
-    setMinimumWidth(pixels(kMinimumWidth, twipsX()));
+    // Start-up places a new student's bar at the size it has here: the designed width,
+    // grown with the text as the names in it are.
+    resize(pixels(qRound(kDesignWidth * TextScale::Of(this)), twipsX()), pixels(kButton + 15, twipsY()));
+    setMinimumWidth(pixels(MinimumWidth(), twipsX()));
     layoutControls();
 
     ShellSetAppBarHooks([this](bool on) { TopMost(on); }, [this] { repaint(); });
@@ -382,6 +385,11 @@ int AppBar::MinimumTutorHeight() const
     return CompactHeight() + kTutorExtra;
 }
 
+int AppBar::MinimumWidth() const
+{
+    return qRound(kMinimumWidth * TextScale::Of(this));
+}
+
 void AppBar::measureFrame()
 {
     if (!isVisible() || isMinimized())
@@ -394,7 +402,7 @@ void AppBar::measureFrame()
     m_frameWidth = frameWidth;
     m_frameHeight = frameHeight;
     // The least width counts the frame, as every size of the bar does.
-    setMinimumWidth(std::max(1, pixels(kMinimumWidth, twipsX()) - m_frameWidth));
+    setMinimumWidth(std::max(1, pixels(MinimumWidth(), twipsX()) - m_frameWidth));
     // The window manager frames the bar only once it is shown: the bar keeps the
     // bottom edge it was placed with (above the panel), the compact bar growing by the
     // caption it now has.
@@ -420,7 +428,7 @@ void AppBar::SetSize(int left, int top, int width, int tutorHeight)
 {
     const int x = std::min(left, ScreenWidth() - 15 * twipsX());
     const int y = std::min(top, UsableHeight() - 15 * twipsY());
-    const int w = std::max(width, kMinimumWidth);
+    const int w = std::max(width, MinimumWidth());
     int h;
     if (m_tutorMode) {
         m_tutorHeight = std::max(tutorHeight, MinimumTutorHeight());
@@ -483,7 +491,7 @@ void AppBar::LayoutAppBar()
         return;
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
         const int heightWanted = m_tutorMode ? std::max(Height(), MinimumTutorHeight()) : CompactHeight();
-        const int widthWanted = std::max(Width(), kMinimumWidth);
+        const int widthWanted = std::max(Width(), MinimumWidth());
         if (pixels(heightWanted, twipsY()) != frameGeometry().height() || pixels(widthWanted, twipsX()) != frameGeometry().width())
             placeOuter(Left(), Top(), widthWanted, heightWanted);
     }

@@ -82,6 +82,8 @@ public:
     // Compact height and the least height of the tutor bar, in twips.
     int CompactHeight() const;
     int MinimumTutorHeight() const;
+    // The bar's least width, in twips: wider with larger text, so the names keep room.
+    int MinimumWidth() const;
 
     void LayoutAppBar();
     // Enables or disables "Mark As Done" with its picture for that state.
