@@ -1,22 +1,36 @@
 #include "shell/dialogs/QtSoundPlayer.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QEventLoop>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
 
-QtSoundPlayer::QtSoundPlayer()
-    : m_output(std::make_unique<QAudioOutput>())
-    , m_player(std::make_unique<QMediaPlayer>())
-{
-    m_player->setAudioOutput(m_output.get());
-}
+QtSoundPlayer::QtSoundPlayer() = default;
 
 QtSoundPlayer::~QtSoundPlayer() = default;
 
+bool QtSoundPlayer::ready()
+{
+    // Without an audio device there is nothing to play to, and the media back end, asked
+    // all the same, can hang the program in its failed pipeline: the files stay silent.
+    // Asked at every sound, so that a device plugged in later is used.
+    if (QMediaDevices::defaultAudioOutput().isNull())
+        return false;
+    if (!m_player) {
+        m_output = std::make_unique<QAudioOutput>();
+        m_player = std::make_unique<QMediaPlayer>();
+        m_player->setAudioOutput(m_output.get());
+    }
+    return true;
+}
+
 void QtSoundPlayer::play(const QString& path)
 {
+    if (!ready())
+        return;
     m_player->stop();
     m_player->setSource(QUrl::fromLocalFile(path));
     m_player->play();
@@ -24,6 +38,8 @@ void QtSoundPlayer::play(const QString& path)
 
 void QtSoundPlayer::playToEnd(const QString& path)
 {
+    if (!ready())
+        return;
     play(path);
     QEventLoop loop;
     const auto finishIfDone = [this, &loop] {
@@ -43,5 +59,6 @@ void QtSoundPlayer::playToEnd(const QString& path)
 
 void QtSoundPlayer::stop()
 {
-    m_player->stop();
+    if (m_player)
+        m_player->stop();
 }
