@@ -47,6 +47,18 @@ BEGIN
 END
 $body$;
 
+-- A student's directory changed in the roster: the journal, named after it, goes with it.
+CREATE OR REPLACE FUNCTION centre.move_journal(source text, target text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+BEGIN
+    IF source !~ '^journal_[a-z0-9_]+$' OR target !~ '^journal_[a-z0-9_]+$' OR source = target THEN
+        RAISE EXCEPTION 'only a journal is moved, to another journal''s name: % to %', source, target
+            USING ERRCODE = '42501';
+    END IF;
+    EXECUTE format('ALTER SCHEMA %I RENAME TO %I', source, target);
+END
+$body$;
+
 -- The journal made whole in one go: its domains, tables with their rows, keys, indexes
 -- and counters that go on after the rows copied. Names are read while the source is on
 -- the search path and made while the target is, so the copy's columns stand on the
@@ -272,7 +284,8 @@ bool SetUpCentre(const QString& connection, const CentreRoles& roles, QString& m
     work.command("DELETE FROM centre.roles");
     work.command("INSERT INTO centre.roles (seat, teacher) VALUES ($1, $2)", {seat, teacher});
     work.command(kRoutines);
-    for (const char* routine : {"centre.share(text)", "centre.drop_journal(text)", "centre.copy_journal(text, text)"}) {
+    for (const char* routine :
+         {"centre.share(text)", "centre.drop_journal(text)", "centre.copy_journal(text, text)", "centre.move_journal(text, text)"}) {
         work.command(QByteArray("REVOKE ALL ON FUNCTION ") + routine + " FROM PUBLIC");
         // Sharing is the administrator's, after putting a course or journal there.
         if (qstrcmp(routine, "centre.share(text)") != 0)
@@ -313,6 +326,16 @@ bool CopyJournalOnCentre(const QString& connection, const QString& from, const Q
     done = centreIsSetUp(work);
     if (done)
         work.command("SELECT centre.copy_journal($1, $2)", {from.toLower().toUtf8(), to.toLower().toUtf8()});
+    error = work.error();
+    return work.ok();
+}
+
+bool MoveJournalOnCentre(const QString& connection, const QString& from, const QString& to, bool& done, EngineError& error)
+{
+    ServerWork work(connection);
+    done = centreIsSetUp(work);
+    if (done)
+        work.command("SELECT centre.move_journal($1, $2)", {from.toLower().toUtf8(), to.toLower().toUtf8()});
     error = work.error();
     return work.ok();
 }

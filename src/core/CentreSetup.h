@@ -24,8 +24,10 @@ bool SetUpCentre(const QString& connection, const CentreRoles& roles, QString& m
 // was never set up.
 bool ShareOnCentre(const QString& connection, const QString& schema, EngineError& error);
 
-// A journal made as a copy of `from` (a course or another journal), or removed, by the
-// centre's own routines where the centre was set up: a seat may do that much and no
-// more. `done` false where it was not set up (the caller works on the schema itself).
+// A journal made as a copy of `from` (a course or another journal), moved to another
+// name, or removed, by the centre's own routines where the centre was set up: a seat may
+// do that much and no more. `done` false where it was not set up (the caller works on
+// the schema itself).
 bool CopyJournalOnCentre(const QString& connection, const QString& from, const QString& to, bool& done, EngineError& error);
+bool MoveJournalOnCentre(const QString& connection, const QString& from, const QString& to, bool& done, EngineError& error);
 bool DropJournalOnCentre(const QString& connection, const QString& schema, bool& done, EngineError& error);

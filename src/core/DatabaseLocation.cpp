@@ -234,6 +234,19 @@ bool DatabaseLocation::remove(EngineError& error) const
     return false;
 }
 
+bool DatabaseLocation::moveOnServer(const DatabaseLocation& to, EngineError& error) const
+{
+    if (!isJournal() || !to.isJournal() || to.m_connection != m_connection) {
+        error = {Err::InvalidCall, m_path + QStringLiteral(" to ") + to.m_path};
+        return false;
+    }
+    // A seat moves a journal through the centre's own routine, and nothing else.
+    bool moved = false;
+    if (!MoveJournalOnCentre(m_connection, m_schema, to.m_schema, moved, error) || moved)
+        return moved && !error.failed();
+    return Database::renameOnServer(m_connection, m_schema, to.m_schema, error);
+}
+
 bool UtilsDatabaseExists(const QString& path)
 {
     return DatabaseLocation::Of(path).exists();

@@ -56,6 +56,10 @@ public:
     bool exists() const;
     // Removes the database (the file, or the schema with everything in it).
     bool remove(EngineError& error) const;
+    // A journal on the server given the name that stands for `to` (a journal on the same
+    // server), everything in it kept; fails where `to` exists. Files are never moved
+    // here: a student's files move with their directory.
+    bool moveOnServer(const DatabaseLocation& to, EngineError& error) const;
 
     // The schema that stands for the database file at `path` on a server.
     static QString SchemaFor(const QString& path);

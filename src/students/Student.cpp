@@ -1,6 +1,7 @@
 #include "students/Student.h"
 
 #include "core/DBUtils.h"
+#include "core/DatabaseLocation.h"
 #include "core/Dialogs.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -23,6 +24,7 @@
 namespace {
 
 const QString kStudentTable = QStringLiteral("Student");
+const QString kJournalFile = QStringLiteral("Journal.mdb");
 
 Course* loadedCourse()
 {
@@ -121,6 +123,25 @@ bool Student::OpenCourse(const QString& studentDir, const QByteArray& sePassword
     return loaded;
 }
 
+bool StudentJournalFollowsDirectory(const QString& oldDir, const QString& newDir, bool* moved)
+{
+    if (moved)
+        *moved = false;
+    const DatabaseLocation from = DatabaseLocation::Of(UtilsJoinPath(oldDir, kJournalFile));
+    const DatabaseLocation to = DatabaseLocation::Of(UtilsJoinPath(newDir, kJournalFile));
+    if (!from.isJournal() || !to.isJournal() || from.schema() == to.schema() || !from.exists() || to.exists())
+        return true;
+    EngineError error;
+    if (!from.moveOnServer(to, error)) {
+        UtilsMessage(QStringLiteral("Unable to move the student's journal to ") + to.describe() + QStringLiteral(":\r\n")
+                     + error.detail);
+        return false;
+    }
+    if (moved)
+        *moved = true;
+    return true;
+}
+
 bool Student::MoveTo(const QString& studentDir)
 {
     const QString oldDir = Path();
@@ -130,7 +151,13 @@ bool Student::MoveTo(const QString& studentDir)
     // Asked before anything changes: declining leaves the student where they were.
     if (!StartupConfirmStopTutor())
         return false;
-    if (!Init(ID, {}, studentDir, false)) {
+    // The journal is closed before it moves (the lock on it stays until the new one is
+    // taken), and goes back if it cannot be opened where it went.
+    WorkshopFreeCourse();
+    bool moved = false;
+    if (!StudentJournalFollowsDirectory(oldDir, studentDir, &moved) || !Init(ID, {}, studentDir, false)) {
+        if (moved)
+            StudentJournalFollowsDirectory(studentDir, oldDir);
         Init(ID, {}, oldDir, false);
         return false;
     }

@@ -85,3 +85,11 @@ private:
     // Held while this student's course is loaded.
     std::unique_ptr<JournalLock> m_journalLock;
 };
+
+// On a training centre's server a journal is named after the student's directory, so a
+// directory changed in the roster would leave the journal behind: it goes with the
+// directory, as a journal file goes with a directory moved. Nothing happens without a
+// centre, without a journal at `oldDir`, or where `newDir` has one already (that one is
+// opened, as a file there would be); `moved` says whether it went. Call it with the
+// journal closed. False, with a message shown, when the server refused.
+bool StudentJournalFollowsDirectory(const QString& oldDir, const QString& newDir, bool* moved = nullptr);

@@ -353,8 +353,14 @@ bool RosterEdit(int number)
         return false;
     if (loggedIn && !Workshop().CurrentStudent->MoveTo(newDir))
         return false;
+    // Here files stay where they are, but a journal on the centre's server goes with
+    // the directory (it is found by it), under the lock still held.
+    bool moved = false;
+    ownDb.reset();
+    if (!loggedIn && hasJournal && !StudentJournalFollowsDirectory(dir, newDir, &moved))
+        return false;
 
-    if (!openTable(loggedIn ? newDir : dir))
+    if (!openTable(loggedIn || moved ? newDir : dir))
         return false;
     if (rs->edit()) {
         DBSetText(rs.get(), QStringLiteral("Name"), newName);

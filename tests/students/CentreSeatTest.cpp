@@ -9,6 +9,8 @@
 #include "support/TestCentre.h"
 #include "support/TestDatabase.h"
 
+#include <QStandardPaths>
+
 namespace {
 
 // A centre set up by its administrator, with the course on it, and this workshop a seat
@@ -149,6 +151,12 @@ TEST_F(CentreSeatTest, EachRoleIsRefusedWhatIsNotItsOwn)
         {"a seat copies the roster into a journal", seat, centreSchema,
          QStringLiteral("SELECT centre.copy_journal('centre', 'journal_roster')"), true},
         {"a seat shares a schema", seat, centreSchema, QStringLiteral("SELECT centre.share('%1')").arg(journal), true},
+        {"a seat renames a journal itself", seat, journal,
+         QStringLiteral("ALTER SCHEMA %1 RENAME TO journal_elsewhere").arg(journal), true},
+        {"a seat moves a course through the journals' routine", seat, centreSchema,
+         QStringLiteral("SELECT centre.move_journal('%1', 'journal_course')").arg(courseSchema), true},
+        {"a seat moves a journal onto a course's name", seat, centreSchema,
+         QStringLiteral("SELECT centre.move_journal('%1', 'course_mine')").arg(journal), true},
         {"the teacher reads a journal", teacher, journal, QStringLiteral("SELECT * FROM Answers"), false},
         {"the teacher reads the setup's own table", teacher, centreSchema, QStringLiteral("SELECT * FROM Roles"), false},
         {"the teacher writes a journal", teacher, journal, QStringLiteral("UPDATE Student SET Name = 'x'"), true},
@@ -156,6 +164,8 @@ TEST_F(CentreSeatTest, EachRoleIsRefusedWhatIsNotItsOwn)
          QStringLiteral("INSERT INTO Students (CourseFolded, StudentID, Folded) VALUES ('sheets', 'ef', 'ef')"), true},
         {"the teacher removes a journal", teacher, centreSchema, QStringLiteral("SELECT centre.drop_journal('%1')").arg(journal),
          true},
+        {"the teacher moves a journal", teacher, centreSchema,
+         QStringLiteral("SELECT centre.move_journal('%1', 'journal_elsewhere')").arg(journal), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,6 +214,81 @@ TEST_F(CentreSeatTest, DeletingAStudentButKeepingTheFilesKeepsTheirJournal)
     EXPECT_TRUE(rosterIds().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(abDir));
     EXPECT_TRUE(journalOf(abDir).exists());
+}
+
+// On a centre the journal is found by the student's directory: a directory changed in
+// the roster, by the logged-in student or for another, takes the journal along with its
+// progress, where a journal file would have had to be moved by hand.
+TEST_F(CentreSeatTest, ADirectoryChangedInTheRosterTakesTheJournalOnTheServerAlong)
+{
+    const QString abDir = newStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
+    newStudent(QStringLiteral("cd"), QStringLiteral("Cy Dee"));
+    bool retry = false;
+    ASSERT_TRUE(StartupLogin(QStringLiteral("ab"), {}, retry));
+    auto* task = static_cast<Task*>(Workshop().CurrentCourse->GetObject(OBJ_TASK, 100));
+    ASSERT_TRUE(task && Workshop().CurrentCourse->TaskDone(task, false));
+    const auto editTo = [this](const QString& directory) {
+        screen.expect(kEditStudentDialog, {}, ok({{QStringLiteral("fullName"), QStringLiteral("Ann Bee")},
+                                                  {QStringLiteral("firstName"), QStringLiteral("Ann")},
+                                                  {QStringLiteral("directory"), directory}}));
+    };
+    const auto doneIn = [](const QString& studentDir) {
+        const auto* done = static_cast<const Task*>(Workshop().CurrentCourse->GetObject(OBJ_TASK, 100));
+        return Student::Path() == studentDir && done && done->Done();
+    };
+
+    // Logged in.
+    const QString first = dir.file(QStringLiteral("moved/ab"));
+    editTo(first);
+    ASSERT_TRUE(RosterEdit(1));
+    screen.verify();
+    EXPECT_TRUE(doneIn(first)) << "the journal opened where it went, with its progress";
+    EXPECT_FALSE(journalOf(abDir).exists());
+    EXPECT_TRUE(journalOf(first).exists());
+
+    // Another student logged in.
+    ASSERT_TRUE(StartupLogin(QStringLiteral("cd"), {}, retry));
+    const QString second = dir.file(QStringLiteral("again/ab"));
+    editTo(second);
+    ASSERT_TRUE(RosterEdit(1));
+    screen.verify();
+    EXPECT_FALSE(journalOf(first).exists());
+    ASSERT_TRUE(StartupLogin(QStringLiteral("ab"), {}, retry));
+    screen.verify(); // no new-student dialog: the journal was found
+    EXPECT_TRUE(doneIn(second));
+}
+
+// The trash keeps the student's directory with the journal in it as a file, so that the
+// student can be brought back onto the server from there.
+TEST_F(CentreSeatTest, DeletingAStudentToTheTrashTakesTheirJournalAlongAsAFile)
+{
+    // The trash of a home of the test's own, on the students' disk.
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(dir.file(QStringLiteral("home"))));
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    ASSERT_TRUE(data.startsWith(dir.file(QStringLiteral("home")))) << data.toStdString();
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString abDir = newStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
+    dir.write(QStringLiteral("students/ab/lab.txt"), "work");
+    screen.expectMessage(QStringLiteral("Are you sure you want to remove Ann Bee from the student roster?"), MsgBox::Yes)
+        .expect(kRequestDialog, QStringLiteral("What would you like done with the journal and lab files for Ann Bee?"), Reply{8, {}});
+
+    EXPECT_TRUE(RosterDelete(1));
+    qputenv("HOME", savedHome);
+    screen.verify();
+
+    EXPECT_TRUE(rosterIds().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(abDir));
+    EXPECT_FALSE(journalOf(abDir).exists());
+    const QString trashed = UtilsJoinPath(data, QStringLiteral("Trash/files/ab"));
+    EXPECT_TRUE(QFileInfo::exists(UtilsJoinPath(trashed, QStringLiteral("lab.txt"))));
+    EngineError error;
+    auto journal = Database::open(UtilsJoinPath(trashed, QStringLiteral("Journal.mdb")), true, error);
+    ASSERT_TRUE(journal) << error.detail.toStdString();
+    auto rs = journal->openRecordset(QStringLiteral("SELECT StudentID FROM Student"), error);
+    QVariant id;
+    ASSERT_TRUE(rs && !rs->eof() && rs->value(QStringLiteral("StudentID"), id));
+    EXPECT_EQ(id.toString(), QStringLiteral("ab"));
 }
 
 } // namespace

@@ -146,6 +146,11 @@ bool Database::dropOnServer(const QString& connection, const QString& schema, En
     return dropServerSchema(connection, schema, error);
 }
 
+bool Database::renameOnServer(const QString& connection, const QString& from, const QString& to, EngineError& error)
+{
+    return renameServerSchema(connection, from, to, error);
+}
+
 QString Database::quoteIdentifier(const QString& name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');

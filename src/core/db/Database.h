@@ -61,6 +61,8 @@ public:
     static bool ensureOnServer(const QString& connection, const QString& schema, const QString& setupSql, EngineError& error);
     // Removes the schema with everything in it; true when there was none.
     static bool dropOnServer(const QString& connection, const QString& schema, EngineError& error);
+    // Gives schema `from` the name `to`, everything in it kept; fails where `to` exists.
+    static bool renameOnServer(const QString& connection, const QString& from, const QString& to, EngineError& error);
 
     // A table name gives an updatable cursor in the order of its current index; a
     // SELECT statement gives a read-only cursor over its result in ORDER BY order.

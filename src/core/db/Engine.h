@@ -66,3 +66,4 @@ bool copyServerSchema(const QString& connection, const QString& from, const QStr
 // `script` in the layer's common dialect.
 bool ensureServerSchema(const QString& connection, const QString& schema, const QString& script, EngineError& error);
 bool dropServerSchema(const QString& connection, const QString& schema, EngineError& error);
+bool renameServerSchema(const QString& connection, const QString& from, const QString& to, EngineError& error);

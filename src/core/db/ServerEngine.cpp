@@ -882,6 +882,15 @@ bool dropServerSchema(const QString& connection, const QString& schema, EngineEr
     return work.ok();
 }
 
+bool renameServerSchema(const QString& connection, const QString& from, const QString& to, EngineError& error)
+{
+    SchemaWork work(connection);
+    work.command("ALTER SCHEMA " + work.quoted(from) + " RENAME TO " + work.quoted(to));
+    if (!work.ok())
+        error = work.error();
+    return work.ok();
+}
+
 struct ServerLock::Connection {
     PGconn* conn = nullptr;
     QByteArray name;
