@@ -143,17 +143,3 @@ protected:
     QByteArray savedRegistry;
 };
 
-// A suite of `Fixture` (CourseFixture or one derived from it) run on both engines, the
-// engine its test parameter:
-//   class ProgressTest : public OnBothEngines<CourseFixture> { ... };
-//   TEST_P(ProgressTest, ...)
-//   INSTANTIATE_TEST_SUITE_P(BothEngines, ProgressTest, BothEngines(), TestEngineName);
-template <class Fixture>
-class OnBothEngines : public Fixture, public ::testing::WithParamInterface<TestEngine> {
-protected:
-    TestEngine engine() const override { return this->GetParam(); }
-};
-inline auto BothEngines()
-{
-    return ::testing::Values(TestEngine::File, TestEngine::Server);
-}

@@ -17,22 +17,14 @@ namespace {
 // that logs in to the server as a member of the seats' role and nothing more.
 class CentreSeatTest : public StartupFixture {
 protected:
+    TestEngine engine() const override { return TestEngine::Server; }
+
     void SetUp() override
     {
-        StartupFixture::SetUp();
-        centre = std::make_unique<TestCentre>();
         // The administrator puts the course on the centre before the setup: the setup
         // shares what is already there.
-        const QString course = UtilsJoinPath(courseDir, QStringLiteral("Course.mdb"));
-        EngineError error;
-        auto file = Database::open(course, true, error);
-        auto onServer = DatabaseLocation::Of(course).create(error);
-        ASSERT_TRUE(file && onServer) << error.detail.toStdString();
-        ASSERT_TRUE(CourseSchemaCopy(*file, *onServer, error)) << error.detail.toStdString();
-        courseSchema = DatabaseLocation::Of(course).schema();
-        ASSERT_TRUE(Registry().AddCourse(QStringLiteral("SHEETS"), QStringLiteral("Spreadsheets"), courseDir,
-                                         UtilsJoinPath(courseDir, QStringLiteral("LabFiles")),
-                                         UtilsJoinPath(courseDir, QStringLiteral("Answers"))));
+        StartupFixture::SetUp();
+        courseSchema = DatabaseLocation::Of(UtilsJoinPath(courseDir, QStringLiteral("Course.mdb"))).schema();
         roles = centre->setUp();
         seat = centre->loginAs(roles.seat);
         savedCentre = qgetenv("CORVANTIS_CENTRE");
@@ -42,12 +34,11 @@ protected:
 
     void TearDown() override
     {
-        StartupFixture::TearDown();
         if (savedCentre.isEmpty())
             qunsetenv("CORVANTIS_CENTRE");
         else
             qputenv("CORVANTIS_CENTRE", savedCentre);
-        centre.reset();
+        StartupFixture::TearDown();
     }
 
     // A new student made at this seat through the New Student dialog.
@@ -85,7 +76,6 @@ protected:
         return error.failed() ? QStringLiteral("%1: %2").arg(error.number).arg(error.detail) : QString();
     }
 
-    std::unique_ptr<TestCentre> centre;
     CentreRoles roles;
     QString seat;
     QString courseSchema;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DatabaseLocation.h"
 #include "core/Dialogs.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -9,6 +10,7 @@
 #include "core/db/Database.h"
 #include "core/db/Recordset.h"
 #include "course/Course.h"
+#include "course/CourseSchema.h"
 #include "students/Startup.h"
 #include "students/Student.h"
 #include "students/StudentDialogs.h"
@@ -18,6 +20,8 @@
 #include "support/FakeControlCenter.h"
 #include "support/ScriptedScreen.h"
 #include "support/TempDir.h"
+#include "support/TestCentre.h"
+#include "support/TestServer.h"
 #include "syllabus/Syllabus.h"
 #include "tutor/Assistant.h"
 #include "tutor/Tutor.h"
@@ -39,9 +43,13 @@ inline Reply cancelled()
 
 // A course "SHEETS" registered in a settings store of the test's own, a Control Center
 // that records, a fake clock, and the workshop state cleared afterwards. Students live
-// under dir/students.
+// under dir/students. A suite that keeps students runs on both engines (OnBothEngines):
+// on the server the test runs in centre mode, the course, the roster and the journals
+// on the private test server, as its administrator.
 class StartupFixture : public ::testing::Test {
 protected:
+    virtual TestEngine engine() const { return TestEngine::File; }
+
     void SetUp() override
     {
         savedRegistry = qgetenv("CORVANTIS_REGISTRY");
@@ -57,6 +65,16 @@ protected:
             .task(100, 10, QStringLiteral("Numbers"))
             .task(101, 10, QStringLiteral("Text"))
             .build();
+        if (engine() == TestEngine::Server) {
+            centre = std::make_unique<TestCentre>();
+            // The course on the centre, as `cvcourse register --centre` puts it there.
+            const QString course = UtilsJoinPath(courseDir, QStringLiteral("Course.mdb"));
+            EngineError error;
+            auto file = Database::open(course, true, error);
+            auto onServer = DatabaseLocation::Of(course).create(error);
+            ASSERT_TRUE(file && onServer) << error.detail.toStdString();
+            ASSERT_TRUE(CourseSchemaCopy(*file, *onServer, error)) << error.detail.toStdString();
+        }
         Registry().AddCourse(QStringLiteral("SHEETS"), QStringLiteral("Spreadsheets"), courseDir,
                              UtilsJoinPath(courseDir, QStringLiteral("LabFiles")),
                              UtilsJoinPath(courseDir, QStringLiteral("Answers")));
@@ -90,6 +108,8 @@ protected:
         g.labsDir.clear();
         g.currentCourseName.clear();
         g.loggedInStudentId.clear();
+        // In the test's own settings store, which names it.
+        centre.reset();
         qputenv("CORVANTIS_REGISTRY", savedRegistry);
     }
 
@@ -121,14 +141,22 @@ protected:
         Workshop().CurrentAssistant = std::make_unique<Assistant>();
     }
 
-    // A student on the roster with a journal of their own in students/<id>.
+    // A student on the roster with a journal of their own in students/<id> (or, on the
+    // server, named after it).
     QString rosterStudent(const QString& id, const QString& name, const QByteArray& storedPassword = {})
     {
         const QString studentDir = UtilsJoinPath(students(), id);
         QDir().mkpath(studentDir);
-        QFile::copy(UtilsJoinPath(courseDir, QStringLiteral("Course.mdb")), UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb")));
+        const QString course = UtilsJoinPath(courseDir, QStringLiteral("Course.mdb"));
         EngineError error;
-        auto db = Database::open(UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb")), false, error);
+        if (engine() == TestEngine::Server) {
+            auto from = Database::open(course, true, error);
+            auto to = journalLocation(studentDir).create(error);
+            EXPECT_TRUE(from && to && CourseSchemaCopy(*from, *to, error)) << error.detail.toStdString();
+        } else {
+            QFile::copy(course, UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb")));
+        }
+        auto db = openJournal(studentDir, false);
         EXPECT_TRUE(db);
         if (db) {
             db->execute(QStringLiteral("UPDATE Student SET StudentID = ?1, Name = ?2, Inited = -1, Password = ?3"), error,
@@ -157,11 +185,22 @@ protected:
         return registry.LastStudentID();
     }
 
+    static DatabaseLocation journalLocation(const QString& studentDir)
+    {
+        return DatabaseLocation::Of(UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb")));
+    }
+    // The journal of the student in `studentDir`, where the engine keeps it.
+    static std::unique_ptr<Database> openJournal(const QString& studentDir, bool readOnly)
+    {
+        EngineError error;
+        return journalLocation(studentDir).open(readOnly, error);
+    }
+
     // One column of the Student record of the journal in `studentDir`.
     static QString journalValue(const QString& studentDir, const QString& column)
     {
         EngineError error;
-        auto db = Database::open(UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb")), true, error);
+        auto db = openJournal(studentDir, true);
         if (!db)
             return QStringLiteral("<no journal>");
         auto rs = db->openRecordset(QStringLiteral("SELECT * FROM Student"), error);
@@ -181,5 +220,6 @@ protected:
     FakeClock clock;
     ScriptedScreen screen;
     FakeControlCenter bar;
+    std::unique_ptr<TestCentre> centre; // on the server only
     QByteArray savedRegistry;
 };

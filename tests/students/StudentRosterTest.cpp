@@ -52,7 +52,7 @@ private:
     int m_fd;
 };
 
-class StudentRosterTest : public StartupFixture {
+class StudentRosterFixture : public StartupFixture {
 protected:
     void SetUp() override
     {
@@ -80,7 +80,14 @@ protected:
     bool retry = false;
 };
 
-TEST_F(StudentRosterTest, ANewStudentGetsAJournalTheirRecordAPasswordHashAndTheRosterEntryLast)
+// What the roster does with a student's journal, on both engines.
+class StudentRosterTest : public OnBothEngines<StudentRosterFixture> {};
+INSTANTIATE_TEST_SUITE_P(BothEngines, StudentRosterTest, BothEngines(), TestEngineName);
+
+// What it does with directories and files, and with a journal file another workshop holds.
+class StudentRosterFileTest : public StudentRosterFixture {};
+
+TEST_P(StudentRosterTest, ANewStudentGetsAJournalTheirRecordAPasswordHashAndTheRosterEntryLast)
 {
     Workshop().MultiUserMode = true;
     const QString cdDir = UtilsJoinPath(students(), QStringLiteral("cd/SHEETS"));
@@ -103,7 +110,7 @@ TEST_F(StudentRosterTest, ANewStudentGetsAJournalTheirRecordAPasswordHashAndTheR
     EXPECT_FALSE(Workshop().StudentLoggedIn) << "creating does not log in";
 }
 
-TEST_F(StudentRosterTest, SingleUserModeAsksForNoPasswordAndCancellingTheDialogAsksToRetry)
+TEST_P(StudentRosterTest, SingleUserModeAsksForNoPasswordAndCancellingTheDialogAsksToRetry)
 {
     const QString cdDir = UtilsJoinPath(students(), QStringLiteral("cd"));
     screen.expect(kNewStudentDialog, {}, newStudent(QStringLiteral("cd"), QStringLiteral("Cy Dee"), cdDir));
@@ -116,13 +123,13 @@ TEST_F(StudentRosterTest, SingleUserModeAsksForNoPasswordAndCancellingTheDialogA
     EXPECT_TRUE(retry);
 }
 
-TEST_F(StudentRosterTest, AJournalKeptUnderANewIdentityKeepsItsProgress)
+TEST_P(StudentRosterTest, AJournalKeptUnderANewIdentityKeepsItsProgress)
 {
     const QString oldDir = rosterStudent(QStringLiteral("old"), QStringLiteral("Old Name"));
     {
         EngineError error;
-        auto db = Database::open(UtilsJoinPath(oldDir, QStringLiteral("Journal.mdb")), false, error);
-        db->execute(QStringLiteral("UPDATE Task SET Done = -1 WHERE ID = 100"), error);
+        auto db = openJournal(oldDir, false);
+        ASSERT_TRUE(db && db->execute(QStringLiteral("UPDATE Task SET Done = -1 WHERE ID = 100"), error));
     }
     Reply keep = newStudent(QStringLiteral("new"), QStringLiteral("New Name"), oldDir);
     keep.outputs.insert(QStringLiteral("overwrite"), false);
@@ -132,16 +139,17 @@ TEST_F(StudentRosterTest, AJournalKeptUnderANewIdentityKeepsItsProgress)
 
     EXPECT_EQ(journalValue(oldDir, QStringLiteral("StudentID")), QStringLiteral("new"));
     EngineError error;
-    auto db = Database::open(UtilsJoinPath(oldDir, QStringLiteral("Journal.mdb")), true, error);
+    auto db = openJournal(oldDir, true);
+    ASSERT_TRUE(db);
     auto rs = db->openRecordset(QStringLiteral("SELECT Done FROM Task WHERE ID = 100"), error);
     QVariant done;
-    rs->value(QStringLiteral("Done"), done);
+    ASSERT_TRUE(rs && rs->value(QStringLiteral("Done"), done));
     EXPECT_EQ(done.toInt(), -1);
 }
 
 // Whatever step fails, the roster gains no entry and the directories made for the
 // student go again, while anything that was there before stays.
-TEST_F(StudentRosterTest, AFailedCreationLeavesNoRosterEntryAndNoHalfMadeDirectory)
+TEST_F(StudentRosterFileTest, AFailedCreationLeavesNoRosterEntryAndNoHalfMadeDirectory)
 {
     const QString blocker = dir.write(QStringLiteral("students/file"), "not a directory");
     const QString kept = dir.write(QStringLiteral("students/taken/keep.txt"), "mine");
@@ -174,7 +182,7 @@ TEST_F(StudentRosterTest, AFailedCreationLeavesNoRosterEntryAndNoHalfMadeDirecto
     EXPECT_TRUE(QFileInfo::exists(blocker));
 }
 
-TEST_F(StudentRosterTest, DeletingAStudentRemovesOnlyTheirOwnDirectory)
+TEST_P(StudentRosterTest, DeletingAStudentRemovesOnlyTheirOwnDirectory)
 {
     const QString abDir = rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
     const QString neighbour = dir.write(QStringLiteral("students/other.txt"), "stays");
@@ -184,12 +192,13 @@ TEST_F(StudentRosterTest, DeletingAStudentRemovesOnlyTheirOwnDirectory)
 
     EXPECT_TRUE(rosterIds().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(abDir));
+    EXPECT_FALSE(journalLocation(abDir).exists());
     EXPECT_TRUE(QFileInfo::exists(neighbour));
 }
 
 // A roster entry may point anywhere: only a directory that holds a journal is removed,
 // and a network path is never offered for removal.
-TEST_F(StudentRosterTest, ARosterEntryPointingElsewhereNeverLosesFiles)
+TEST_F(StudentRosterFileTest, ARosterEntryPointingElsewhereNeverLosesFiles)
 {
     const QString shared = dir.write(QStringLiteral("shared/precious.txt"), "keep");
     Registry registry;
@@ -211,7 +220,7 @@ TEST_F(StudentRosterTest, ARosterEntryPointingElsewhereNeverLosesFiles)
 
 // A roster entry naming a home directory (the user's own, here) never has it removed,
 // even with a journal in it: the student leaves the roster, the files stay.
-TEST_F(StudentRosterTest, AHomeDirectoryIsNeverRemoved)
+TEST_F(StudentRosterFileTest, AHomeDirectoryIsNeverRemoved)
 {
     const QString home = dir.file(QStringLiteral("home/ann"));
     dir.write(QStringLiteral("home/ann/Journal.mdb"), "journal");
@@ -236,7 +245,7 @@ TEST_F(StudentRosterTest, AHomeDirectoryIsNeverRemoved)
 
 // Another user's home directory, /home/ann here, is never removed either: /home is a
 // tmpfs of the test's own, which home-mount.sh mounts in a user namespace.
-TEST_F(StudentRosterTest, HomeMountAnotherUsersHomeIsNeverRemoved)
+TEST_F(StudentRosterFileTest, HomeMountAnotherUsersHomeIsNeverRemoved)
 {
     if (qgetenv("CORVANTIS_OWN_HOME_MOUNT").isEmpty())
         GTEST_FAIL() << "needs a /home of its own: run through tests/students/home-mount.sh";
@@ -261,7 +270,7 @@ TEST_F(StudentRosterTest, HomeMountAnotherUsersHomeIsNeverRemoved)
     QDir(home).removeRecursively();
 }
 
-TEST_F(StudentRosterTest, AStudentLoggedInToAnotherWorkshopKeepsTheEntryAndTheFiles)
+TEST_F(StudentRosterFileTest, AStudentLoggedInToAnotherWorkshopKeepsTheEntryAndTheFiles)
 {
     const QString abDir = rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
     LockedElsewhere otherWorkshop(abDir);
@@ -284,7 +293,7 @@ TEST_F(StudentRosterTest, AStudentLoggedInToAnotherWorkshopKeepsTheEntryAndTheFi
 
 // The journal of a student logged in to another workshop is open there: editing the
 // roster entry asks to retry and, cancelled, writes nothing into it.
-TEST_F(StudentRosterTest, EditingAStudentLoggedInToAnotherWorkshopLeavesTheirJournalAlone)
+TEST_F(StudentRosterFileTest, EditingAStudentLoggedInToAnotherWorkshopLeavesTheirJournalAlone)
 {
     const QString abDir = rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
     LockedElsewhere otherWorkshop(abDir);
@@ -306,7 +315,7 @@ TEST_F(StudentRosterTest, EditingAStudentLoggedInToAnotherWorkshopLeavesTheirJou
     EXPECT_EQ(journalValue(abDir, QStringLiteral("Name")), QStringLiteral("Ann Beecham"));
 }
 
-TEST_F(StudentRosterTest, DeletingTheLoggedInStudentLogsTheGuestInFirst)
+TEST_P(StudentRosterTest, DeletingTheLoggedInStudentLogsTheGuestInFirst)
 {
     rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
     bool retry = false;
@@ -321,10 +330,10 @@ TEST_F(StudentRosterTest, DeletingTheLoggedInStudentLogsTheGuestInFirst)
     EXPECT_TRUE(Workshop().GuestLoggedIn);
     EXPECT_EQ(lastStudent(), QString());
     EXPECT_TRUE(rosterIds().isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(UtilsJoinPath(students(), QStringLiteral("ab/Journal.mdb")))) << "Leave keeps the files";
+    EXPECT_TRUE(journalLocation(UtilsJoinPath(students(), QStringLiteral("ab"))).exists()) << "Leave keeps the files";
 }
 
-TEST_F(StudentRosterTest, EditingAStudentWhoIsNotLoggedInChangesTheJournalNamesAndTheRosterOnly)
+TEST_P(StudentRosterTest, EditingAStudentWhoIsNotLoggedInChangesTheJournalNamesAndTheRosterOnly)
 {
     const QString abDir = rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
     const QString moved = dir.file(QStringLiteral("elsewhere"));
@@ -336,8 +345,12 @@ TEST_F(StudentRosterTest, EditingAStudentWhoIsNotLoggedInChangesTheJournalNamesA
 
     const Prompt& shown = screen.shown().last();
     EXPECT_EQ(shown.inputs.value(QStringLiteral("firstName")).toString(), QStringLiteral("Ann"));
-    EXPECT_EQ(journalValue(abDir, QStringLiteral("Name")), QStringLiteral("Ann Beecham"));
-    EXPECT_EQ(journalValue(abDir, QStringLiteral("FirstName")), QStringLiteral("Annie"));
+    // A journal file stays in the directory it was in; on the server, where it is found
+    // by the directory, it goes along.
+    const QString journalDir = engine() == TestEngine::Server ? moved : abDir;
+    EXPECT_EQ(journalValue(journalDir, QStringLiteral("Name")), QStringLiteral("Ann Beecham"));
+    EXPECT_EQ(journalValue(journalDir, QStringLiteral("FirstName")), QStringLiteral("Annie"));
+    EXPECT_EQ(journalLocation(abDir).exists(), engine() == TestEngine::File);
     Registry registry;
     registry.LetCourseID(QStringLiteral("SHEETS"));
     ASSERT_TRUE(registry.SetStudentID(QStringLiteral("ab")));
@@ -349,13 +362,13 @@ TEST_F(StudentRosterTest, EditingAStudentWhoIsNotLoggedInChangesTheJournalNamesA
 // The student moves their directory while logged in and tells the workshop where it is
 // now (in the roster here, in the preferences likewise): the next login, after another
 // student's, opens that journal with its progress.
-TEST_F(StudentRosterTest, AStudentWhoMovesTheirDirectoryIsFoundThereAtTheNextLogin)
+TEST_P(StudentRosterTest, AStudentWhoMovesTheirDirectoryIsFoundThereAtTheNextLogin)
 {
     const QString abDir = rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
     rosterStudent(QStringLiteral("cd"), QStringLiteral("Cy Dee"));
     {
         EngineError error;
-        auto db = Database::open(UtilsJoinPath(abDir, QStringLiteral("Journal.mdb")), false, error);
+        auto db = openJournal(abDir, false);
         ASSERT_TRUE(db && db->execute(QStringLiteral("UPDATE Task SET Done = -1 WHERE ID = 100"), error));
     }
     bool retry = false;
@@ -374,13 +387,13 @@ TEST_F(StudentRosterTest, AStudentWhoMovesTheirDirectoryIsFoundThereAtTheNextLog
 
     screen.verify(); // no new-student dialog: the journal was found
     EXPECT_EQ(Student::Path(), moved);
-    EXPECT_EQ(Workshop().CurrentCourse->DB()->path(), UtilsJoinPath(moved, QStringLiteral("Journal.mdb")));
+    EXPECT_EQ(Workshop().CurrentCourse->FileName, UtilsJoinPath(moved, QStringLiteral("Journal.mdb")));
     const auto* done = static_cast<const Task*>(Workshop().CurrentCourse->GetObject(OBJ_TASK, 100));
     ASSERT_TRUE(done);
     EXPECT_TRUE(done->Done()) << "the progress made before the move";
 }
 
-TEST_F(StudentRosterTest, TheRosterListsFullNamesWithTheirEntryNumbers)
+TEST_P(StudentRosterTest, TheRosterListsFullNamesWithTheirEntryNumbers)
 {
     rosterStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
     rosterStudent(QStringLiteral("cd"), QStringLiteral("Cy Dee"));

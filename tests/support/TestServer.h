@@ -20,6 +20,21 @@ std::string PrintToString(TestEngine engine);
 // For INSTANTIATE_TEST_SUITE_P: both engines, named in the test's name.
 std::string TestEngineName(const testing::TestParamInfo<TestEngine>& info);
 
+// A suite of `Fixture` (one with a virtual `TestEngine engine() const`, as CourseFixture
+// and StartupFixture have) run on both engines, the engine its test parameter:
+//   class ProgressTest : public OnBothEngines<CourseFixture> { ... };
+//   TEST_P(ProgressTest, ...)
+//   INSTANTIATE_TEST_SUITE_P(BothEngines, ProgressTest, BothEngines(), TestEngineName);
+template <class Fixture>
+class OnBothEngines : public Fixture, public ::testing::WithParamInterface<TestEngine> {
+protected:
+    TestEngine engine() const override { return this->GetParam(); }
+};
+inline auto BothEngines()
+{
+    return ::testing::Values(TestEngine::File, TestEngine::Server);
+}
+
 class TestStore {
 public:
     explicit TestStore(TestEngine engine);
