@@ -22,7 +22,7 @@ QStringList progressTexts(const ScriptedScreen& screen)
     return texts;
 }
 
-class CourseLoadTest : public CourseFixture {
+class CourseLoadFixture : public CourseFixture {
 protected:
     void SetUp() override
     {
@@ -43,13 +43,20 @@ protected:
     QString journal()
     {
         builder->build();
-        return builder->journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
+        return journalFor(QStringLiteral("ab"), dir.file(QStringLiteral("ab")));
     }
 
     ScriptedScreen screen;
 };
 
-TEST_F(CourseLoadTest, LoadsStepByStepAndRegistersTheCourse)
+// Loading a course from a student's journal, wherever the engine keeps it.
+class CourseLoadTest : public OnBothEngines<CourseLoadFixture> {};
+INSTANTIATE_TEST_SUITE_P(BothEngines, CourseLoadTest, BothEngines(), TestEngineName);
+
+// A journal file that is missing, damaged, foreign or on a failing disk.
+class CourseLoadFileTest : public CourseLoadFixture {};
+
+TEST_P(CourseLoadTest, LoadsStepByStepAndRegistersTheCourse)
 {
     const QString studentDir = journal();
     Course course;
@@ -90,7 +97,7 @@ TEST_F(CourseLoadTest, LoadsStepByStepAndRegistersTheCourse)
     EXPECT_EQ(registry.CoursePath(), Globals().courseDir);
 }
 
-TEST_F(CourseLoadTest, TaskLinksUseTheCoursesOwnObjects)
+TEST_P(CourseLoadTest, TaskLinksUseTheCoursesOwnObjects)
 {
     // Flags other tools stored as 1 are true like the -1 this program writes. Task 103
     // belongs to another skill but its ID lies among skill 10's; skill 12's tasks are
@@ -135,7 +142,7 @@ TEST_F(CourseLoadTest, TaskLinksUseTheCoursesOwnObjects)
     }
 }
 
-TEST_F(CourseLoadTest, ABadPlatformRowFailsTheLoadButABadDatafileIsSkipped)
+TEST_F(CourseLoadFileTest, ABadPlatformRowFailsTheLoadButABadDatafileIsSkipped)
 {
     builder->sql(QStringLiteral("INSERT INTO Datafile (ID, PlatformID, File, Name, LocateBy, Special) VALUES ('x', 1, 'a', 'b', 0, '')"));
     {
@@ -161,7 +168,7 @@ TEST_F(CourseLoadTest, ABadPlatformRowFailsTheLoadButABadDatafileIsSkipped)
     EXPECT_EQ(closing.inputs.value(QStringLiteral("action")).toString(), QStringLiteral("close"));
 }
 
-TEST_F(CourseLoadTest, FailuresOfTheJournalItself)
+TEST_F(CourseLoadFileTest, FailuresOfTheJournalItself)
 {
     struct Case {
         const char* name;
@@ -204,7 +211,7 @@ TEST_F(CourseLoadTest, FailuresOfTheJournalItself)
     }
 }
 
-TEST_F(CourseLoadTest, AStudentCheckThatFailsStopsTheLoad)
+TEST_P(CourseLoadTest, AStudentCheckThatFailsStopsTheLoad)
 {
     const QString studentDir = journal();
     Course course;
@@ -213,7 +220,7 @@ TEST_F(CourseLoadTest, AStudentCheckThatFailsStopsTheLoad)
     EXPECT_FALSE(progressTexts(screen).contains(QStringLiteral("Loading Cleanup Info... 90")));
 }
 
-TEST_F(CourseLoadTest, ADeletedRegistryEntryIsMadeAgainWithDefaults)
+TEST_P(CourseLoadTest, ADeletedRegistryEntryIsMadeAgainWithDefaults)
 {
     const QString studentDir = journal();
     {
@@ -231,10 +238,10 @@ TEST_F(CourseLoadTest, ADeletedRegistryEntryIsMadeAgainWithDefaults)
     EXPECT_EQ(registry.AnswersPath(), Globals().courseDir + QStringLiteral("/Answers"));
 }
 
-TEST_F(CourseLoadTest, FreeingLeavesNothingReachableAndAnotherLoadWorks)
+TEST_P(CourseLoadTest, FreeingLeavesNothingReachableAndAnotherLoadWorks)
 {
     const QString first = journal();
-    const QString second = builder->journalFor(QStringLiteral("cd"), dir.file(QStringLiteral("cd")));
+    const QString second = journalFor(QStringLiteral("cd"), dir.file(QStringLiteral("cd")));
     Course course;
     ASSERT_TRUE(course.Init(first, {}));
     TreeObject* task = course.GetObject(OBJ_TASK, 100);
@@ -255,7 +262,7 @@ TEST_F(CourseLoadTest, FreeingLeavesNothingReachableAndAnotherLoadWorks)
 
 // A course database written from the table descriptions alone, by another tool, with
 // its own column types and no indexes, opens as a course.
-TEST_F(CourseLoadTest, ACourseDatabaseMadeByAnotherToolOpens)
+TEST_F(CourseLoadFileTest, ACourseDatabaseMadeByAnotherToolOpens)
 {
     const QString studentDir = dir.file(QStringLiteral("foreign"));
     QDir().mkpath(studentDir);
@@ -311,7 +318,7 @@ INSERT INTO Student (StudentID, Name, FirstName, Password, Inited, PassingScore,
 // The journal's disk fails in the middle of loading (a share that drops): wherever it
 // fails, the load stops at the failure with a report instead of reading the same row
 // again and again, and whatever did load is complete.
-TEST_F(CourseLoadTest, AJournalThatFailsMidReadStopsTheLoad)
+TEST_F(CourseLoadFileTest, AJournalThatFailsMidReadStopsTheLoad)
 {
     const QString studentDir = journal();
     screen.allow(kMessageBox);
