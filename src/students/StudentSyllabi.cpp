@@ -1,5 +1,6 @@
 #include "students/StudentSyllabi.h"
 
+#include "core/DBUtils.h"
 #include "core/Dialogs.h"
 #include "core/ErrorLog.h"
 #include "core/ErrorTexts.h"
@@ -156,34 +157,36 @@ bool SyllabiDelete(qint32 id)
         }
     }
 
-    Transaction transaction(*course->DB());
-    if (!transaction.active()) {
-        UtilsReportError(transaction.error().number);
-        return false;
-    }
-    if (!SyllabusDelete(course, id))
-        return false;
-    if (wasCurrent) {
-        // The student record takes the workshop's current syllabus: the whole course is
-        // put in place for the write and the removed one back if anything fails.
-        std::unique_ptr<Syllabus> removed = std::exchange(w.CurrentSyllabus, std::move(whole));
-        if (!student->SaveSettings(Student::WindowState)) {
-            w.CurrentSyllabus = std::move(removed);
-            return false;
-        }
-        if (!transaction.commit()) {
-            w.CurrentSyllabus = std::move(removed);
+    // Where the centre's server went away, done whole once it is back (Retry).
+    return DBRunAgainAfterLoss(course->DB(), [&] {
+        Transaction transaction(*course->DB());
+        if (!transaction.active()) {
             UtilsReportError(transaction.error().number);
             return false;
         }
-        showStatus();
+        if (!SyllabusDelete(course, id))
+            return false;
+        if (wasCurrent) {
+            // The student record takes the workshop's current syllabus: the whole course
+            // is put in place for the write and the removed one back if anything fails,
+            // the whole course kept for another attempt.
+            std::unique_ptr<Syllabus> removed = std::exchange(w.CurrentSyllabus, std::move(whole));
+            const bool stored = student->SaveSettings(Student::WindowState) && transaction.commit();
+            if (!stored) {
+                if (transaction.error().failed())
+                    UtilsReportError(transaction.error().number);
+                whole = std::exchange(w.CurrentSyllabus, std::move(removed));
+                return false;
+            }
+            showStatus();
+            return true;
+        }
+        if (!transaction.commit()) {
+            UtilsReportError(transaction.error().number);
+            return false;
+        }
         return true;
-    }
-    if (!transaction.commit()) {
-        UtilsReportError(transaction.error().number);
-        return false;
-    }
-    return true;
+    });
 }
 
 bool SyllabiImport(StoredSyllabus& made)

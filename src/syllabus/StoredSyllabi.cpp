@@ -29,19 +29,22 @@ bool SyllabusDelete(Course* course, qint32 id)
         return false;
     }
     Database* db = course->DB();
-    Transaction transaction(*db);
-    if (!transaction.active()) {
-        UtilsReportError(transaction.error().number);
-        return false;
-    }
-    if (!DBExecute(db, QStringLiteral("DELETE FROM Syllabus WHERE ID = %1").arg(id))
-        || !DBExecute(db, QStringLiteral("DELETE FROM ToDo WHERE SyllabusID = %1").arg(id)))
-        return false;
-    if (!transaction.commit()) {
-        UtilsReportError(transaction.error().number);
-        return false;
-    }
-    return true;
+    // Where the centre's server went away, done whole once it is back (Retry).
+    return DBRunAgainAfterLoss(db, [&] {
+        Transaction transaction(*db);
+        if (!transaction.active()) {
+            UtilsReportError(transaction.error().number);
+            return false;
+        }
+        if (!DBExecute(db, QStringLiteral("DELETE FROM Syllabus WHERE ID = %1").arg(id))
+            || !DBExecute(db, QStringLiteral("DELETE FROM ToDo WHERE SyllabusID = %1").arg(id)))
+            return false;
+        if (!transaction.commit()) {
+            UtilsReportError(transaction.error().number);
+            return false;
+        }
+        return true;
+    });
 }
 
 bool SyllabusNameTaken(Course* course, const QString& name, qint32 exceptId)

@@ -60,6 +60,14 @@ bool Syllabus::Save()
         UtilsReportError(Err::ObjectNotSet);
         return false;
     }
+    // Nothing of the syllabus changes until it is stored: an attempt rolled back is
+    // whole to do again.
+    return DBRunAgainAfterLoss(db, [&] { return store(*db); });
+}
+
+bool Syllabus::store(Database& database)
+{
+    Database* db = &database;
     // The record and its rows change together: a save that fails part-way leaves the
     // syllabus as it was, never with some of its rows gone.
     Transaction transaction(*db);

@@ -4,6 +4,7 @@
 #include <QString>
 
 class Course;
+class Database;
 class TreeObject;
 
 // A named, ordered list of course objects that a student means to study. ID 0 is the
@@ -26,6 +27,7 @@ public:
     // Fills the syllabus from the journal; false when it names nothing loadable.
     bool Load(qint32 id);
     // Stores the syllabus and its list, whole or not at all; a new one gets its ID here.
+    // Where the centre's server went away, stored whole once it is back (Retry).
     bool Save();
     // Reads an exchange file into a new stored syllabus, asking the user along the way.
     bool Import(const QString& fileName);
@@ -33,5 +35,8 @@ public:
     bool Export(const QString& fileName);
 
 private:
+    // One attempt at Save, in a transaction of its own.
+    bool store(Database& db);
+
     Course* m_course;
 };

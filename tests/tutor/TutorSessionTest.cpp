@@ -14,6 +14,7 @@
 #include "tutor/QuestionExchange.h"
 #include "tutor/Tutor.h"
 #include "tutor/TutorDialogs.h"
+#include "syllabus/StoredSyllabi.h"
 
 namespace {
 
@@ -733,6 +734,44 @@ TEST_F(LostServerTest, RetryCarriesTheSessionOnWithEveryStepStoredOnce)
         course().InitDone(false, QString());
         course().SetTasksDone(0);
     }
+}
+
+// The student's own syllabi are units of their own too: a save cut off half-way through
+// its rows, or a delete after the server went, is stored whole and once on Retry.
+TEST_F(LostServerTest, ASyllabusSavedOrDeletedWhileTheServerIsAwayIsStoredWholeOnRetry)
+{
+    const auto stored = [&](qint32 id) {
+        return rowsOf(course(), QStringLiteral("SELECT (SELECT COUNT(*) FROM Syllabus WHERE ID = %1) AS Records, "
+                                               "(SELECT COUNT(*) FROM ToDo WHERE SyllabusID = %1) AS Rows")
+                                    .arg(id))
+            .value(0);
+    };
+    mustExecute(*course().DB(),
+                QStringLiteral("CREATE SEQUENCE CutOnce; "
+                               "CREATE FUNCTION cut_connection() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                               "IF nextval('CutOnce') = 2 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+                               "RETURN NEW; END$$; "
+                               "CREATE TRIGGER CutConnection BEFORE INSERT ON ToDo FOR EACH ROW EXECUTE FUNCTION cut_connection()"));
+    Syllabus mine(&course());
+    mine.ID = Syllabus::NewID;
+    mine.Name = QStringLiteral("Typing, then sums");
+    for (const auto& [type, id] : {std::pair{OBJ_SKILL, 10}, std::pair{OBJ_TASK, 200}})
+        mine.List.append(course().GetObject(type, id));
+    screen.expectMessage(kLost, MsgBox::Retry);
+    ASSERT_TRUE(mine.Save());
+    screen.verify();
+    ASSERT_GT(mine.ID, 0);
+    EXPECT_EQ(stored(mine.ID).value(QStringLiteral("Records")).toInt(), 1);
+    EXPECT_EQ(stored(mine.ID).value(QStringLiteral("Rows")).toInt(), 2);
+    EXPECT_EQ(rowsOf(course(), QStringLiteral("SELECT COUNT(*) AS N FROM Syllabus")).value(0).value(QStringLiteral("N")).toInt(), 1)
+        << "the record of the attempt cut off went with it";
+
+    restartCentre();
+    screen.expectMessage(kLost, MsgBox::Retry);
+    ASSERT_TRUE(SyllabusDelete(&course(), mine.ID));
+    screen.verify();
+    EXPECT_EQ(stored(mine.ID).value(QStringLiteral("Records")).toInt(), 0);
+    EXPECT_EQ(stored(mine.ID).value(QStringLiteral("Rows")).toInt(), 0);
 }
 
 } // namespace
