@@ -320,32 +320,36 @@ bool ShareOnCentre(const QString& connection, const QString& schema, EngineError
     return work.ok();
 }
 
-bool CopyJournalOnCentre(const QString& connection, const QString& from, const QString& to, bool& done, EngineError& error)
+namespace {
+
+// `call` (one of the journals' routines, given the schemas) where the centre was set up.
+bool callOnCentre(const QString& connection, const char* call, const QStringList& schemas, bool& done, EngineError& error)
 {
     ServerWork work(connection);
     done = centreIsSetUp(work);
-    if (done)
-        work.command("SELECT centre.copy_journal($1, $2)", {from.toLower().toUtf8(), to.toLower().toUtf8()});
+    if (done) {
+        QVector<QByteArray> values;
+        for (const QString& schema : schemas)
+            values.append(schema.toLower().toUtf8());
+        work.command(call, values);
+    }
     error = work.error();
     return work.ok();
+}
+
+} // namespace
+
+bool CopyJournalOnCentre(const QString& connection, const QString& from, const QString& to, bool& done, EngineError& error)
+{
+    return callOnCentre(connection, "SELECT centre.copy_journal($1, $2)", {from, to}, done, error);
 }
 
 bool MoveJournalOnCentre(const QString& connection, const QString& from, const QString& to, bool& done, EngineError& error)
 {
-    ServerWork work(connection);
-    done = centreIsSetUp(work);
-    if (done)
-        work.command("SELECT centre.move_journal($1, $2)", {from.toLower().toUtf8(), to.toLower().toUtf8()});
-    error = work.error();
-    return work.ok();
+    return callOnCentre(connection, "SELECT centre.move_journal($1, $2)", {from, to}, done, error);
 }
 
 bool DropJournalOnCentre(const QString& connection, const QString& schema, bool& done, EngineError& error)
 {
-    ServerWork work(connection);
-    done = centreIsSetUp(work);
-    if (done)
-        work.command("SELECT centre.drop_journal($1)", {schema.toLower().toUtf8()});
-    error = work.error();
-    return work.ok();
+    return callOnCentre(connection, "SELECT centre.drop_journal($1)", {schema}, done, error);
 }

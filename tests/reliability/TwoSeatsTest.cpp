@@ -53,11 +53,8 @@ protected:
                 seat->waitForFinished();
             }
         }
-        StartupFixture::TearDown();
-        qputenv("CORVANTIS_REGISTRY", dir.file(QStringLiteral("registry.db")).toUtf8());
         Registry().DelCourse(courseKey);
-        centre.reset();
-        qputenv("CORVANTIS_REGISTRY", savedRegistry);
+        StartupFixture::TearDown();
         if (savedCentre.isEmpty())
             qunsetenv("CORVANTIS_CENTRE");
         else
@@ -122,7 +119,6 @@ protected:
                + QStringLiteral("/Journal.mdb\r\nClose the other workshop or log the student out there, then choose Retry.");
     }
 
-    std::unique_ptr<TestCentre> centre;
     QString courseKey;
     QByteArray savedCentre;
     QProcess other;
