@@ -253,7 +253,10 @@ TEST_F(CentreSeatTest, ADirectoryChangedInTheRosterTakesTheJournalOnTheServerAlo
 TEST_F(CentreSeatTest, DeletingAStudentToTheTrashTakesTheirJournalAlongAsAFile)
 {
     // The trash of a home of the test's own, on the students' disk.
-    const QByteArray savedHome = qgetenv("HOME");
+    struct HomeBack {
+        QByteArray saved = qgetenv("HOME");
+        ~HomeBack() { qputenv("HOME", saved); }
+    } homeBack;
     qputenv("HOME", QFile::encodeName(dir.file(QStringLiteral("home"))));
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     ASSERT_TRUE(data.startsWith(dir.file(QStringLiteral("home")))) << data.toStdString();
@@ -264,7 +267,6 @@ TEST_F(CentreSeatTest, DeletingAStudentToTheTrashTakesTheirJournalAlongAsAFile)
         .expect(kRequestDialog, QStringLiteral("What would you like done with the journal and lab files for Ann Bee?"), Reply{8, {}});
 
     EXPECT_TRUE(RosterDelete(1));
-    qputenv("HOME", savedHome);
     screen.verify();
 
     EXPECT_TRUE(rosterIds().isEmpty());
