@@ -29,12 +29,8 @@ protected:
         centre = std::make_unique<TestCentre>();
         courseKey = QStringLiteral("SHEETS%1").arg(QCoreApplication::applicationPid());
         // The course database and its registration go to the centre.
-        const QString course = UtilsJoinPath(courseDir, QStringLiteral("Course.mdb"));
-        EngineError error;
-        auto file = Database::open(course, true, error);
-        auto onServer = DatabaseLocation::Of(course).create(error);
-        ASSERT_TRUE(file && onServer) << error.detail.toStdString();
-        ASSERT_TRUE(CourseSchemaCopy(*file, *onServer, error)) << error.detail.toStdString();
+        const auto onServer = courseOnCentre();
+        ASSERT_TRUE(onServer);
         // Its own ID: tests running beside it share the centre's registrations.
         mustExecute(*onServer, QStringLiteral("UPDATE Course SET CourseID = ?1"), {courseKey});
         ASSERT_TRUE(Registry().AddCourse(courseKey, QStringLiteral("Spreadsheets"), courseDir,

@@ -67,13 +67,7 @@ protected:
             .build();
         if (engine() == TestEngine::Server) {
             centre = std::make_unique<TestCentre>();
-            // The course on the centre, as `cvcourse register --centre` puts it there.
-            const QString course = UtilsJoinPath(courseDir, QStringLiteral("Course.mdb"));
-            EngineError error;
-            auto file = Database::open(course, true, error);
-            auto onServer = DatabaseLocation::Of(course).create(error);
-            ASSERT_TRUE(file && onServer) << error.detail.toStdString();
-            ASSERT_TRUE(CourseSchemaCopy(*file, *onServer, error)) << error.detail.toStdString();
+            ASSERT_TRUE(courseOnCentre());
         }
         Registry().AddCourse(QStringLiteral("SHEETS"), QStringLiteral("Spreadsheets"), courseDir,
                              UtilsJoinPath(courseDir, QStringLiteral("LabFiles")),
@@ -114,6 +108,20 @@ protected:
     }
 
     QString students() const { return dir.file(QStringLiteral("students")); }
+
+    // The course's database copied onto the centre, as `cvcourse register --centre` puts
+    // it there; null, with the test failed, when it could not be.
+    std::unique_ptr<Database> courseOnCentre()
+    {
+        const QString course = UtilsJoinPath(courseDir, QStringLiteral("Course.mdb"));
+        EngineError error;
+        auto file = Database::open(course, true, error);
+        auto onServer = file ? DatabaseLocation::Of(course).create(error) : nullptr;
+        if (onServer && CourseSchemaCopy(*file, *onServer, error))
+            return onServer;
+        ADD_FAILURE() << "the course was not put on the centre: " << error.detail.toStdString();
+        return nullptr;
+    }
 
     static void setValue(const QString& below, const QString& name, const QString& text)
     {
