@@ -2,6 +2,7 @@
 
 #include "core/CentreSetup.h"
 #include "core/ErrorTexts.h"
+#include "core/Paths.h"
 #include "core/SettingsStore.h"
 
 #include <QCryptographicHash>
@@ -132,6 +133,11 @@ DatabaseLocation DatabaseLocation::Of(const QString& path)
     location.m_connection = centre.connection;
     location.m_schema = SchemaFor(path);
     return location;
+}
+
+DatabaseLocation DatabaseLocation::JournalIn(const QString& studentDir)
+{
+    return Of(UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb")));
 }
 
 QString DatabaseLocation::SchemaFor(const QString& path)

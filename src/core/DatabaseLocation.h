@@ -36,6 +36,8 @@ public:
     static DatabaseLocation Of(const QString& path);
     static DatabaseLocation File(const QString& path);
     static DatabaseLocation OnServer(const QString& connection, const QString& schema);
+    // The journal of the student whose directory is `studentDir`.
+    static DatabaseLocation JournalIn(const QString& studentDir);
 
     Kind kind() const { return m_kind; }
     bool onServer() const { return m_kind == Kind::Server; }

@@ -96,7 +96,7 @@ JournalLock::~JournalLock()
 
 std::unique_ptr<JournalLock> JournalLock::Take(const QString& studentDir)
 {
-    const DatabaseLocation journal = DatabaseLocation::Of(UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb")));
+    const DatabaseLocation journal = DatabaseLocation::JournalIn(studentDir);
     if (journal.onServer()) {
         const QString key = journal.connection() + QLatin1Char('#') + journal.schema();
         auto it = heldServerLocks().find(key);

@@ -24,7 +24,6 @@
 namespace {
 
 const QString kStudentTable = QStringLiteral("Student");
-const QString kJournalFile = QStringLiteral("Journal.mdb");
 
 Course* loadedCourse()
 {
@@ -127,8 +126,8 @@ bool StudentJournalFollowsDirectory(const QString& oldDir, const QString& newDir
 {
     if (moved)
         *moved = false;
-    const DatabaseLocation from = DatabaseLocation::Of(UtilsJoinPath(oldDir, kJournalFile));
-    const DatabaseLocation to = DatabaseLocation::Of(UtilsJoinPath(newDir, kJournalFile));
+    const DatabaseLocation from = DatabaseLocation::JournalIn(oldDir);
+    const DatabaseLocation to = DatabaseLocation::JournalIn(newDir);
     if (!from.isJournal() || !to.isJournal() || from.schema() == to.schema() || !from.exists() || to.exists())
         return true;
     EngineError error;

@@ -149,7 +149,7 @@ QString removableStudentDir(const QString& dir)
     if (real == QFileInfo(QDir::homePath()).canonicalFilePath())
         return {};
     // The journal is a file in it, or on the centre's server by the directory's path.
-    const DatabaseLocation centre = DatabaseLocation::Of(UtilsJoinPath(dir, kJournal));
+    const DatabaseLocation centre = DatabaseLocation::JournalIn(dir);
     if (!UtilsFileExists(UtilsFindFile(real, kJournal)) && !(centre.onServer() && centre.exists()))
         return {};
     const QDir parent = QFileInfo(real).dir();
@@ -439,7 +439,7 @@ bool RosterDelete(int number)
 
     const QString own = removableStudentDir(dir);
     // On a centre the journal is a schema of the server's: it goes with the files.
-    const DatabaseLocation journal = DatabaseLocation::Of(UtilsJoinPath(dir, kJournal));
+    const DatabaseLocation journal = DatabaseLocation::JournalIn(dir);
     const bool journalOnServer = journal.onServer() && !own.isEmpty() && !UtilsFileExists(UtilsFindFile(own, kJournal));
     bool removed = false;
     if (!own.isEmpty()) {

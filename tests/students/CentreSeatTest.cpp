@@ -61,11 +61,6 @@ protected:
         return studentDir;
     }
 
-    static DatabaseLocation journalOf(const QString& studentDir)
-    {
-        return DatabaseLocation::Of(UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb")));
-    }
-
     // What `sql` does on the server as `login`: empty when it ran, else the refusal.
     static QString asLogin(const QString& login, const QString& schema, const QString& sql)
     {
@@ -86,7 +81,7 @@ TEST_F(CentreSeatTest, ASeatMakesAStudentLogsInAndTakesATaskUnderTheSeatsRoleAlo
 {
     const QString abDir = newStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
     EXPECT_EQ(rosterIds(), QStringList{QStringLiteral("ab")}) << "the roster on the server";
-    const DatabaseLocation journal = journalOf(abDir);
+    const DatabaseLocation journal = DatabaseLocation::JournalIn(abDir);
     ASSERT_TRUE(journal.onServer());
     ASSERT_TRUE(journal.exists()) << "made from the course by the centre's routine";
 
@@ -115,7 +110,7 @@ TEST_F(CentreSeatTest, ASeatMakesAStudentLogsInAndTakesATaskUnderTheSeatsRoleAlo
 TEST_F(CentreSeatTest, EachRoleIsRefusedWhatIsNotItsOwn)
 {
     const QString abDir = newStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
-    const QString journal = journalOf(abDir).schema();
+    const QString journal = DatabaseLocation::JournalIn(abDir).schema();
     const QString teacher = centre->loginAs(roles.teacher);
     struct Case {
         const char* what;
@@ -165,7 +160,7 @@ TEST_F(CentreSeatTest, EachRoleIsRefusedWhatIsNotItsOwn)
         else
             EXPECT_EQ(outcome, QString());
     }
-    EXPECT_TRUE(journalOf(abDir).exists());
+    EXPECT_TRUE(DatabaseLocation::JournalIn(abDir).exists());
 }
 
 // On a centre the journal is the server's: the roster's "delete the files" takes the
@@ -175,7 +170,7 @@ TEST_F(CentreSeatTest, DeletingAStudentWithTheirFilesDropsTheirJournalFromTheSer
     const QString abDir = newStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
     const QString cdDir = newStudent(QStringLiteral("cd"), QStringLiteral("Cy Dee"));
     dir.write(QStringLiteral("students/ab/lab.txt"), "work");
-    ASSERT_TRUE(journalOf(abDir).exists());
+    ASSERT_TRUE(DatabaseLocation::JournalIn(abDir).exists());
     screen.expectMessage(QStringLiteral("Are you sure you want to remove Ann Bee from the student roster?"), MsgBox::Yes)
         .expect(kRequestDialog, QStringLiteral("What would you like done with the journal and lab files for Ann Bee?"), Reply{9, {}})
         .expectMessage(QStringLiteral("Are you sure you want to permanently delete ") + abDir + QStringLiteral(" and everything in it?"),
@@ -186,8 +181,8 @@ TEST_F(CentreSeatTest, DeletingAStudentWithTheirFilesDropsTheirJournalFromTheSer
 
     EXPECT_EQ(rosterIds(), QStringList{QStringLiteral("cd")});
     EXPECT_FALSE(QFileInfo::exists(abDir));
-    EXPECT_FALSE(journalOf(abDir).exists());
-    EXPECT_TRUE(journalOf(cdDir).exists()) << "another student's journal stays";
+    EXPECT_FALSE(DatabaseLocation::JournalIn(abDir).exists());
+    EXPECT_TRUE(DatabaseLocation::JournalIn(cdDir).exists()) << "another student's journal stays";
 }
 
 // Keeping the files keeps the journal on the server too.
@@ -203,7 +198,7 @@ TEST_F(CentreSeatTest, DeletingAStudentButKeepingTheFilesKeepsTheirJournal)
 
     EXPECT_TRUE(rosterIds().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(abDir));
-    EXPECT_TRUE(journalOf(abDir).exists());
+    EXPECT_TRUE(DatabaseLocation::JournalIn(abDir).exists());
 }
 
 // On a centre the journal is found by the student's directory: a directory changed in
@@ -233,8 +228,8 @@ TEST_F(CentreSeatTest, ADirectoryChangedInTheRosterTakesTheJournalOnTheServerAlo
     ASSERT_TRUE(RosterEdit(1));
     screen.verify();
     EXPECT_TRUE(doneIn(first)) << "the journal opened where it went, with its progress";
-    EXPECT_FALSE(journalOf(abDir).exists());
-    EXPECT_TRUE(journalOf(first).exists());
+    EXPECT_FALSE(DatabaseLocation::JournalIn(abDir).exists());
+    EXPECT_TRUE(DatabaseLocation::JournalIn(first).exists());
 
     // Another student logged in.
     ASSERT_TRUE(StartupLogin(QStringLiteral("cd"), {}, retry));
@@ -242,7 +237,7 @@ TEST_F(CentreSeatTest, ADirectoryChangedInTheRosterTakesTheJournalOnTheServerAlo
     editTo(second);
     ASSERT_TRUE(RosterEdit(1));
     screen.verify();
-    EXPECT_FALSE(journalOf(first).exists());
+    EXPECT_FALSE(DatabaseLocation::JournalIn(first).exists());
     ASSERT_TRUE(StartupLogin(QStringLiteral("ab"), {}, retry));
     screen.verify(); // no new-student dialog: the journal was found
     EXPECT_TRUE(doneIn(second));
@@ -271,7 +266,7 @@ TEST_F(CentreSeatTest, DeletingAStudentToTheTrashTakesTheirJournalAlongAsAFile)
 
     EXPECT_TRUE(rosterIds().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(abDir));
-    EXPECT_FALSE(journalOf(abDir).exists());
+    EXPECT_FALSE(DatabaseLocation::JournalIn(abDir).exists());
     const QString trashed = UtilsJoinPath(data, QStringLiteral("Trash/files/ab"));
     EXPECT_TRUE(QFileInfo::exists(UtilsJoinPath(trashed, QStringLiteral("lab.txt"))));
     EngineError error;

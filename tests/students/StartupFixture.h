@@ -159,7 +159,7 @@ protected:
         EngineError error;
         if (engine() == TestEngine::Server) {
             auto from = Database::open(course, true, error);
-            auto to = journalLocation(studentDir).create(error);
+            auto to = DatabaseLocation::JournalIn(studentDir).create(error);
             EXPECT_TRUE(from && to && CourseSchemaCopy(*from, *to, error)) << error.detail.toStdString();
         } else {
             QFile::copy(course, UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb")));
@@ -193,15 +193,11 @@ protected:
         return registry.LastStudentID();
     }
 
-    static DatabaseLocation journalLocation(const QString& studentDir)
-    {
-        return DatabaseLocation::Of(UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb")));
-    }
     // The journal of the student in `studentDir`, where the engine keeps it.
     static std::unique_ptr<Database> openJournal(const QString& studentDir, bool readOnly)
     {
         EngineError error;
-        return journalLocation(studentDir).open(readOnly, error);
+        return DatabaseLocation::JournalIn(studentDir).open(readOnly, error);
     }
 
     // One column of the Student record of the journal in `studentDir`.

@@ -192,7 +192,7 @@ TEST_P(StudentRosterTest, DeletingAStudentRemovesOnlyTheirOwnDirectory)
 
     EXPECT_TRUE(rosterIds().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(abDir));
-    EXPECT_FALSE(journalLocation(abDir).exists());
+    EXPECT_FALSE(DatabaseLocation::JournalIn(abDir).exists());
     EXPECT_TRUE(QFileInfo::exists(neighbour));
 }
 
@@ -330,7 +330,7 @@ TEST_P(StudentRosterTest, DeletingTheLoggedInStudentLogsTheGuestInFirst)
     EXPECT_TRUE(Workshop().GuestLoggedIn);
     EXPECT_EQ(lastStudent(), QString());
     EXPECT_TRUE(rosterIds().isEmpty());
-    EXPECT_TRUE(journalLocation(UtilsJoinPath(students(), QStringLiteral("ab"))).exists()) << "Leave keeps the files";
+    EXPECT_TRUE(DatabaseLocation::JournalIn(UtilsJoinPath(students(), QStringLiteral("ab"))).exists()) << "Leave keeps the files";
 }
 
 TEST_P(StudentRosterTest, EditingAStudentWhoIsNotLoggedInChangesTheJournalNamesAndTheRosterOnly)
@@ -350,7 +350,7 @@ TEST_P(StudentRosterTest, EditingAStudentWhoIsNotLoggedInChangesTheJournalNamesA
     const QString journalDir = engine() == TestEngine::Server ? moved : abDir;
     EXPECT_EQ(journalValue(journalDir, QStringLiteral("Name")), QStringLiteral("Ann Beecham"));
     EXPECT_EQ(journalValue(journalDir, QStringLiteral("FirstName")), QStringLiteral("Annie"));
-    EXPECT_EQ(journalLocation(abDir).exists(), engine() == TestEngine::File);
+    EXPECT_EQ(DatabaseLocation::JournalIn(abDir).exists(), engine() == TestEngine::File);
     Registry registry;
     registry.LetCourseID(QStringLiteral("SHEETS"));
     ASSERT_TRUE(registry.SetStudentID(QStringLiteral("ab")));
