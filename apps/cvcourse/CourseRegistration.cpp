@@ -1,6 +1,6 @@
 #include "CourseRegistration.h"
 
-#include "core/CentreSetup.h"
+#include "centre/CentreSetup.h"
 #include "core/DatabaseLocation.h"
 #include "core/Registry.h"
 #include "core/Screen.h"

@@ -1,6 +1,6 @@
 #include "JournalMove.h"
 
-#include "core/CentreSetup.h"
+#include "centre/CentreSetup.h"
 #include "core/DatabaseLocation.h"
 #include "core/Registry.h"
 #include "core/db/Recordset.h"
@@ -35,9 +35,13 @@ bool copied(Database& from, const DatabaseLocation& to, QString& message)
     std::unique_ptr<Database> target = to.create(error);
     // On the centre the seats write it as its setup said, and its tables are made whole
     // here: a seat may not add the ones an older journal lacks.
+    // No password and no hash of one stays in a journal on a centre's server: the server
+    // checks who the student is (one the manager gives: cvcourse centre-password).
     if (target && CourseSchemaCopy(from, *target, error)
         && (!to.onServer()
-            || (CourseSchemaAddMissingTables(*target, error) && ShareOnCentre(to.connection(), to.schema(), error))))
+            || (CourseSchemaAddMissingTables(*target, error)
+                && target->execute(QStringLiteral("UPDATE Student SET Password = ''"), error)
+                && ShareOnCentre(to.connection(), to.schema(), error))))
         return true;
     target.reset();
     EngineError ignored;
@@ -84,6 +88,8 @@ bool MoveJournalIn(const QString& studentDir, const QString& courseKey, QString&
         return false;
     }
     message += QStringLiteral("; %1 is on the roster of %2").arg(id.toString(), courseKey);
+    if (CentreIsSetUp(target.connection()))
+        message += QStringLiteral("; %1 signs in once given a password (cvcourse centre-password %2 %1)").arg(id.toString(), courseKey);
     return true;
 }
 

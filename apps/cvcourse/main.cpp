@@ -2,6 +2,7 @@
 // folders of lab files, learning files, answers and help; this checks it, builds the
 // course directory the workshop reads, and registers a built course in the settings store.
 
+#include "CentreCommands.h"
 #include "CourseChecker.h"
 #include "CourseLoad.h"
 #include "CourseRegistration.h"
@@ -9,7 +10,7 @@
 #include "CourseWriter.h"
 #include "JournalMove.h"
 
-#include "core/CentreSetup.h"
+#include "centre/CentreSetup.h"
 #include "core/DatabaseLocation.h"
 
 #include <QDir>
@@ -23,16 +24,16 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: cvcourse check DIR [--allow-unchecked]\n"
+    std::fprintf(stderr, "usage: cvcourse check DIR [--allow-unchecked]\n"
                "       cvcourse build DIR OUT [--allow-unchecked]\n"
                "       cvcourse register OUT [--key KEY] [--if-new] [--centre [CONNECTION]]\n"
                "       cvcourse try DIR TASK      (TASK: a task's ID or folder)\n"
                "       cvcourse journal-in STUDENT_DIR [--course KEY]\n"
                "       cvcourse journal-out STUDENT_DIR FILE\n"
-               "       cvcourse centre-setup [CONNECTION] [--seat-role ROLE] [--teacher-role ROLE]\n"
+               "%s"
                "DIR holds course.yaml with labs/, answers/ and help/ beside it (see courses/README.md);\n"
                "OUT is the course directory the workshop reads.\n",
-               stderr);
+               CentreCommandsUsage());
     return 2;
 }
 
@@ -122,41 +123,9 @@ int main(int argc, char** argv)
         std::fprintf(written ? stdout : stderr, "%s\n", qPrintable(message));
         return written ? 0 : 1;
     }
-    // The centre's server made ready for its seats, by a user that may make roles there.
-    if (command == QLatin1String("centre-setup")) {
-        CentreRoles roles;
-        QString connection;
-        for (int i = 1; i < args.size(); ++i) {
-            if (args[i] == QLatin1String("--seat-role") && i + 1 < args.size())
-                roles.seat = args[++i];
-            else if (args[i] == QLatin1String("--teacher-role") && i + 1 < args.size())
-                roles.teacher = args[++i];
-            else if (connection.isEmpty() && !args[i].startsWith(QLatin1String("--")))
-                connection = args[i];
-            else
-                return usage();
-        }
-        if (connection.isEmpty()) {
-            const CentreSetting centre = CentreServer();
-            connection = centre.connection;
-            if (connection.isEmpty()) {
-                std::fprintf(stderr, "%s\n", centre.refusal.isEmpty() ? "no training centre is named (CORVANTIS_CENTRE, or the Centre setting)"
-                                                                       : qPrintable(centre.refusal));
-                return 2;
-            }
-        } else if (const QString refusal = CentreConnectionRefusal(connection); !refusal.isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(refusal));
-            return 2;
-        }
-        QString message;
-        bool done = SetUpCentre(connection, roles, message);
-        std::fprintf(done ? stdout : stderr, "%s\n", qPrintable(message));
-        if (done) {
-            done = UpgradeCentreSchemas(connection, message);
-            std::fprintf(done ? stdout : stderr, "%s\n", qPrintable(message));
-        }
-        return done ? 0 : 1;
-    }
+    // The centre's administrator's and manager's commands.
+    if (const int code = RunCentreCommand(args); code >= 0)
+        return code;
     if (command == QLatin1String("register") && args.size() >= 2) {
         QString key;
         bool onlyIfNew = false;

@@ -1,14 +1,18 @@
 #include "core/DatabaseLocation.h"
 
-#include "core/CentreSetup.h"
+#include "centre/CentreSetup.h"
+#include "centre/CentreSignIn.h"
 #include "core/ErrorTexts.h"
 #include "core/Paths.h"
 #include "core/SettingsStore.h"
+#include "core/db/ServerConnection.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 
 #include <libpq-fe.h>
 
@@ -41,6 +45,26 @@ QString storedSetting()
     return QString::fromUtf8(data.constData(), end < 0 ? data.size() : end).trimmed();
 }
 
+// Directories whose journal stays a file on this seat even at a centre.
+QSet<QString>& seatOnlyDirectories()
+{
+    static auto* dirs = new QSet<QString>;
+    return *dirs;
+}
+
+QMutex& seatOnlyLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+// The centre's connection used in place of the seat's for a while (the manager's).
+QString& actingConnection()
+{
+    static auto* connection = new QString;
+    return *connection;
+}
+
 } // namespace
 
 QString CentreConnectionRefusal(const QString& connection)
@@ -62,12 +86,29 @@ QString CentreConnectionRefusal(const QString& connection)
         return QStringLiteral("The setting that names the training centre's server holds a password. Keep the password "
                               "in libpq's password file (~/.pgpass) or a service file, and name only the server in "
                               "the setting.");
-    return {};
+    return ServerTransportRefusal(connection);
+}
+
+CentreActingAs::CentreActingAs(const QString& connection)
+    : m_before(actingConnection())
+{
+    actingConnection() = connection;
+}
+
+CentreActingAs::~CentreActingAs()
+{
+    // A password given for the act is forgotten with it.
+    ServerRememberPassword(actingConnection(), {});
+    actingConnection() = m_before;
 }
 
 CentreSetting CentreServer()
 {
     CentreSetting setting;
+    if (!actingConnection().isEmpty()) {
+        setting.connection = actingConnection();
+        return setting;
+    }
     const QByteArray fromEnvironment = qgetenv("CORVANTIS_CENTRE");
     const QString connection = fromEnvironment.isEmpty() ? storedSetting() : QString::fromUtf8(fromEnvironment).trimmed();
     if (connection.isEmpty())
@@ -129,10 +170,23 @@ DatabaseLocation DatabaseLocation::Of(const QString& path)
         location.m_refusal = centre.refusal;
         return location;
     }
-    location.m_kind = Kind::Server;
-    location.m_connection = centre.connection;
     location.m_schema = SchemaFor(path);
+    if (location.isJournalSchema()) {
+        QMutexLocker locked(&seatOnlyLock());
+        if (seatOnlyDirectories().contains(QDir::cleanPath(QFileInfo(path).absolutePath())))
+            return File(path);
+    }
+    location.m_kind = Kind::Server;
+    // A journal is reached as its student, once signed in here.
+    location.m_connection =
+        location.isJournalSchema() ? CentreConnectionFor(centre.connection, location.m_schema) : centre.connection;
     return location;
+}
+
+void DatabaseLocation::KeepOnSeat(const QString& dir)
+{
+    QMutexLocker locked(&seatOnlyLock());
+    seatOnlyDirectories().insert(QDir::cleanPath(QFileInfo(dir).absoluteFilePath()));
 }
 
 DatabaseLocation DatabaseLocation::JournalIn(const QString& studentDir)
@@ -160,9 +214,14 @@ QString DatabaseLocation::SchemaFor(const QString& path)
            + QString::fromLatin1(digest);
 }
 
+bool DatabaseLocation::isJournalSchema() const
+{
+    return m_schema.startsWith(serverPrefixOf(QStringLiteral("Journal.mdb")));
+}
+
 bool DatabaseLocation::isJournal() const
 {
-    return m_kind == Kind::Server && m_schema.startsWith(serverPrefixOf(QStringLiteral("Journal.mdb")));
+    return m_kind == Kind::Server && isJournalSchema();
 }
 
 QString DatabaseLocation::describe() const
@@ -226,13 +285,15 @@ bool DatabaseLocation::remove(EngineError& error) const
             return true;
         error = {Err::PathFileAccess, m_path};
         return false;
-    case Kind::Server: {
-        // A seat removes a journal through the centre's own routine, and nothing else.
-        bool removed = false;
-        if (isJournal() && (!DropJournalOnCentre(m_connection, m_schema, removed, error) || removed))
-            return removed && !error.failed();
+    case Kind::Server:
+        // At a centre that was set up a journal leaves only with its student, to the
+        // trash, by the manager (RemoveStudentOnCentre).
+        if (isJournal() && CentreIsSetUp(m_connection)) {
+            error = {Err::ReadOnlyDatabase, describe() + QStringLiteral(": a journal on the training centre's server is "
+                                                                        "removed by the centre's manager only")};
+            return false;
+        }
         return Database::dropOnServer(m_connection, m_schema, error);
-    }
     case Kind::Refused:
         break;
     }
@@ -246,10 +307,10 @@ bool DatabaseLocation::moveOnServer(const DatabaseLocation& to, EngineError& err
         error = {Err::InvalidCall, m_path + QStringLiteral(" to ") + to.m_path};
         return false;
     }
-    // A seat moves a journal through the centre's own routine, and nothing else.
-    bool moved = false;
-    if (!MoveJournalOnCentre(m_connection, m_schema, to.m_schema, moved, error) || moved)
-        return moved && !error.failed();
+    // At a centre that was set up, the manager moves a journal (and its student's login)
+    // through the centre's own routine, and nothing else does.
+    if (CentreIsSetUp(m_connection))
+        return MoveJournalOnCentre(m_connection, m_schema, to.m_schema, error);
     return Database::renameOnServer(m_connection, m_schema, to.m_schema, error);
 }
 
@@ -279,11 +340,13 @@ bool UtilsCopyDatabase(const DatabaseLocation& from, const DatabaseLocation& to,
         }
     }
     if (from.onServer() && to.onServer() && from.connection() == to.connection()) {
-        // A new journal is made by the centre's own routine where the centre was set up:
-        // a seat may not make schemas itself.
-        bool copied = false;
-        if (to.isJournal() && (!CopyJournalOnCentre(from.connection(), from.schema(), to.schema(), copied, error) || copied))
-            return copied && !error.failed();
+        // At a centre that was set up a journal is made only with its student
+        // (CentreNewStudent), never over another.
+        if (to.isJournal() && CentreIsSetUp(to.connection())) {
+            error = {Err::ReadOnlyDatabase, to.describe() + QStringLiteral(": a journal on the training centre's server is "
+                                                                           "made only with its student")};
+            return false;
+        }
         return Database::copyOnServer(from.connection(), from.schema(), to.schema(), error);
     }
     error = {Err::NotSupported, QStringLiteral("copying between engines: ") + from.describe() + QStringLiteral(" to ") + to.describe()};

@@ -17,6 +17,19 @@ struct CentreSetting {
     bool active() const { return !connection.isEmpty() || !refusal.isEmpty(); }
 };
 CentreSetting CentreServer();
+// For as long as it lives, the centre is reached through `connection` in place of the
+// seat's own setting: the manager's login, for an act that is the manager's. A password
+// given in memory for `connection` is forgotten with it.
+class CentreActingAs {
+public:
+    explicit CentreActingAs(const QString& connection);
+    ~CentreActingAs();
+    CentreActingAs(const CentreActingAs&) = delete;
+    CentreActingAs& operator=(const CentreActingAs&) = delete;
+
+private:
+    QString m_before;
+};
 // Names the centre's server in this seat's settings store; an empty text forgets it.
 // False, with `refusal`, for a connection that carries a password.
 bool SetCentreServer(const QString& connection, QString* refusal = nullptr);
@@ -47,6 +60,9 @@ public:
     QString schema() const { return m_schema; }
     // A student's journal on the server (rather than a course database).
     bool isJournal() const;
+    // The journal of the student whose directory is `dir` stays a file on this seat even
+    // at a centre (a guest's, whose work is nobody's record).
+    static void KeepOnSeat(const QString& dir);
     // What a message shows the student: the path, and the schema on the server.
     QString describe() const;
     // Why the centre's setting was refused (Kind::Refused).
@@ -67,6 +83,8 @@ public:
     static QString SchemaFor(const QString& path);
 
 private:
+    bool isJournalSchema() const;
+
     Kind m_kind = Kind::File;
     QString m_path;
     QString m_connection;

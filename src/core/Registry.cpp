@@ -1,6 +1,6 @@
 #include "core/Registry.h"
 
-#include "core/CentreRoster.h"
+#include "centre/CentreRoster.h"
 #include "core/DatabaseLocation.h"
 #include "core/CourseInfo.h"
 #include "core/Dialogs.h"

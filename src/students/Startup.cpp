@@ -15,10 +15,13 @@
 #include "students/ControlCenter.h"
 #include "students/JournalLock.h"
 #include "students/Student.h"
+#include "students/StudentSignIn.h"
 #include "students/StudentDialogs.h"
 #include "students/StudentRoster.h"
 #include "students/Workshop.h"
 #include "tutor/Assistant.h"
+
+#include <QDir>
 
 namespace {
 
@@ -238,6 +241,8 @@ bool StartupLogin(const QString& studentId, const QByteArray& sePassword, bool& 
         id = kGuest;
         name = QStringLiteral("Guest Student");
         dir = StartupGuestPath();
+        // A guest's work is nobody's record: at a centre too it stays on this seat.
+        DatabaseLocation::KeepOnSeat(dir);
     } else if (!id.isEmpty()) {
         Registry registry;
         if (registry.SetStudentID(id)) {
@@ -247,6 +252,10 @@ bool StartupLogin(const QString& studentId, const QByteArray& sePassword, bool& 
             makeStudent = !StartupFindFile(kJournal, journalDir, 0);
         }
     }
+    // At a centre whose server checks who its students are, nothing of the student's is
+    // touched before they have signed in.
+    if (!guest && !makeStudent && !dir.isEmpty() && !StudentSignIn(dir, password))
+        return false;
     // Held while the journal is made and loaded: another workshop on this student
     // must not copy over it or write it meanwhile.
     std::unique_ptr<JournalLock> lock;
@@ -256,8 +265,11 @@ bool StartupLogin(const QString& studentId, const QByteArray& sePassword, bool& 
         return false;
 
     // The guest flag follows the student actually logged in: it changes only once the
-    // old student has been let go.
+    // old student has been let go, and this process keeps nothing of their password.
+    const QString previousDir = w.StudentLoggedIn && w.CurrentStudent ? Student::Path() : QString();
     dropStudent();
+    if (!previousDir.isEmpty() && QDir::cleanPath(previousDir) != QDir::cleanPath(dir))
+        StudentSignOut(previousDir);
     w.GuestLoggedIn = StartupIsGuest(id);
     w.CurrentStudent = std::make_unique<Student>();
     w.StudentLoggedIn = true;

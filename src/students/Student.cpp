@@ -6,6 +6,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/PasswordHash.h"
+#include "students/StudentSignIn.h"
 #include "core/Paths.h"
 #include "core/Registry.h"
 #include "core/Scrambler.h"
@@ -147,6 +148,14 @@ bool Student::MoveTo(const QString& studentDir)
     // Letter case tells directories apart here: /x/Ann and /x/ann are two of them.
     if (QDir::cleanPath(studentDir) == QDir::cleanPath(oldDir))
         return true;
+    // The journal's name on the server, and the student's login with it, follow the
+    // directory: the manager moves them while the student is signed in nowhere.
+    if (StudentSignsInToCentre(oldDir)) {
+        UtilsMessage(QStringLiteral("At a training centre the centre's manager moves a student's directory, while the "
+                                    "student is logged out.  Log out, then ask the manager to change the directory in "
+                                    "the student roster."));
+        return false;
+    }
     // Asked before anything changes: declining leaves the student where they were.
     if (!StartupConfirmStopTutor())
         return false;
@@ -296,8 +305,19 @@ bool Student::SaveSettings(int group, const std::optional<QByteArray>& vePasswor
     Recordset* rs = nullptr;
     if (!OpenOwnRecord(rs, holder))
         return guest;
-    if (group == PasswordGroup)
+    if (group == PasswordGroup) {
+        // At a centre whose server checks who its students are, the password is the
+        // server's alone, and a student there always has one.
+        if (!guest && StudentSignsInToCentre(Path())) {
+            holder.reset();
+            if (vePassword->isEmpty()) {
+                UtilsMessage(QStringLiteral("At a training centre every student signs in with a password.  Choose one."));
+                return false;
+            }
+            return StudentChangeCentrePassword(Path(), *vePassword);
+        }
         return StorePasswordHash(*vePassword) || guest;
+    }
 
     const int failuresBefore = DBFailureCount();
     const qint32 syllabusId = Workshop().CurrentSyllabus ? Workshop().CurrentSyllabus->ID : m_syllabusId;

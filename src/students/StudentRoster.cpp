@@ -17,6 +17,9 @@
 #include "students/Startup.h"
 #include "students/Student.h"
 #include "students/StudentDialogs.h"
+#include "students/StudentSignIn.h"
+#include "centre/CentreSetup.h"
+#include "centre/CentreSignIn.h"
 #include "students/Workshop.h"
 
 #include <QDir>
@@ -26,6 +29,9 @@
 namespace {
 
 const QString kJournal = QStringLiteral("Journal.mdb");
+// Written into every directory the workshop makes a student in: the roster's Delete
+// removes such a directory only, whatever a roster entry or a journal claims.
+const QString kStudentMark = QStringLiteral(".corvantis-student");
 const QString kStudentTable = QStringLiteral("Student");
 
 bool isLoggedIn(const QString& studentId)
@@ -45,6 +51,7 @@ void takeBack(const QString& dir, const QString& madeFrom, bool journalCopied, b
     }
     if (madeFrom.isEmpty())
         return;
+    QFile::remove(UtilsJoinPath(dir, kStudentMark));
     if (lockHeld
         && QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
         == QStringList{JournalLock::FileName()})
@@ -60,12 +67,28 @@ void takeBack(const QString& dir, const QString& madeFrom, bool journalCopied, b
     }
 }
 
-// The course database copied over the journal, writable whatever the source was.
+// The database `from` written to the new file `file`, every table and row; the file is
+// removed again when that fails.
+bool copyIntoFile(const DatabaseLocation& from, const QString& file, EngineError& error)
+{
+    std::unique_ptr<Database> source = from.open(true, error);
+    std::unique_ptr<Database> to = source ? Database::create(file, error) : nullptr;
+    if (to && CourseSchemaCopy(*source, *to, error))
+        return true;
+    to.reset();
+    QFile::remove(file);
+    return false;
+}
+
+// The course database copied over the journal, writable whatever the source was. A
+// guest's journal stays on the seat even when the course is on the centre's server.
 bool copyCourseDatabase(const QString& journal)
 {
-    const QString course = UtilsFindFile(Globals().courseDir, QStringLiteral("Course.mdb"));
+    const DatabaseLocation course = DatabaseLocation::Of(UtilsFindFile(Globals().courseDir, QStringLiteral("Course.mdb")));
+    const DatabaseLocation target = DatabaseLocation::Of(journal);
     EngineError error;
-    if (UtilsCopyDatabase(DatabaseLocation::Of(course), DatabaseLocation::Of(journal), error))
+    if (course.onServer() && !target.onServer() ? target.remove(error) && copyIntoFile(course, journal, error)
+                                                : UtilsCopyDatabase(course, target, error))
         return true;
     UtilsReportError(error.number, error.detail);
     return false;
@@ -136,8 +159,21 @@ bool locateId(int number, QString& studentId)
     return !studentId.isEmpty();
 }
 
-// Only a student's own directory is ever removed: an absolute local directory that
-// holds a journal, never the root nor a home directory itself.
+// `dir` marked as made for the student `studentId`.
+bool markStudentDirectory(const QString& dir, const QString& studentId)
+{
+    QFile mark(UtilsJoinPath(dir, kStudentMark));
+    if (mark.exists())
+        return true;
+    if (mark.open(QIODevice::WriteOnly) && mark.write(studentId.toUtf8() + '\n') > 0 && mark.flush())
+        return true;
+    UtilsReportError(Err::PathFileAccess, mark.fileName());
+    return false;
+}
+
+// Only a student's own directory is ever removed: an absolute local directory that the
+// workshop made for a student and that holds their journal, never the root nor a home
+// directory itself.
 QString removableStudentDir(const QString& dir)
 {
     if (!dir.startsWith(QLatin1Char('/')) || dir.startsWith(QLatin1String("//")))
@@ -147,6 +183,8 @@ QString removableStudentDir(const QString& dir)
     if (real.isEmpty() || !QFileInfo(real).isDir() || real == QLatin1String("/"))
         return {};
     if (real == QFileInfo(QDir::homePath()).canonicalFilePath())
+        return {};
+    if (!QFileInfo(UtilsJoinPath(real, kStudentMark)).isFile())
         return {};
     // The journal is a file in it, or on the centre's server by the directory's path.
     const DatabaseLocation centre = DatabaseLocation::JournalIn(dir);
@@ -168,14 +206,50 @@ bool journalIntoDirectory(const DatabaseLocation& journal, const QString& dir)
         UtilsReportError(Err::FileAlreadyExists, file);
         return false;
     }
-    std::unique_ptr<Database> from = journal.open(true, error);
-    std::unique_ptr<Database> to = from ? Database::create(file, error) : nullptr;
-    if (to && CourseSchemaCopy(*from, *to, error))
+    if (copyIntoFile(journal, file, error))
         return true;
-    to.reset();
-    QFile::remove(file);
     UtilsReportError(error.number, error.detail);
     return false;
+}
+
+// A new student at a centre whose server checks who its students are: made there whole
+// by the centre's own routine (login, journal, roster row), then signed in and written.
+bool createOnCentre(const QString& studentId, const QString& name, const QString& firstName, QString dir,
+                    QString madeFrom, const QByteArray& password)
+{
+    DialogsProgressShow(QStringLiteral("Creating New Student"));
+    std::unique_ptr<JournalLock> lock;
+    const auto fail = [&]() {
+        takeBack(dir, madeFrom, false, lock != nullptr);
+        DialogsProgressClose(QStringLiteral("Failed To Create New Student"), 1000);
+        return false;
+    };
+    if (madeFrom.isEmpty())
+        madeFrom = UtilsFirstMissingDirectory(dir);
+    if (!UtilsMakePath(dir) || !markStudentDirectory(dir, studentId))
+        return fail();
+    DialogsProgressStep(QStringLiteral("Creating Journal..."), 10);
+    const QString course = UtilsFindFile(Globals().courseDir, QStringLiteral("Course.mdb"));
+    QString login;
+    EngineError error;
+    if (!CentreNewStudent(CentreServer().connection, Globals().commandLineCourseKey, studentId, name, dir,
+                          DatabaseLocation::Of(course).schema(), password, login, error)) {
+        if (error.number == Err::DuplicateKey)
+            UtilsMessage(QStringLiteral("Student ID ") + studentId + QStringLiteral(" or the directory ") + dir
+                         + QStringLiteral(" is on the training centre's roster already.  Log in as that student, or "
+                                          "choose another ID and directory."));
+        else
+            UtilsMessage(QStringLiteral("Unable to create the student on the training centre's server: ") + error.detail);
+        UtilsReportError(error.number, error.detail);
+        return fail();
+    }
+    QByteArray signedInWith = password;
+    if (!StudentSignIn(dir, signedInWith) || !(lock = JournalLock::TakeOrAsk(dir, studentId)))
+        return fail();
+    if (!writeStudentRecord(UtilsFindFile(dir, kJournal), studentId, name, firstName, {}))
+        return fail();
+    DialogsProgressClose(QStringLiteral("Successfully Created New Student"), 220);
+    return true;
 }
 
 } // namespace
@@ -207,6 +281,26 @@ bool StartupCreateStudent(QString& studentId, QString& name, QString& dir, QByte
     }
 
     QByteArray password;
+    if (!guest && StudentSignsInToCentre(dir)) {
+        // The server names the journal after the directory as written: in full, plainly.
+        if (!QDir::isAbsolutePath(dir)) {
+            UtilsMessage(QStringLiteral("At a training centre a student's directory is written in full, from the top "
+                                        "(such as /home/students/") + studentId + QStringLiteral("): ") + dir);
+            if (retry)
+                *retry = true;
+            return false;
+        }
+        dir = QDir::cleanPath(dir);
+        if (!StudentAskFirstCentrePassword(password)) {
+            if (retry)
+                *retry = true;
+            return false;
+        }
+        if (!createOnCentre(studentId, name, firstName, dir, madeFrom, password))
+            return false;
+        sePassword = password;
+        return true;
+    }
     if (!guest && Workshop().MultiUserMode) {
         QByteArray typed;
         if (DialogsNewPassword(typed))
@@ -229,6 +323,8 @@ bool StartupCreateStudent(QString& studentId, QString& name, QString& dir, QByte
     // Another workshop with a student logged in there must not have its journal copied
     // over or rewritten under it.
     if (!(lock = JournalLock::TakeOrAsk(dir, studentId)))
+        return fail();
+    if (!guest && !markStudentDirectory(dir, studentId))
         return fail();
 
     DialogsProgressStep(QStringLiteral("Creating Journal..."), 10);
@@ -307,6 +403,12 @@ bool RosterEdit(int number)
         name = registry.StudentName();
     }
     const bool loggedIn = isLoggedIn(studentId);
+    // At a centre whose server checks who signs in, the roster is the manager's to edit.
+    bool refused = false;
+    const std::unique_ptr<CentreActingAs> manager = StudentManagerActs(
+        dir, QStringLiteral("Editing a student's entry at a training centre is the centre manager's act."), refused);
+    if (refused)
+        return false;
     // A student logged in to another workshop has the journal open there: it is not
     // written under that workshop. Held to the end of the edit.
     std::unique_ptr<JournalLock> lock;
@@ -420,7 +522,24 @@ bool RosterDelete(int number)
         Registry().SetLastStudentID(QString());
     }
 
-    if (!Registry().DelStudent(studentId)) {
+    // At a centre whose server checks who signs in, the manager removes a student, and
+    // their journal goes to the centre's trash (cvcourse centre-restore brings it back).
+    bool refused = false;
+    const std::unique_ptr<CentreActingAs> manager = StudentManagerActs(
+        dir, QStringLiteral("Removing a student at a training centre is the centre manager's act."), refused);
+    if (refused)
+        return false;
+    // Asked while the journal is still where the directory names it.
+    const QString own = removableStudentDir(dir);
+    if (manager) {
+        QString trashed;
+        EngineError error;
+        if (!RemoveStudentOnCentre(CentreServer().connection, Globals().commandLineCourseKey.toCaseFolded(),
+                                   studentId.toCaseFolded(), trashed, error)) {
+            UtilsMessage(QStringLiteral("Unable to remove the student on the training centre's server: ") + error.detail);
+            return false;
+        }
+    } else if (!Registry().DelStudent(studentId)) {
         UtilsMessage(QStringLiteral("An error occured trying remove the student."));
         return false;
     }
@@ -437,10 +556,11 @@ bool RosterDelete(int number)
     if (choice != kRecycleBin && choice != kDelete)
         return true;
 
-    const QString own = removableStudentDir(dir);
-    // On a centre the journal is a schema of the server's: it goes with the files.
+    // On a centre the journal is a schema of the server's: it goes with the files (at a
+    // centre whose server checks who signs in, it went to the centre's trash already).
     const DatabaseLocation journal = DatabaseLocation::JournalIn(dir);
-    const bool journalOnServer = journal.onServer() && !own.isEmpty() && !UtilsFileExists(UtilsFindFile(own, kJournal));
+    const bool journalOnServer =
+        !manager && journal.onServer() && !own.isEmpty() && !UtilsFileExists(UtilsFindFile(own, kJournal));
     bool removed = false;
     if (!own.isEmpty()) {
         if (choice == kRecycleBin) {

@@ -1,5 +1,6 @@
-#include "core/CentreSetup.h"
+#include "centre/CentreSetup.h"
 #include "core/DatabaseLocation.h"
+#include "core/Registry.h"
 #include "core/db/Recordset.h"
 #include "support/TestCentre.h"
 
@@ -27,8 +28,8 @@ QStringList grants(const QString& connection, const QString& course, const Centr
                         "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = ?1 ORDER BY 1"),
          {QStringLiteral("centre")}},
         {QStringLiteral("SELECT rolname, CAST(rolcanlogin AS TEXT), CAST(rolsuper AS TEXT) FROM pg_roles "
-                        "WHERE rolname IN (?1, ?2) ORDER BY 1"),
-         {roles.seat, roles.teacher}},
+                        "WHERE rolname IN (?1, ?2, ?3, ?4) ORDER BY 1"),
+         {roles.seat, roles.teacher, roles.manager, roles.student}},
     };
     for (const auto& [sql, params] : queries) {
         auto rs = db ? db->openRecordset(sql, error, params) : nullptr;
@@ -75,5 +76,56 @@ TEST(CentreSetup, RunTwiceGivesTheSameGrantsAndOddRoleNamesStayNames)
     EXPECT_TRUE(courseLine[0].contains(QStringLiteral("seat_")) && courseLine[0].contains(QStringLiteral("teacher_")))
         << courseLine[0].toStdString();
 
+    EXPECT_TRUE(all.contains(roles.manager + QStringLiteral("|false|false"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(roles.student + QStringLiteral("|false|false"))) << all.toStdString();
+
     EXPECT_FALSE(SetUpCentre(centre.connection(), {roles.seat, roles.seat}, message));
+    EXPECT_FALSE(SetUpCentre(centre.connection(), {roles.seat, roles.teacher, roles.teacher, roles.student}, message));
+}
+
+// A centre of the older design (every seat wrote every journal, the password's hash in
+// it) is brought over by the setup: the journal given to a login of its student's, the
+// hash gone, the student listed for a password from the manager.
+TEST(CentreSetup, AnOlderCentresJournalsGoToTheirStudentsAndLoseTheirPasswords)
+{
+    TestCentre centre;
+    const QString journal = QStringLiteral("/students/ab/Journal.mdb");
+    const QString schema = DatabaseLocation::Of(journal).schema();
+    {
+        auto older = centre.createSchemaDatabase(journal);
+        ASSERT_TRUE(older);
+        EngineError error;
+        ASSERT_TRUE(older->execute(QStringLiteral("INSERT INTO Student (StudentID, Password) VALUES ('ab', '$argon2id$v=19$m=65536,t=2,p=1$x$y')"),
+                                   error))
+            << error.detail.toStdString();
+    }
+    {
+        Registry registry;
+        ASSERT_TRUE(registry.AddCourse(QStringLiteral("SHEETS"), QStringLiteral("Spreadsheets"), QStringLiteral("/courses/sheets"),
+                                       QStringLiteral("/courses/sheets"), QStringLiteral("/courses/sheets")));
+        registry.LetCourseID(QStringLiteral("SHEETS"));
+        ASSERT_TRUE(registry.AddStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"), QStringLiteral("/students/ab")));
+    }
+    const CentreRoles roles = centre.setUp(QStringLiteral("old_"));
+    QString message;
+    QStringList needPassword;
+    ASSERT_TRUE(SetUpCentre(centre.connection(), roles, message, &needPassword)) << message.toStdString();
+    EXPECT_EQ(needPassword, QStringList{QStringLiteral("sheets ab")});
+
+    EngineError error;
+    auto db = Database::openOnServer(centre.connection(), schema, true, error);
+    ASSERT_TRUE(db) << error.detail.toStdString();
+    auto rs = db->openRecordset(QStringLiteral("SELECT coalesce(Password, '') AS Kept, pg_has_role(?1, ?2, 'member') AS Member, "
+                                               "has_schema_privilege(?3, ?1, 'usage') AS Seat FROM Student"),
+                                error, {schema, roles.student, roles.seat});
+    ASSERT_TRUE(rs && !rs->eof()) << error.detail.toStdString();
+    QVariant kept;
+    QVariant member;
+    QVariant seatReaches;
+    rs->value(QStringLiteral("Kept"), kept);
+    rs->value(QStringLiteral("Member"), member);
+    rs->value(QStringLiteral("Seat"), seatReaches);
+    EXPECT_EQ(kept.toString(), QString()) << "the password's hash left the journal";
+    EXPECT_TRUE(member.toBool()) << "the journal's student has a login among the students";
+    EXPECT_FALSE(seatReaches.toBool()) << "the seats' role no longer reaches the journal";
 }

@@ -1,5 +1,6 @@
 #include "core/DBUtils.h"
 #include "core/DatabaseLocation.h"
+#include "core/db/ServerConnection.h"
 #include "core/ErrorTexts.h"
 #include "core/SettingsStore.h"
 #include "support/ScriptedScreen.h"
@@ -85,6 +86,42 @@ TEST(CentreSetting, APasswordNeverNamesTheServer)
         SetCentreServer(QString());
     }
     EXPECT_FALSE(CentreServer().active());
+}
+
+// A server on another machine is reached over a certificate libpq verifies, or not at
+// all: refused before any connection is tried.
+TEST(CentreSetting, AServerOnAnotherMachineIsReachedOnlyOverAVerifiedCertificate)
+{
+    struct Case {
+        const char* connection;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"host=/run/centre dbname=centre", false},
+        {"dbname=centre", false},
+        {"host=localhost sslmode=disable", false},
+        {"host=127.0.0.1 sslmode=disable", false},
+        {"hostaddr=::1", false},
+        {"host=db.centre.example dbname=centre", true},
+        {"host=db.centre.example sslmode=require", true},
+        {"host=db.centre.example sslmode=verify-ca", false},
+        {"host=192.0.2.7 sslmode=verify-full", false},
+        {"host=/run/centre,db.centre.example sslmode=prefer", true},
+        {"postgresql://seat@centre.example/centre?sslmode=disable", true},
+        {"postgresql://seat@127.0.0.1/centre", false},
+    };
+    for (const Case& c : cases) {
+        const QString connection = QString::fromLatin1(c.connection);
+        const QString refusal = CentreConnectionRefusal(connection);
+        EXPECT_EQ(!refusal.isEmpty(), c.refused) << c.connection;
+        if (c.refused) {
+            EXPECT_TRUE(refusal.contains(QStringLiteral("sslmode=verify-full"))) << refusal.toStdString();
+        }
+    }
+    // Refused before connecting: nothing is sent to that address.
+    QString failure;
+    EXPECT_EQ(ServerConnect(QStringLiteral("host=192.0.2.7 sslmode=disable connect_timeout=30"), failure), nullptr);
+    EXPECT_TRUE(failure.contains(QStringLiteral("192.0.2.7"))) << failure.toStdString();
 }
 
 TEST(DatabaseLocation, JournalsAndCoursesLiveOnTheCentreByTheirPath)

@@ -6,6 +6,7 @@
 #include "JournalMove.h"
 #include "core/DBUtils.h"
 #include "core/DatabaseLocation.h"
+#include "core/db/ServerConnection.h"
 #include "core/Registry.h"
 #include "course/CourseSchema.h"
 #include "support/TempDir.h"
@@ -128,20 +129,23 @@ TEST(JournalMove, TheSetupBringsOlderJournalsUpToDateForTheSeats)
         mustExecute(*older, QStringLiteral("DROP TABLE LabCheckRun"));
         mustExecute(*older, QStringLiteral("ALTER TABLE Answers DROP COLUMN Confidence"));
     }
-    const CentreRoles roles = centre.setUp();
+    centre.setUp();
     const DatabaseLocation onServer = DatabaseLocation::Of(journal);
-    const QString seat = centre.loginAs(roles.seat);
-    const auto seatOpens = [&] {
-        EngineError error;
-        auto db = Database::openOnServer(seat, onServer.schema(), false, error);
+    // The journal's student, given a password by the manager (here the administrator).
+    EngineError error;
+    ASSERT_TRUE(SetStudentPasswordOnCentre(centre.connection(), onServer.schema(), "Pass-1", false, error)) << error.detail.toStdString();
+    const QString student = ServerConnectionAs(centre.connection(), onServer.schema());
+    ServerRememberPassword(student, "Pass-1");
+    const auto studentOpens = [&] {
+        auto db = Database::openOnServer(student, onServer.schema(), false, error);
         EXPECT_TRUE(db) << error.detail.toStdString();
         return db && CourseSchemaAddMissingTables(*db, error)
                && db->execute(QStringLiteral("INSERT INTO LabCheckRun (TaskID, Passed) VALUES (100, -1)"), error)
                && db->execute(QStringLiteral("UPDATE Answers SET Confidence = 1"), error);
     };
-    EXPECT_FALSE(seatOpens()) << "a seat cannot add the tables itself";
+    EXPECT_FALSE(studentOpens()) << "a student cannot add the tables themselves";
 
     QString message;
     ASSERT_TRUE(UpgradeCentreSchemas(centre.connection(), message)) << message.toStdString();
-    EXPECT_TRUE(seatOpens());
+    EXPECT_TRUE(studentOpens()) << error.detail.toStdString();
 }

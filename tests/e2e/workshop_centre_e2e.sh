@@ -2,10 +2,11 @@
 # A new student's road at a seat of a training centre, driven with simulated input on
 # the X display the caller provides: the centre set up and the sample course put on its
 # server once by the administrator, the seat logged in to the server as a member of the
-# seats' role alone,
-# a student made through the dialogs (on the centre's roster, the journal a schema on the
-# server, nothing of it in the seat's own store), logged in again after a restart from
-# the centre's roster, the first task's pretest, lab in Mousepad and post-test, and what
+# seats' role alone (its password in libpq's password file),
+# a student made through the dialogs with a password (on the centre's roster, the journal
+# a schema on the server that the student's own login alone writes, nothing of it in the
+# seat's own store), signed in again by password after a restart, the server refusing a
+# wrong one first, the first task's pretest, lab in Mousepad and post-test, and what
 # the server's journal kept, read on the server and once more in a copy taken out to a
 # file.
 # Usage: workshop_centre_e2e.sh BIN_DIR SOURCE_DIR SERVER_DIR
@@ -25,15 +26,28 @@ CENTRE_DB=e2e_centre_$$
 SEATS=e2e_seat_$$
 SEAT_LOGIN=e2e_seat_login_$$
 psql -X -q "$SERVER" -c "create database $CENTRE_DB" >/dev/null || fail "could not make the centre's database"
+STUDENTS=e2e_student_$$
 drop_centre() {
-  psql -X -q "$SERVER" -c "drop database if exists $CENTRE_DB with (force)" \
-    -c "drop role if exists $SEAT_LOGIN" -c "drop role if exists $SEATS" -c "drop role if exists e2e_teacher_$$" >/dev/null 2>&1
+  psql -X -q "$SERVER" -c "drop database if exists $CENTRE_DB with (force)" >/dev/null 2>&1
+  # The students' logins the centre made, then the groups.
+  psql -X -A -t "$SERVER" -c "select r.rolname from pg_roles r join pg_auth_members m on m.member = r.oid
+                               join pg_roles g on g.oid = m.roleid where g.rolname = '$STUDENTS'" 2>/dev/null |
+    while read -r login; do [ -n "$login" ] && psql -X -q "$SERVER" -c "drop role if exists \"$login\"" >/dev/null 2>&1; done
+  psql -X -q "$SERVER" -c "drop role if exists $SEAT_LOGIN" -c "drop role if exists $SEATS" -c "drop role if exists e2e_teacher_$$" \
+    -c "drop role if exists e2e_manager_$$" -c "drop role if exists $STUDENTS" >/dev/null 2>&1
 }
 trap 'cleanup; drop_centre' EXIT
 ADMIN="$SERVER dbname=$CENTRE_DB"
-"$BIN/cvcourse" centre-setup "$ADMIN" --seat-role "$SEATS" --teacher-role "e2e_teacher_$$" >"$W/app.log" 2>&1 ||
-  fail "cvcourse centre-setup failed"
-psql -X -q "$ADMIN" -c "create role $SEAT_LOGIN login in role $SEATS" >/dev/null || fail "could not make the seat's login"
+"$BIN/cvcourse" centre-setup "$ADMIN" --seat-role "$SEATS" --teacher-role "e2e_teacher_$$" --manager-role "e2e_manager_$$" \
+  --student-role "$STUDENTS" >"$W/app.log" 2>&1 || fail "cvcourse centre-setup failed"
+# The seat's login gives its password from libpq's password file, as at a real centre.
+SEAT_PASSWORD=seat-$$-$RANDOM
+psql -X -q "$ADMIN" -c "create role $SEAT_LOGIN login in role $SEATS password '$SEAT_PASSWORD'" >/dev/null ||
+  fail "could not make the seat's login"
+export PGPASSFILE=$W/seat.pgpass
+echo "*:*:*:$SEAT_LOGIN:$SEAT_PASSWORD" >"$PGPASSFILE"
+chmod 600 "$PGPASSFILE"
+PASSWORD=grace42
 # One value read on the centre's server, as its administrator.
 on_server() { psql -X -A -t -F ' ' "$ADMIN" -c "$1"; }
 
@@ -48,20 +62,58 @@ export CORVANTIS_CENTRE="$ADMIN user=$SEAT_LOGIN"
 expect_eq "course on the centre" "$(on_server "select CourseID || ' ' || CoursePath from centre.Courses")" "OFFICE $W/course"
 expect_eq "course path in the seat's own store" "$(reg_value "$COURSE_KEY" CoursePath)" ""
 
-echo "== a new student through the dialogs"
-create_student 'Grace Hopper'
-expect_eq "the seat connected as the seats' login alone" \
-  "$(on_server "select count(*) > 0 and bool_and(usename = '$SEAT_LOGIN') from pg_stat_activity
-                where datname = '$CENTRE_DB' and pid <> pg_backend_pid()")" t
+echo "== a new student through the dialogs, with a password"
+start_workshop
+keys_to 'Corvantis Tutor' Return                     # the greeting
+type_to 'New Student' 'Grace Hopper' || exit 1
+xdotool key --clearmodifiers Tab Return             # Tab proposes first name, ID and directory
+wait_gone 'New Student'
+# At a centre every student has a password: asked before anything is made.
+type_to 'Set Password' "$PASSWORD" || exit 1
+xdotool key --clearmodifiers Tab
+xdotool type --delay 40 "$PASSWORD"
+xdotool key --clearmodifiers Return
+wait_gone 'Set Password'
+keys_to 'Corvantis Tutor' Escape                    # no tutorial
+wait_window "$BAR" 20 >/dev/null || exit 1
+JOURNAL_SCHEMA=$(on_server "select schema_name from information_schema.schemata where schema_name like 'journal%'")
+[ "$(wc -w <<<"$JOURNAL_SCHEMA")" = 1 ] || fail "expected one journal on the server, found: '$JOURNAL_SCHEMA'"
+expect_eq "the seat connected as the seat's login and the student's own" \
+  "$(on_server "select string_agg(distinct usename, ' ' order by usename) from pg_stat_activity
+                where datname = '$CENTRE_DB' and pid <> pg_backend_pid()")" "$SEAT_LOGIN $JOURNAL_SCHEMA"
+expect_eq "no password or hash of it in the journal" "$(on_server "select coalesce(Password, '') from $JOURNAL_SCHEMA.Student")" ""
+expect_eq "the student's own login, a member of the students' role" \
+  "$(on_server "select pg_has_role('$JOURNAL_SCHEMA', '$STUDENTS', 'member')")" t
 expect_eq "centre's roster" "$(on_server "select StudentID || '|' || Name || '|' || Path from centre.Students")" \
   "Grace|Grace Hopper|$STUDENT_DIR"
 [ -e "$STUDENT_DIR/Journal.mdb" ] && fail "a journal file was made at the seat: $STUDENT_DIR/Journal.mdb"
-JOURNAL_SCHEMA=$(on_server "select schema_name from information_schema.schemata where schema_name like 'journal%'")
-[ "$(wc -w <<<"$JOURNAL_SCHEMA")" = 1 ] || fail "expected one journal on the server, found: '$JOURNAL_SCHEMA'"
 expect_eq "journal's student" "$(on_server "select StudentID || '|' || Name from $JOURNAL_SCHEMA.Student")" "Grace|Grace Hopper"
 
-echo "== closed and started again: the same student, from the centre's roster"
-restart_as_the_same_student
+echo "== closed and started again: the same student signs in, the server refusing a wrong password first"
+close_bar
+wait_exit 20
+start_workshop
+keys_to 'Corvantis Tutor' Return                     # the greeting, now without set-up
+PROMPT=$(wait_window '^Corvantis Workshop$' 20) || exit 1
+front "$PROMPT"
+xdotool type --delay 40 'wrong1'
+xdotool key --clearmodifiers Return
+# Refused by the server: the workshop asks again, in a prompt of its own.
+deadline=$((SECONDS + 30))
+AGAIN=$PROMPT
+while [ "$AGAIN" = "$PROMPT" ] && [ $SECONDS -lt $deadline ]; do
+  AGAIN=$(xdotool search --onlyvisible --name '^Corvantis Workshop$' 2>/dev/null | tail -n 1)
+  [ -z "$AGAIN" ] && AGAIN=$PROMPT
+  sleep 0.2
+done
+[ "$AGAIN" != "$PROMPT" ] || fail "no second password prompt after a wrong password"
+front "$AGAIN"
+xdotool type --delay 40 "$PASSWORD"
+xdotool key --clearmodifiers Return
+wait_gone '^Corvantis Workshop$' 20
+keys_to 'Corvantis Tutor' Escape                    # no operational brush-up
+wait_window "$BAR" 20 >/dev/null || exit 1
+xdotool search --onlyvisible --name 'New Student|Login' >/dev/null 2>&1 && fail "asked for a student again in single-user mode"
 
 echo "== the first task: pretest, lab in Mousepad, post-test, results"
 click_bar_button 0                                   # Start Tutor

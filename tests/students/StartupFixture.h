@@ -155,6 +155,9 @@ protected:
     {
         const QString studentDir = UtilsJoinPath(students(), id);
         QDir().mkpath(studentDir);
+        // As the workshop marks a directory it made for a student.
+        QFile mark(UtilsJoinPath(studentDir, QStringLiteral(".corvantis-student")));
+        EXPECT_TRUE(mark.open(QIODevice::WriteOnly) && mark.write(id.toUtf8()) > 0);
         const QString course = UtilsJoinPath(courseDir, QStringLiteral("Course.mdb"));
         EngineError error;
         if (engine() == TestEngine::Server) {

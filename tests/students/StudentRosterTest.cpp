@@ -196,11 +196,12 @@ TEST_P(StudentRosterTest, DeletingAStudentRemovesOnlyTheirOwnDirectory)
     EXPECT_TRUE(QFileInfo::exists(neighbour));
 }
 
-// A roster entry may point anywhere: only a directory that holds a journal is removed,
-// and a network path is never offered for removal.
+// A roster entry may point anywhere: only a directory the workshop made for a student is
+// removed, whatever journal is put there, and a network path is never offered for removal.
 TEST_F(StudentRosterFileTest, ARosterEntryPointingElsewhereNeverLosesFiles)
 {
     const QString shared = dir.write(QStringLiteral("shared/precious.txt"), "keep");
+    ASSERT_TRUE(QFile::copy(UtilsJoinPath(courseDir, QStringLiteral("Course.mdb")), dir.file(QStringLiteral("shared/Journal.mdb"))));
     Registry registry;
     registry.LetCourseID(QStringLiteral("SHEETS"));
     registry.AddStudent(QStringLiteral("aa"), QStringLiteral("Ann A"), QFileInfo(shared).path());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CentreSetup.h"
+#include "centre/CentreSetup.h"
 #include "core/db/Database.h"
 
 #include <QString>
@@ -30,12 +30,20 @@ public:
     // side by side share. Dropped at the end. `prefix` starts both names.
     CentreRoles setUp(const QString& prefix = {});
     // A login role of the group `role` made for this test (dropped at the end), and the
-    // connection to this centre as it: what a seat's or the teacher's machine names.
-    QString loginAs(const QString& role);
+    // connection to this centre as it: what a seat's or the teacher's machine names. Its
+    // password is `password`, or one of the test's own kept in the test's password file
+    // (so that the connection needs none).
+    QString loginAs(const QString& role, const QString& password = {});
 
 private:
     QString m_name;
     QString m_connection;
     std::unique_ptr<Database> m_admin;
     QStringList m_roles; // made for this test, in the order made
+    QString m_studentGroup;
+};
+
+// The test program's own libpq password file (PGPASSFILE, set at the first line added).
+struct TestPasswordFile {
+    static void add(const QString& login, const QString& password);
 };

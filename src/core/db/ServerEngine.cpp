@@ -1,5 +1,6 @@
 #include "core/db/Database.h"
 #include "core/db/Engine.h"
+#include "core/db/ServerConnection.h"
 #include "core/db/ServerLock.h"
 #include "core/db/SqlDialect.h"
 
@@ -625,9 +626,10 @@ std::unique_ptr<Engine> openServerEngine(const QString& connection, const QStrin
                                          EngineError& error)
 {
     error = {};
-    PGconn* conn = PQconnectdb(connection.toUtf8().constData());
+    QString failure;
+    PGconn* conn = ServerConnect(connection, failure);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        error = {Err::CannotOpenFile, conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : connection};
+        error = {Err::CannotOpenFile, failure};
         PQfinish(conn);
         return nullptr;
     }
@@ -662,9 +664,10 @@ class SchemaWork {
 public:
     explicit SchemaWork(const QString& connection)
     {
-        m_conn = PQconnectdb(connection.toUtf8().constData());
+        QString failure;
+        m_conn = ServerConnect(connection, failure);
         if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
-            m_error = {Err::CannotOpenFile, m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : connection};
+            m_error = {Err::CannotOpenFile, failure};
             return;
         }
         PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
@@ -895,13 +898,61 @@ struct ServerLock::Connection {
     PGconn* conn = nullptr;
     QByteArray name;
     bool held = false;
-    ~Connection() { PQfinish(conn); }
+    // At a centre that was set up, a student's own row of its logins, locked in a
+    // transaction kept open: no other login may lock it. Elsewhere (the administrator's
+    // server) an advisory lock on the name.
+    bool ownRow = false;
+
+    ~Connection()
+    {
+        // Let go before the connection closes: the server would otherwise let go only
+        // once it noticed, and a seat asking at once would find it held.
+        if (held && PQstatus(conn) == CONNECTION_OK)
+            PQclear(PQexec(conn, ownRow ? "ROLLBACK" : "SELECT pg_advisory_unlock_all()"));
+        PQfinish(conn);
+    }
+
+    // Whether this login has a row of its own to lock (a student at a set-up centre).
+    bool findOwnRow(EngineError& error)
+    {
+        // Asked in two steps: a statement naming the table is refused where there is none.
+        ownRow = false;
+        for (const char* sql : {"SELECT CASE WHEN to_regclass('centre.logins') IS NULL THEN false "
+                                "ELSE has_any_column_privilege('centre.logins', 'UPDATE') END",
+                                "SELECT EXISTS (SELECT 1 FROM centre.logins WHERE login = session_user)"}) {
+            waitedFor();
+            PGresult* result = PQexec(conn, sql);
+            const bool answered = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
+            if (!answered)
+                error = errorOf(conn, result);
+            ownRow = answered && PQgetvalue(result, 0, 0)[0] == 't';
+            PQclear(result);
+            if (!answered)
+                return false;
+            if (!ownRow)
+                return true;
+        }
+        return true;
+    }
 
     // Tries for the lock, never waiting: true when taken, false with `error` failed when
     // the request was.
     bool tryLock(EngineError& error)
     {
         error = {};
+        if (ownRow) {
+            waitedFor();
+            PGresult* result = PQexec(conn, "BEGIN; SELECT 1 FROM centre.logins WHERE login = session_user FOR UPDATE NOWAIT");
+            const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+            const bool busy = state && qstrcmp(state, "55P03") == 0;
+            held = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
+            if (!held && !busy)
+                error = errorOf(conn, result);
+            PQclear(result);
+            if (!held)
+                PQclear(PQexec(conn, "ROLLBACK"));
+            return held;
+        }
         // The program's own class of locks ("CV"), apart from any other use of the server's.
         const char* values[] = {name.constData()};
         waitedFor();
@@ -979,13 +1030,16 @@ std::unique_ptr<ServerLock> ServerLock::Take(const QString& connection, const QS
     outcome = Outcome::Failed;
     error = {};
     auto held = std::make_unique<Connection>();
-    held->conn = PQconnectdb(connection.toUtf8().constData());
+    QString failure;
+    held->conn = ServerConnect(connection, failure);
     if (!held->conn || PQstatus(held->conn) != CONNECTION_OK) {
-        error = {Err::CannotOpenFile, held->conn ? QString::fromUtf8(PQerrorMessage(held->conn)).trimmed() : connection};
+        error = {Err::CannotOpenFile, failure};
         return nullptr;
     }
     PQsetNoticeProcessor(held->conn, ignoreNotice, nullptr);
     held->name = name.toUtf8();
+    if (!held->findOwnRow(error))
+        return nullptr;
     if (!held->tryLock(error)) {
         if (!error.failed())
             outcome = Outcome::HeldElsewhere;

@@ -1,4 +1,4 @@
-#include "core/CentreRoster.h"
+#include "centre/CentreRoster.h"
 
 #include "core/ErrorTexts.h"
 #include "core/SettingsStore.h"

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/db/Statement.h"
+
+#include <QString>
+#include <QStringList>
+
+// The group roles a training centre's server grants to; every login is a member of one.
+// The seats' login reads the courses and the roster and makes new students; each
+// student signs in as a login of their own (a member of `student`) and touches their own
+// journal alone; the teacher reads everything and writes nothing; the manager removes,
+// restores and moves students and gives them passwords.
+struct CentreRoles {
+    QString seat = QStringLiteral("corvantis_seat");
+    QString teacher = QStringLiteral("corvantis_teacher");
+    QString manager = QStringLiteral("corvantis_manager");
+    QString student = QStringLiteral("corvantis_student");
+};
+
+// Sets the centre up on the server `connection` names, as a user that may create roles
+// and owns what it makes there: the roster's schema, the roles and what each may do, and
+// the routines through which seats, students and the manager change anything. Running it
+// again changes nothing, and brings a centre of an older design over: every journal is
+// given to a login of its student's, the passwords and their hashes leave the journals,
+// and `needPassword` lists the students (course and ID) who must be given one
+// (`cvcourse centre-password`). False, with `message` saying why, when it could not;
+// nothing is half done.
+bool SetUpCentre(const QString& connection, const CentreRoles& roles, QString& message, QStringList* needPassword = nullptr);
+
+// Whether the centre on `connection` was set up: its students then sign in to the server.
+// Asked of the server once per connection in a process.
+bool CentreIsSetUp(const QString& connection);
+
+// After the centre's administrator has put a course or a journal schema on a centre
+// that was set up: the roles get what they may do with it (a journal's student gets a
+// login without a password when there is none). Nothing on a server never set up.
+bool ShareOnCentre(const QString& connection, const QString& schema, EngineError& error);
+
+// The manager's acts, each a routine of the centre's (refused to any other role). A
+// student's journal goes to the trash with their removal and nothing is dropped at once.
+// `trashed` is the journal's name in the trash, empty when no journal went.
+bool MoveJournalOnCentre(const QString& connection, const QString& from, const QString& to, EngineError& error);
+bool RemoveStudentOnCentre(const QString& connection, const QString& courseFolded, const QString& studentFolded,
+                           QString& trashed, EngineError& error);
+bool RestoreJournalOnCentre(const QString& connection, const QString& trashed, QString& journal, EngineError& error);
+bool PurgeTrashOnCentre(const QString& connection, int olderThanDays, int& purged, EngineError& error);
+// A password for the student whose login is `login`: for good, or one to be changed at
+// the first sign-in. The password never leaves this process; only its verifier does.
+bool SetStudentPasswordOnCentre(const QString& connection, const QString& login, const QByteArray& password, bool oneTime,
+                                EngineError& error);
