@@ -73,6 +73,7 @@ struct StudentRecord {
         bool skipped = false;
         bool testedOut = false;
         QDateTime doneDate;
+        // Counts of the answers below, skips left out; a test-out has no post-test.
         int answered = 0;
         int correct = 0;
         int preAnswered = 0;
@@ -104,7 +105,7 @@ struct StudentRecord {
     QString reason;
     QVector<Task> tasks; // by the outline's task index
     QList<Answer> preAnswers;
-    QList<Answer> postAnswers;
+    QList<Answer> postAnswers; // never the copies a test-out leaves in the journal
     QList<LabRun> labRuns;
 };
 
