@@ -286,6 +286,9 @@ void ClassWindow::Refresh()
             // A heat map's cell sorts by its score, whatever its text says besides.
             item->setData(table.heat.isEmpty() || c < 2 ? value : heat, kSortRole);
             item->setData(footer, kFooterRole);
+            // A text held to a narrower column than it needs reads whole on hovering.
+            if (value.typeId() == QMetaType::QString && item->text().size() > 30)
+                item->setToolTip(item->text());
             if (heat.isValid()) {
                 item->setBackground(ClassTable::heatColour(heat.toDouble()));
                 item->setForeground(ClassTable::heatTextColour(heat.toDouble()));
@@ -308,7 +311,7 @@ void ClassWindow::Refresh()
     Table->resizeColumnsToContents();
     // A long text (a question, a reason) is held to a part of the window, so that the
     // columns after it stay in sight.
-    const int widest = std::max(160, Table->viewport()->width() / 3);
+    const int widest = std::max(240, width() / 3);
     for (int c = 0; c < Table->model()->columnCount(); ++c)
         Table->setColumnWidth(c, std::min(Table->columnWidth(c), widest));
     QString note = table.note.toHtmlEscaped();
