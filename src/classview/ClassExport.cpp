@@ -238,8 +238,7 @@ bool ClassExportPdf(const ClassTable& table, const PdfHeading& heading, const QS
     for (int r = 0; r < table.rows.size(); ++r) {
         QStringList cells;
         for (int c = 0; c < columns; ++c)
-            cells.append((table.belowPassing(r, c) ? QStringLiteral("\u25bc ") : QString())
-                         + ClassTable::cellText(table.rows[r].value(c)));
+            cells.append(table.shownText(r, c));
         texts.append(cells);
     }
     const auto isFooter = [&](int r) { return r >= table.rows.size() - table.footerRows; };

@@ -36,23 +36,6 @@ QVariant cellOf(const std::optional<double>& value)
     return value ? QVariant(*value) : QVariant();
 }
 
-// Mean and sample standard deviation of the values present.
-std::pair<QVariant, QVariant> meanAndSpread(const QList<double>& values)
-{
-    if (values.isEmpty())
-        return {};
-    double sum = 0;
-    for (const double v : values)
-        sum += v;
-    const double mean = sum / values.size();
-    if (values.size() < 2)
-        return {mean, QVariant()};
-    double squares = 0;
-    for (const double v : values)
-        squares += (v - mean) * (v - mean);
-    return {mean, std::sqrt(squares / (values.size() - 1))};
-}
-
 // Sample variance; 0 below two values.
 double variance(const QList<double>& values)
 {
@@ -63,6 +46,17 @@ double variance(const QList<double>& values)
     for (const double v : values)
         squares += (v - mean) * (v - mean);
     return squares / (values.size() - 1);
+}
+
+// Mean and sample standard deviation of the values present.
+std::pair<QVariant, QVariant> meanAndSpread(const QList<double>& values)
+{
+    if (values.isEmpty())
+        return {};
+    const double mean = std::accumulate(values.begin(), values.end(), 0.0) / values.size();
+    if (values.size() < 2)
+        return {mean, QVariant()};
+    return {mean, std::sqrt(variance(values))};
 }
 
 // Pearson's r; none when either side does not vary.

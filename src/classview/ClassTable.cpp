@@ -35,6 +35,11 @@ bool ClassTable::belowPassing(int row, int column) const
     return heat[row][column].toDouble() < passing[row];
 }
 
+QString ClassTable::shownText(int row, int column) const
+{
+    return (belowPassing(row, column) ? QStringLiteral("\u25bc ") : QString()) + cellText(rows.value(row).value(column));
+}
+
 QColor ClassTable::heatColour(double score)
 {
     // Five stops of a perceptually even blue-to-yellow scale.

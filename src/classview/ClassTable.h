@@ -24,6 +24,8 @@ struct ClassTable {
     QList<QVariantList> heat;
     QList<int> passing;
     bool belowPassing(int row, int column) const;
+    // A cell's text as shown and printed: marked when below the passing score.
+    QString shownText(int row, int column) const;
     // The heat map's colour of a score, 0 to 100: a scale from dark blue to yellow that
     // reads the same to the colour-blind and in grey; and the text colour that reads on it.
     static QColor heatColour(double score);

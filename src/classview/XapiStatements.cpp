@@ -6,9 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
-#include <QUuid>
-
 #include <QTimeZone>
+#include <QUuid>
 
 namespace {
 

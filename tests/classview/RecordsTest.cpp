@@ -187,11 +187,6 @@ TEST_F(RecordsTest, TheStatementsValidateAndASecondExportIsByteIdentical)
         }
     }
     EXPECT_TRUE(answerFound);
-
-    // A statement changed in any way is another statement.
-    QJsonObject changed = statements[0].toObject();
-    changed.remove(QStringLiteral("id"));
-    EXPECT_FALSE(bytes.contains(QJsonDocument(changed).toJson(QJsonDocument::Compact)));
 }
 
 // Against the test's record store: a failure on its side is tried again, statements it

@@ -281,8 +281,7 @@ void ClassWindow::Refresh()
         for (int c = 0; c < table.rows[r].size(); ++c) {
             const QVariant& value = table.rows[r][c];
             const QVariant heat = r < table.heat.size() ? table.heat[r].value(c) : QVariant();
-            const bool below = table.belowPassing(r, c);
-            auto* item = new QStandardItem((below ? QStringLiteral("\u25bc ") : QString()) + ClassTable::cellText(value));
+            auto* item = new QStandardItem(table.shownText(r, c));
             // A heat map's cell sorts by its score, whatever its text says besides.
             item->setData(table.heat.isEmpty() || c < 2 ? value : heat, kSortRole);
             item->setData(footer, kFooterRole);
@@ -292,7 +291,7 @@ void ClassWindow::Refresh()
             if (heat.isValid()) {
                 item->setBackground(ClassTable::heatColour(heat.toDouble()));
                 item->setForeground(ClassTable::heatTextColour(heat.toDouble()));
-                if (below)
+                if (table.belowPassing(r, c))
                     item->setToolTip(QStringLiteral("Below the passing score"));
             }
             const bool number = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Double;
