@@ -569,9 +569,8 @@ ClassTable ClassModel::Items(bool preTest, const Filter& filter) const
         QStringList typed;
         for (const auto& [text, count] : item.wrongTyped)
             typed.append(QStringLiteral("\"%1\": %2").arg(text).arg(count));
-        // A name that repeats the task's or the text says nothing more of the question.
-        const QString name = q.name == task.name || q.name == q.text ? QString() : q.name;
-        table.rows.append({taskLabel(task), q.text.isEmpty() ? q.name : q.text, name, typeText(q.type), item.answers,
+        const QString name = QuestionOwnName(m_outline, q);
+        table.rows.append({taskLabel(task), q.text.isEmpty() ? name : q.text, name, typeText(q.type), item.answers,
                            cellOf(item.facility), cellOf(item.discrimination), choices.join(QStringLiteral("; ")),
                            typed.join(QStringLiteral("; ")), cellOf(share(item.sureWrong, item.answers)),
                            item.answers > 0 ? few(item.discriminationN) : QVariant()});

@@ -110,6 +110,14 @@ void settleAnswers(const CourseOutline& outline, StudentRecord& record)
 
 } // namespace
 
+QString QuestionOwnName(const CourseOutline& outline, const CourseOutline::Question& question)
+{
+    const int task = outline.taskIndex.value(question.taskId, -1);
+    if (question.name == question.text || (task >= 0 && question.name == outline.tasks[task].name))
+        return {};
+    return question.name;
+}
+
 bool ReadCourseOutline(Database* db, CourseOutline& outline, QString& reason)
 {
     outline = {};

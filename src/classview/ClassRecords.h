@@ -62,6 +62,10 @@ struct CourseOutline {
     QHash<qint32, int> goalIndex, skillIndex, taskIndex, questionIndex;
 };
 
+// The name a question's author gave it where it says more than its text and its task's
+// name (which older courses copied into every unnamed question); else empty.
+QString QuestionOwnName(const CourseOutline& outline, const CourseOutline::Question& question);
+
 // Reads the outline from an open course database (or any journal of it). False with
 // `reason` when it cannot be read.
 bool ReadCourseOutline(Database* db, CourseOutline& outline, QString& reason);

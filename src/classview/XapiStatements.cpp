@@ -138,8 +138,10 @@ private:
         if (q < 0)
             return;
         const CourseOutline::Question& question = m_outline.questions[q];
+        // Named by its author where that says more, else by its text: never by its task.
+        const QString ownName = QuestionOwnName(m_outline, question);
         QJsonObject definition{{QStringLiteral("type"), QStringLiteral("http://adlnet.gov/expapi/activities/cmi.interaction")},
-                               {QStringLiteral("name"), languageMap(question.name.isEmpty() ? question.text : question.name)}};
+                               {QStringLiteral("name"), languageMap(ownName.isEmpty() ? question.text : ownName)}};
         if (!question.text.isEmpty())
             definition.insert(QStringLiteral("description"), languageMap(question.text));
         QString response;

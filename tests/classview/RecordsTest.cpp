@@ -237,7 +237,8 @@ TEST_F(RecordsTest, StatementIdsNameTheEventNotItsWordingOrZone)
         auto db = Database::open(builder->databasePath(), false, error);
         ASSERT_TRUE(db) << error.detail.toStdString();
         mustExecute(*db, QStringLiteral("UPDATE Course SET Name = 'Spreadsheets for beginners'"));
-        mustExecute(*db, QStringLiteral("UPDATE Question SET Question = 'Can a cell hold a number?' WHERE ID = 1001"));
+        // The name an older course copied from its task says nothing of the question.
+        mustExecute(*db, QStringLiteral("UPDATE Question SET Question = 'Can a cell hold a number?', Name = 'Numbers' WHERE ID = 1001"));
     }
     const QString zone = QStringLiteral("America/New_York");
     const ProgramRun after = run({}, kProgram, zone);
@@ -247,6 +248,14 @@ TEST_F(RecordsTest, StatementIdsNameTheEventNotItsWordingOrZone)
     EXPECT_TRUE(after.out.contains("2026-03-02T14:00:00Z"));
     EXPECT_TRUE(after.err.contains("read in this machine's zone (America/New_York")) << after.err.toStdString();
     EXPECT_EQ(ids(after.out), ids(before.out));
+    QStringList namesOfA;
+    for (const QJsonValue& statement : QJsonDocument::fromJson(after.out).array()) {
+        const QJsonObject object = statement[QStringLiteral("object")].toObject();
+        if (object[QStringLiteral("id")].toString().endsWith(QLatin1String("/questions/1001")))
+            namesOfA.append(object[QStringLiteral("definition")][QStringLiteral("name")][QStringLiteral("en-US")].toString());
+    }
+    EXPECT_FALSE(namesOfA.isEmpty());
+    EXPECT_EQ(namesOfA.filter(QStringLiteral("Can a cell hold a number?")).size(), namesOfA.size()) << namesOfA.join(u'|').toStdString();
     EXPECT_EQ(ids(before.out).size(), 41);
 
     const ProgramRun again = run({QStringLiteral("--send"), url}, kProgram, zone);
