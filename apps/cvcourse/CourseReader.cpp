@@ -377,7 +377,7 @@ private:
         readLinks(node, "lab", task.labPlatforms, task.labDatafiles);
         readLinks(node, "answer", task.answerPlatforms, task.answerDatafiles);
         for (const YAML::Node& question : sequence(node, "questions"))
-            task.questions.append(readQuestion(question, task.name));
+            task.questions.append(readQuestion(question));
         for (const YAML::Node& check : sequence(node, "checks"))
             task.checks.append(readCheck(check));
         return task;
@@ -449,7 +449,7 @@ private:
         return source;
     }
 
-    QuestionSource readQuestion(const YAML::Node& node, const QString& taskName)
+    QuestionSource readQuestion(const YAML::Node& node)
     {
         QuestionSource question;
         question.line = lineOf(node);
@@ -461,7 +461,9 @@ private:
         allowKeys(node, {"id", "name", "true-false", "multiple-choice", "short-answer", "choices", "answer", "initial",
                          "annotation"});
         question.id = number(node, "id", true);
-        question.name = text(node, "name", false, taskName);
+        // A question without a name has none: the task's name would make every question of
+        // the task read the same wherever questions are listed.
+        question.name = text(node, "name", false);
         question.annotation = text(node, "annotation", false);
         question.initial = text(node, "initial", false);
         const std::pair<const char*, int> kinds[] = {{"true-false", QuestionSource::TrueFalse},

@@ -63,8 +63,16 @@ int main(int argc, char** argv)
     QByteArray credentials;
     if (parser.isSet(send)) {
         store = QUrl(parser.value(send), QUrl::StrictMode);
-        if (!store.isValid() || !safeToSend(store))
-            return fail(QStringLiteral("--send needs an https address (or http on this machine): %1").arg(parser.value(send)));
+        // The address is echoed in what goes wrong: never with what it should not hold.
+        const QString shown = store.toDisplayString(QUrl::RemoveUserInfo);
+        if (!store.isValid())
+            return fail(QStringLiteral("--send needs a valid address."));
+        if (!store.userInfo().isEmpty())
+            return fail(QStringLiteral("--send %1: the address may not hold a user name or password; the store's credentials "
+                                       "come from the file the setting Records\\CredentialsFile names.")
+                            .arg(shown));
+        if (!safeToSend(store))
+            return fail(QStringLiteral("--send needs an https address (or http on this machine): %1").arg(shown));
         QString reason;
         if (!XapiReadCredentials(credentials, reason))
             return fail(reason);
@@ -82,6 +90,8 @@ int main(int argc, char** argv)
     XapiExport records;
     if (!XapiBuildStatements(model, {XapiHomePage(), UtilsClock().now()}, records, reason))
         return fail(reason);
+    if (!records.zoneNote.isEmpty())
+        std::fprintf(stderr, "corvantis-records: %s\n", qPrintable(records.zoneNote));
     if (records.heldBack > 0)
         std::fprintf(stderr, "corvantis-records: %d records dated in the future (check the clock) left out.\n", records.heldBack);
 
@@ -100,7 +110,7 @@ int main(int argc, char** argv)
         options.credentials = credentials;
         const XapiSendSummary summary = XapiSend(records.statements, options);
         std::printf("%s\n", qPrintable(summary.text()));
-        return summary.stopped ? 2 : 0;
+        return summary.failed() ? 2 : 0;
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -136,6 +137,24 @@ bool ClassExportSpreadsheet(const QList<ClassTable>& tables, const QString& path
     };
     dateStyle(QStringLiteral("Day"), false);
     dateStyle(QStringLiteral("Time"), true);
+    // Each column as wide as its longest text, within reason, so that a sheet opens
+    // readable rather than in the reader's narrow default.
+    const auto columnStyle = [](int t, int c) { return QStringLiteral("T%1C%2").arg(t).arg(c); };
+    for (int t = 0; t < tables.size(); ++t) {
+        const ClassTable& table = tables[t];
+        for (int c = 0; c < table.headers.size(); ++c) {
+            qsizetype longest = table.headers[c].size();
+            for (const QVariantList& row : table.rows)
+                longest = std::max(longest, ClassTable::cellText(row.value(c)).size());
+            const double width = std::clamp(0.22 * double(longest) + 0.4, 1.5, 12.0);
+            xml.writeStartElement(style, QStringLiteral("style"));
+            xml.writeAttribute(style, QStringLiteral("name"), columnStyle(t, c));
+            xml.writeAttribute(style, QStringLiteral("family"), QStringLiteral("table-column"));
+            xml.writeEmptyElement(style, QStringLiteral("table-column-properties"));
+            xml.writeAttribute(style, QStringLiteral("column-width"), QString::number(width, 'f', 2) + QStringLiteral("cm"));
+            xml.writeEndElement();
+        }
+    }
     xml.writeEndElement();
 
     xml.writeStartElement(office, QStringLiteral("body"));
@@ -144,6 +163,10 @@ bool ClassExportSpreadsheet(const QList<ClassTable>& tables, const QString& path
         const ClassTable& table = tables[t];
         xml.writeStartElement(tableNs, QStringLiteral("table"));
         xml.writeAttribute(tableNs, QStringLiteral("name"), sheetName(table.title, t));
+        for (int c = 0; c < table.headers.size(); ++c) {
+            xml.writeEmptyElement(tableNs, QStringLiteral("table-column"));
+            xml.writeAttribute(tableNs, QStringLiteral("style-name"), columnStyle(t, c));
+        }
         const auto cell = [&](const QVariant& value) {
             xml.writeStartElement(tableNs, QStringLiteral("table-cell"));
             const QString text = ClassTable::cellText(value);
@@ -209,46 +232,95 @@ bool ClassExportPdf(const ClassTable& table, const PdfHeading& heading, const QS
     const int line = metrics.height() + metrics.height() / 3;
     const int pad = metrics.averageCharWidth();
 
-    // Columns as wide as their widest text, shrunk together when the page is too narrow.
+    // The cells' texts as printed: a heat map's low scores marked as the window marks them.
     const int columns = int(table.headers.size());
+    QList<QStringList> texts;
+    for (int r = 0; r < table.rows.size(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < columns; ++c)
+            cells.append(table.shownText(r, c));
+        texts.append(cells);
+    }
+    const auto isFooter = [&](int r) { return r >= table.rows.size() - table.footerRows; };
+
+    // Columns as wide as their widest text; when the page is too narrow the widest give
+    // way first and their texts wrap: nothing is cut.
     QVector<int> widths(columns, 0);
-    // A pad's slack beyond the text: elision measures a little differently from advance.
     const auto measure = [&](int c, const QString& text, const QFontMetrics& m) {
         widths[c] = std::max(widths[c], m.horizontalAdvance(text) + 3 * pad);
     };
     for (int c = 0; c < columns; ++c)
         measure(c, table.headers[c], boldMetrics);
-    for (int r = 0; r < table.rows.size(); ++r) {
-        const bool footer = r >= table.rows.size() - table.footerRows;
-        for (int c = 0; c < columns && c < table.rows[r].size(); ++c)
-            measure(c, ClassTable::cellText(table.rows[r][c]), footer ? boldMetrics : metrics);
+    for (int r = 0; r < texts.size(); ++r) {
+        for (int c = 0; c < columns; ++c)
+            measure(c, texts[r][c], isFooter(r) ? boldMetrics : metrics);
     }
-    int total = 0;
-    for (int& w : widths) {
-        w = std::min(w, page.width() / 3);
-        total += w;
+    const auto total = [&] { return std::accumulate(widths.begin(), widths.end(), 0); };
+    const int narrowest = 6 * pad;
+    while (total() > page.width()) {
+        int widest = int(std::max_element(widths.begin(), widths.end()) - widths.begin());
+        const int excess = total() - page.width();
+        int second = 0;
+        for (int c = 0; c < columns; ++c) {
+            if (c != widest)
+                second = std::max(second, widths[c]);
+        }
+        const int cut = std::max(1, std::min(excess, widths[widest] - std::max(second, narrowest)));
+        if (widths[widest] - cut < narrowest)
+            break;
+        widths[widest] -= cut;
     }
-    if (total > page.width()) {
-        for (int& w : widths)
-            w = w * page.width() / total;
-    }
-
-    const int top = 3 * line;
-    const int bottom = page.height() - 2 * line;
-    const int rowsPerPage = std::max(1, (bottom - top) / line - 1);
-    const int pageCount = std::max(1, int((table.rows.size() + rowsPerPage - 1) / rowsPerPage));
-    const auto drawRow = [&](int y, const QStringList& cells, bool bold, bool numbersRight) {
-        painter.setFont(bold ? boldFont : font);
+    const int flags = Qt::TextWordWrap;
+    const auto rowHeight = [&](const QStringList& cells, bool bold) {
         const QFontMetrics& m = bold ? boldMetrics : metrics;
+        int height = line;
+        for (int c = 0; c < columns; ++c) {
+            const QRect needed = m.boundingRect(QRect(0, 0, widths[c] - 2 * pad, 100 * line), flags, cells.value(c));
+            height = std::max(height, needed.height() + line - m.height());
+        }
+        return height;
+    };
+    const auto drawRow = [&](int y, const QStringList& cells, int height, bool bold, int r) {
+        painter.setFont(bold ? boldFont : font);
         int x = 0;
         for (int c = 0; c < columns; ++c) {
-            const QString text = m.elidedText(cells.value(c), Qt::ElideRight, widths[c] - 2 * pad);
-            const QRect box(x + pad, y, widths[c] - 2 * pad, line);
-            painter.drawText(box, Qt::AlignVCenter | (numbersRight && c > 1 ? Qt::AlignRight : Qt::AlignLeft), text);
+            const QVariant heat = r >= 0 && r < table.heat.size() ? table.heat[r].value(c) : QVariant();
+            painter.setPen(Qt::black);
+            if (heat.isValid()) {
+                painter.fillRect(QRect(x, y, widths[c], height), ClassTable::heatColour(heat.toDouble()));
+                painter.setPen(ClassTable::heatTextColour(heat.toDouble()));
+            }
+            const bool number = r >= 0 && isNumber(table.rows[r].value(c));
+            painter.drawText(QRect(x + pad, y, widths[c] - 2 * pad, height),
+                             flags | Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft), cells.value(c));
             x += widths[c];
         }
+        painter.setPen(Qt::black);
         painter.setFont(font);
     };
+
+    // Pages by the rows' heights, the header row on each; the note after the last row.
+    const int top = 3 * line;
+    const int bottom = page.height() - 2 * line;
+    const int headerHeight = rowHeight(table.headers, true);
+    QList<int> heights;
+    for (int r = 0; r < texts.size(); ++r)
+        heights.append(rowHeight(texts[r], isFooter(r)));
+    QList<int> firstOfPage = {0};
+    int y = top + headerHeight;
+    for (int r = 0; r < texts.size(); ++r) {
+        if (y + heights[r] > bottom && r > firstOfPage.last()) {
+            firstOfPage.append(r);
+            y = top + headerHeight;
+        }
+        y += heights[r];
+    }
+    const QRect noteBox = metrics.boundingRect(QRect(0, 0, page.width(), 20 * line), Qt::TextWordWrap, table.note);
+    // A note that does not fit below the last row has a page of its own.
+    const bool notePage = !table.note.isEmpty() && y + line / 2 + noteBox.height() > bottom;
+    if (notePage)
+        firstOfPage.append(int(texts.size()));
+    const int pageCount = int(firstOfPage.size());
     for (int p = 0; p < pageCount; ++p) {
         if (p > 0)
             writer.newPage();
@@ -261,18 +333,19 @@ bool ClassExportPdf(const ClassTable& table, const PdfHeading& heading, const QS
         painter.setFont(font);
         painter.drawText(QRect(0, 0, page.width(), 2 * line), Qt::AlignRight | Qt::AlignVCenter,
                          heading.printed.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-        drawRow(top, table.headers, true, false);
-        painter.drawLine(0, top + line, page.width(), top + line);
-        int y = top + line;
-        const int first = p * rowsPerPage;
-        const int last = std::min(int(table.rows.size()), first + rowsPerPage);
-        for (int r = first; r < last; ++r) {
-            QStringList cells;
-            for (const QVariant& value : table.rows[r])
-                cells.append(ClassTable::cellText(value));
-            drawRow(y, cells, r >= table.rows.size() - table.footerRows, true);
-            y += line;
+        int at = top;
+        if (!(notePage && p + 1 == pageCount)) {
+            drawRow(top, table.headers, headerHeight, true, -1);
+            painter.drawLine(0, top + headerHeight, page.width(), top + headerHeight);
+            at = top + headerHeight;
+            const int last = p + 1 < pageCount ? firstOfPage[p + 1] : int(texts.size());
+            for (int r = firstOfPage[p]; r < last; ++r) {
+                drawRow(at, texts[r], heights[r], isFooter(r), r);
+                at += heights[r];
+            }
         }
+        if (p + 1 == pageCount && !table.note.isEmpty())
+            painter.drawText(QRect(0, at + line / 2, page.width(), noteBox.height()), Qt::TextWordWrap, table.note);
         painter.drawText(QRect(0, page.height() - line, page.width(), line), Qt::AlignCenter,
                          QStringLiteral("Page %1 of %2").arg(p + 1).arg(pageCount));
     }

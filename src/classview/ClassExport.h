@@ -17,7 +17,9 @@ QByteArray ClassCsvText(const ClassTable& table);
 bool ClassExportSpreadsheet(const QList<ClassTable>& tables, const QString& path, QString& reason);
 
 // A4 landscape, paginated: every page heads with the course's name, the view and the
-// date, and ends with "Page n of m"; the header row repeats on each page.
+// date, and ends with "Page n of m"; the header row repeats on each page. Texts too wide
+// for their column wrap rather than being cut; a heat map keeps its colours and marks;
+// the table's note follows the last row.
 struct PdfHeading {
     QString courseName;
     QDateTime printed;

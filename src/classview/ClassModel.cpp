@@ -36,22 +36,50 @@ QVariant cellOf(const std::optional<double>& value)
     return value ? QVariant(*value) : QVariant();
 }
 
+// Sample variance; 0 below two values.
+double variance(const QList<double>& values)
+{
+    if (values.size() < 2)
+        return 0;
+    const double mean = std::accumulate(values.begin(), values.end(), 0.0) / values.size();
+    double squares = 0;
+    for (const double v : values)
+        squares += (v - mean) * (v - mean);
+    return squares / (values.size() - 1);
+}
+
 // Mean and sample standard deviation of the values present.
 std::pair<QVariant, QVariant> meanAndSpread(const QList<double>& values)
 {
     if (values.isEmpty())
         return {};
-    double sum = 0;
-    for (const double v : values)
-        sum += v;
-    const double mean = sum / values.size();
+    const double mean = std::accumulate(values.begin(), values.end(), 0.0) / values.size();
     if (values.size() < 2)
         return {mean, QVariant()};
-    double squares = 0;
-    for (const double v : values)
-        squares += (v - mean) * (v - mean);
-    return {mean, std::sqrt(squares / (values.size() - 1))};
+    return {mean, std::sqrt(variance(values))};
 }
+
+// Pearson's r; none when either side does not vary.
+std::optional<double> pearson(const QList<double>& x, const QList<double>& y)
+{
+    const qsizetype n = x.size();
+    if (n < 2)
+        return std::nullopt;
+    const double mx = std::accumulate(x.begin(), x.end(), 0.0) / n;
+    const double my = std::accumulate(y.begin(), y.end(), 0.0) / n;
+    double sxy = 0, sxx = 0, syy = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        sxy += (x[i] - mx) * (y[i] - my);
+        sxx += (x[i] - mx) * (x[i] - mx);
+        syy += (y[i] - my) * (y[i] - my);
+    }
+    if (sxx <= 0 || syy <= 0)
+        return std::nullopt;
+    return sxy / std::sqrt(sxx * syy);
+}
+
+const QString kSkipsNote = QStringLiteral("A skipped question is no answer: it counts neither right nor wrong. A test-out "
+                                          "is no post-test.");
 
 QString choiceText(const CourseOutline::Question& q, int answer)
 {
@@ -199,12 +227,12 @@ int ClassModel::Cell::score() const { return answered == 0 ? -1 : StartupPercent
 
 QString ClassModel::Cell::text() const
 {
-    QString text = QStringLiteral("%1% %2").arg(donePercent()).arg(score() < 0 ? QStringLiteral("-") : QString::number(score()));
+    QStringList parts = {QStringLiteral("%1/%2 done").arg(done).arg(tasks)};
     if (testedOut > 0)
-        text += QStringLiteral(" T%1").arg(testedOut);
+        parts.append(QStringLiteral("%1 tested out").arg(testedOut));
     if (skipped > 0)
-        text += QStringLiteral(" S%1").arg(skipped);
-    return text;
+        parts.append(QStringLiteral("%1 skipped").arg(skipped));
+    return QStringLiteral("%1 (%2)").arg(score() < 0 ? QStringLiteral("-") : QString::number(score()), parts.join(QStringLiteral(", ")));
 }
 
 ClassModel::Cell ClassModel::MatrixCell(const StudentRecord& student, Level level, int object) const
@@ -259,7 +287,8 @@ QString levelName(ClassModel::Level level)
 ClassTable ClassModel::Matrix(Level level, const Filter& filter) const
 {
     ClassTable table;
-    table.title = QStringLiteral("Class matrix: done %, score, T tested out, S skipped");
+    table.title = QStringLiteral("Class matrix: post-test score (% right), and tasks done");
+    table.note = kSkipsNote + QStringLiteral(" Marked: below the student's passing score.");
     table.headers = {QStringLiteral("Student ID"), QStringLiteral("Name")};
     const QList<int> objects = Objects(level, filter);
     for (const int object : objects)
@@ -268,8 +297,36 @@ ClassTable ClassModel::Matrix(Level level, const Filter& filter) const
         if (!student.readable)
             continue;
         QVariantList row = {student.id, student.name};
-        for (const int object : objects)
-            row.append(MatrixCell(student, level, object).text());
+        QVariantList heat = {QVariant(), QVariant()};
+        for (const int object : objects) {
+            const Cell cell = MatrixCell(student, level, object);
+            row.append(cell.text());
+            heat.append(cell.score() < 0 ? QVariant() : QVariant(cell.score()));
+        }
+        table.rows.append(row);
+        table.heat.append(heat);
+        table.passing.append(student.passingScore);
+    }
+    return table;
+}
+
+ClassTable ClassModel::Gradebook(Level level, const Filter& filter) const
+{
+    ClassTable table;
+    table.title = QStringLiteral("Gradebook: post-test score (% right)");
+    table.note = kSkipsNote;
+    table.headers = {QStringLiteral("Student ID"), QStringLiteral("Name")};
+    const QList<int> objects = Objects(level, filter);
+    for (const int object : objects)
+        table.headers.append(objectName(m_outline, level, object));
+    for (const StudentRecord& student : m_students) {
+        if (!student.readable)
+            continue;
+        QVariantList row = {student.id, student.name};
+        for (const int object : objects) {
+            const int score = MatrixCell(student, level, object).score();
+            row.append(score < 0 ? QVariant() : QVariant(score));
+        }
         table.rows.append(row);
     }
     return table;
@@ -300,51 +357,67 @@ ClassTable ClassModel::MatrixRecords(Level level, const Filter& filter) const
     return table;
 }
 
+QHash<qint32, const StudentRecord::Answer*> ClassModel::Answered(const StudentRecord& student, bool preTest,
+                                                                const Filter& filter) const
+{
+    QHash<qint32, const StudentRecord::Answer*> answered;
+    for (const StudentRecord::Answer& a : preTest ? student.preAnswers : student.postAnswers) {
+        const int task = m_outline.taskIndex.value(a.taskId, -1);
+        if (!a.skipped && task >= 0 && InFilter(task, filter) && m_outline.questionIndex.contains(a.questionId))
+            answered.insert(a.questionId, &a);
+    }
+    return answered;
+}
+
 ClassTable ClassModel::Gains(const Filter& filter) const
 {
     ClassTable table;
-    table.title = QStringLiteral("Pretest to post-test gain (% right)");
-    table.headers = {QStringLiteral("Student ID"), QStringLiteral("Name"), QStringLiteral("Pretest %"),
-                     QStringLiteral("Post-test %"), QStringLiteral("Gain")};
+    table.title = QStringLiteral("Pretest to post-test gain (% right of the questions answered in both)");
+    table.note = kSkipsNote;
+    table.headers = {QStringLiteral("Student ID"), QStringLiteral("Name"), QStringLiteral("Questions in both"),
+                     QStringLiteral("Pretest %"), QStringLiteral("Post-test %"), QStringLiteral("Gain")};
     const QList<int> goals = Objects(Level::Goal, filter);
     for (const int goal : goals)
         table.headers.append(m_outline.goals[goal].name + QStringLiteral(" gain"));
     const int numbers = int(table.headers.size()) - 2;
     QList<QList<double>> columns(numbers);
+    struct Matched {
+        int questions = 0, preRight = 0, postRight = 0;
+        std::optional<double> gain() const
+        {
+            return questions ? std::optional<double>(100.0 * (postRight - preRight) / questions) : std::nullopt;
+        }
+    };
     for (const StudentRecord& student : m_students) {
         if (!student.readable)
             continue;
-        const auto gainOver = [&](const QList<int>& tasks, std::optional<double>* pre, std::optional<double>* post) {
-            int preAnswered = 0, preCorrect = 0, answered = 0, correct = 0;
-            for (const int task : tasks) {
-                if (!InFilter(task, filter))
+        const auto pre = Answered(student, true, filter);
+        const auto post = Answered(student, false, filter);
+        const auto matched = [&](int goal) {
+            Matched m;
+            for (auto it = pre.cbegin(); it != pre.cend(); ++it) {
+                const StudentRecord::Answer* after = post.value(it.key());
+                const int task = m_outline.taskIndex.value(it.value()->taskId);
+                if (!after || (goal >= 0 && m_outline.skills[m_outline.tasks[task].skill].goal != goal))
                     continue;
-                const StudentRecord::Task& t = student.tasks[task];
-                preAnswered += t.preAnswered;
-                preCorrect += t.preCorrect;
-                answered += t.answered;
-                correct += t.correct;
+                ++m.questions;
+                m.preRight += it.value()->correct ? 1 : 0;
+                m.postRight += after->correct ? 1 : 0;
             }
-            const std::optional<double> before = share(preCorrect, preAnswered);
-            const std::optional<double> after = share(correct, answered);
-            if (pre)
-                *pre = before;
-            if (post)
-                *post = after;
-            return before && after ? std::optional<double>(*after - *before) : std::nullopt;
+            return m;
         };
-        QList<int> all(m_outline.tasks.size());
-        std::iota(all.begin(), all.end(), 0);
-        std::optional<double> pre, post;
-        const std::optional<double> gain = gainOver(all, &pre, &post);
-        QList<std::optional<double>> values = {pre, post, gain};
+        const Matched course = matched(-1);
+        QVariantList row = {student.id, student.name, course.questions ? QVariant(course.questions) : QVariant()};
+        if (course.questions)
+            columns[0].append(course.questions);
+        QList<std::optional<double>> values = {share(course.preRight, course.questions), share(course.postRight, course.questions),
+                                               course.gain()};
         for (const int goal : goals)
-            values.append(gainOver(TasksBelow(Level::Goal, goal), nullptr, nullptr));
-        QVariantList row = {student.id, student.name};
+            values.append(matched(goal).gain());
         for (int c = 0; c < values.size(); ++c) {
             row.append(cellOf(values[c]));
             if (values[c])
-                columns[c].append(*values[c]);
+                columns[c + 1].append(*values[c]);
         }
         table.rows.append(row);
     }
@@ -371,80 +444,145 @@ ConfidenceCounts ClassModel::CountConfidence(const StudentRecord& student, bool 
     return counts;
 }
 
+QList<ClassModel::ItemStatistics> ClassModel::ItemStatisticsOf(bool preTest, const Filter& filter) const
+{
+    QList<QHash<qint32, const StudentRecord::Answer*>> answered;
+    for (const StudentRecord& student : m_students)
+        answered.append(student.readable ? Answered(student, preTest, filter) : QHash<qint32, const StudentRecord::Answer*>());
+    QList<int> rightOf;
+    for (const auto& answers : answered)
+        rightOf.append(int(std::count_if(answers.cbegin(), answers.cend(), [](const auto* a) { return a->correct; })));
+
+    QList<ItemStatistics> items;
+    for (int q = 0; q < m_outline.questions.size(); ++q) {
+        const CourseOutline::Question& question = m_outline.questions[q];
+        const int task = m_outline.taskIndex.value(question.taskId, -1);
+        if (task < 0 || !InFilter(task, filter))
+            continue;
+        ItemStatistics item;
+        item.question = q;
+        item.choiceCounts = QList<int>(question.type == 2 ? question.choices.size() : question.type == 1 ? 2 : 0, 0);
+        QMap<QString, QPair<QString, int>> wrongTyped; // by folded text: the first spelling, the count
+        QList<double> scores, rests;
+        for (int s = 0; s < answered.size(); ++s) {
+            const StudentRecord::Answer* a = answered[s].value(question.id);
+            if (!a)
+                continue;
+            ++item.answers;
+            item.right += a->correct ? 1 : 0;
+            item.sureWrong += !a->correct && a->confidence == CONFIDENCE_SURE ? 1 : 0;
+            if (question.type == 1) {
+                ++item.choiceCounts[a->answerInt == 1 ? 0 : 1];
+            } else if (question.type == 2 && a->answerInt >= 1 && a->answerInt <= item.choiceCounts.size()) {
+                ++item.choiceCounts[a->answerInt - 1];
+            } else if (question.type == 3 && !a->correct) {
+                const QString typed = a->answerText.trimmed();
+                auto& entry = wrongTyped[typed.toCaseFolded()];
+                if (entry.second++ == 0)
+                    entry.first = typed;
+            }
+            const int others = int(answered[s].size()) - 1;
+            if (others > 0) {
+                scores.append(a->correct ? 1 : 0);
+                rests.append(double(rightOf[s] - (a->correct ? 1 : 0)) / others);
+            }
+        }
+        item.facility = share(item.right, item.answers);
+        item.discriminationN = int(scores.size());
+        item.discrimination = pearson(scores, rests);
+        for (const auto& [text, count] : std::as_const(wrongTyped))
+            item.wrongTyped.append({text, count});
+        std::stable_sort(item.wrongTyped.begin(), item.wrongTyped.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
+        items.append(item);
+    }
+    return items;
+}
+
+ClassModel::Reliability ClassModel::TestReliability(bool preTest, const Filter& filter) const
+{
+    Reliability reliability;
+    QList<qint32> questions;
+    for (const CourseOutline::Question& q : m_outline.questions) {
+        const int task = m_outline.taskIndex.value(q.taskId, -1);
+        if (task >= 0 && InFilter(task, filter))
+            questions.append(q.id);
+    }
+    reliability.questions = int(questions.size());
+    // Students who answered every question: one row of item scores each.
+    QList<QList<double>> scores;
+    for (const StudentRecord& student : m_students) {
+        if (!student.readable || questions.isEmpty())
+            continue;
+        const auto answers = Answered(student, preTest, filter);
+        if (answers.size() != questions.size())
+            continue;
+        QList<double> row;
+        for (const qint32 id : questions)
+            row.append(answers.value(id)->correct ? 1 : 0);
+        scores.append(row);
+    }
+    reliability.students = int(scores.size());
+    const int k = reliability.questions;
+    if (k < 2 || scores.size() < 2)
+        return reliability;
+    QList<double> totals;
+    for (const QList<double>& row : scores)
+        totals.append(std::accumulate(row.begin(), row.end(), 0.0));
+    double itemVariances = 0;
+    for (int i = 0; i < k; ++i) {
+        QList<double> column;
+        for (const QList<double>& row : scores)
+            column.append(row[i]);
+        itemVariances += variance(column);
+    }
+    const double total = variance(totals);
+    if (total <= 0)
+        return reliability;
+    reliability.alpha = double(k) / (k - 1) * (1 - itemVariances / total);
+    reliability.sem = std::sqrt(total * std::max(0.0, 1 - *reliability.alpha));
+    return reliability;
+}
+
 ClassTable ClassModel::Items(bool preTest, const Filter& filter) const
 {
     ClassTable table;
     table.title = preTest ? QStringLiteral("Item analysis: pretest") : QStringLiteral("Item analysis: post-test");
-    table.headers = {QStringLiteral("Task"), QStringLiteral("Question"), QStringLiteral("Type"), QStringLiteral("Answers"),
-                     QStringLiteral("Facility %"), QStringLiteral("Discrimination"), QStringLiteral("Sure and wrong %"),
-                     QStringLiteral("Most chosen wrong answer")};
-
-    // Each student's share right on this test across the course ranks them.
-    struct Response {
-        int student;
-        bool correct;
-        qint16 confidence;
-        qint16 answer;
-    };
-    QVector<double> standing(m_students.size(), 0);
-    QHash<qint32, QList<Response>> responses;
-    for (int s = 0; s < m_students.size(); ++s) {
-        const StudentRecord& student = m_students[s];
-        if (!student.readable)
-            continue;
-        int answered = 0, right = 0;
-        for (const StudentRecord::Answer& a : preTest ? student.preAnswers : student.postAnswers) {
-            if (a.skipped)
-                continue;
-            ++answered;
-            right += a.correct ? 1 : 0;
-            responses[a.questionId].append({s, a.correct, a.confidence, a.answerInt});
+    table.note = kSkipsNote
+                 + QStringLiteral(" Discrimination: the correlation of the question with the rest of the test. "
+                                  "Figures over fewer than %1 students are marked \"few\".")
+                       .arg(kFewStudents);
+    table.headers = {QStringLiteral("Task"), QStringLiteral("Question"), QStringLiteral("Name"), QStringLiteral("Type"),
+                     QStringLiteral("Answers"), QStringLiteral("Facility %"), QStringLiteral("Discrimination"),
+                     QStringLiteral("Choices given"), QStringLiteral("Wrong typed answers"), QStringLiteral("Sure and wrong %"),
+                     QStringLiteral("Note")};
+    const auto few = [](int n) { return n < kFewStudents ? QVariant(QStringLiteral("few (n %1)").arg(n)) : QVariant(); };
+    for (const ItemStatistics& item : ItemStatisticsOf(preTest, filter)) {
+        const CourseOutline::Question& q = m_outline.questions[item.question];
+        const CourseOutline::Task& task = m_outline.tasks[m_outline.taskIndex.value(q.taskId)];
+        QStringList choices;
+        for (int c = 0; c < item.choiceCounts.size(); ++c) {
+            const bool right = q.type == 1 ? (c == 0) == (q.answerInt == 1) : c + 1 == q.answerInt;
+            const QString label = q.type == 1 ? (c == 0 ? QStringLiteral("true") : QStringLiteral("false")) : choiceText(q, c + 1);
+            choices.append(QStringLiteral("%1%2: %3").arg(label, right ? QStringLiteral(" (right)") : QString()).arg(item.choiceCounts[c]));
         }
-        standing[s] = answered ? double(right) / answered : 0;
+        QStringList typed;
+        for (const auto& [text, count] : item.wrongTyped)
+            typed.append(QStringLiteral("\"%1\": %2").arg(text).arg(count));
+        const QString name = QuestionOwnName(m_outline, q);
+        table.rows.append({taskLabel(task), q.text.isEmpty() ? name : q.text, name, typeText(q.type), item.answers,
+                           cellOf(item.facility), cellOf(item.discrimination), choices.join(QStringLiteral("; ")),
+                           typed.join(QStringLiteral("; ")), cellOf(share(item.sureWrong, item.answers)),
+                           item.answers > 0 ? few(item.discriminationN) : QVariant()});
     }
-
-    for (const CourseOutline::Question& q : m_outline.questions) {
-        const int task = m_outline.taskIndex.value(q.taskId, -1);
-        if (task < 0 || !InFilter(task, filter))
-            continue;
-        QList<Response> answers = responses.value(q.id);
-        const int n = int(answers.size());
-        int right = 0, sureWrong = 0;
-        QMap<int, int> wrongChoices;
-        for (const Response& r : answers) {
-            right += r.correct ? 1 : 0;
-            if (!r.correct && r.confidence == CONFIDENCE_SURE)
-                ++sureWrong;
-            if (!r.correct)
-                ++wrongChoices[r.answer];
-        }
-        QVariant discrimination;
-        const int third = n / 3;
-        if (third > 0) {
-            std::stable_sort(answers.begin(), answers.end(), [&](const Response& a, const Response& b) {
-                if (standing[a.student] != standing[b.student])
-                    return standing[a.student] > standing[b.student];
-                return m_students[a.student].id.compare(m_students[b.student].id, Qt::CaseInsensitive) < 0;
-            });
-            int upper = 0, lower = 0;
-            for (int i = 0; i < third; ++i) {
-                upper += answers[i].correct ? 1 : 0;
-                lower += answers[n - 1 - i].correct ? 1 : 0;
-            }
-            discrimination = double(upper - lower) / third;
-        }
-        QVariant wrongAnswer;
-        if (q.type == 2 && !wrongChoices.isEmpty()) {
-            int best = wrongChoices.firstKey();
-            for (auto it = wrongChoices.cbegin(); it != wrongChoices.cend(); ++it) {
-                if (it.value() > wrongChoices.value(best))
-                    best = it.key();
-            }
-            wrongAnswer = choiceText(q, best);
-        }
-        table.rows.append({taskLabel(m_outline.tasks[task]), q.name.isEmpty() ? q.text : q.name, typeText(q.type), n,
-                           cellOf(share(right, n)), discrimination, cellOf(share(sureWrong, n)), wrongAnswer});
-    }
+    const Reliability r = TestReliability(preTest, filter);
+    const QString over = QStringLiteral("students who answered all %1 questions").arg(r.questions);
+    table.rows.append({QStringLiteral("Whole test"), QStringLiteral("Cronbach's alpha (n: %1)").arg(over), QString(), QString(),
+                       r.students, QVariant(), cellOf(r.alpha), QString(), QString(), QVariant(), few(r.students)});
+    table.rows.append({QStringLiteral("Whole test"), QStringLiteral("Standard error of measurement, in questions right"),
+                       QString(), QString(), r.students, QVariant(), cellOf(r.sem), QString(), QString(), QVariant(),
+                       few(r.students)});
+    table.footerRows = 2;
     return table;
 }
 
@@ -471,8 +609,10 @@ ClassTable ClassModel::Timeline(int student) const
         const QString what = task.testedOut ? QStringLiteral("Tested out")
                              : task.skipped ? QStringLiteral("Skipped")
                                             : QStringLiteral("Done");
-        events.append({task.doneDate, t, what,
-                       task.answered > 0 && !task.skipped ? QVariant(StartupPercent(task.answered, task.correct)) : QVariant()});
+        // A test-out's score is its pretest's.
+        const int answered = task.testedOut ? task.preAnswered : task.answered;
+        const int correct = task.testedOut ? task.preCorrect : task.correct;
+        events.append({task.doneDate, t, what, answered > 0 && !task.skipped ? QVariant(StartupPercent(answered, correct)) : QVariant()});
     }
     for (const StudentRecord::LabRun& run : s.labRuns) {
         const int t = m_outline.taskIndex.value(run.taskId, -1);
@@ -503,15 +643,33 @@ ClassTable ClassModel::Confidence() const
 {
     ClassTable table;
     table.title = QStringLiteral("Confidence");
-    table.headers = {QStringLiteral("Student ID"), QStringLiteral("Name"),          QStringLiteral("Test"),
-                     QStringLiteral("Sure, right"), QStringLiteral("Sure, wrong"),  QStringLiteral("Unsure, right"),
-                     QStringLiteral("Unsure, wrong"), QStringLiteral("Not recorded"), QStringLiteral("Sure % right"),
-                     QStringLiteral("Unsure % right"), QStringLiteral("Verdict")};
+    table.note = kSkipsNote
+                 + QStringLiteral(" Certainty-based score: unsure 1 right, 0 wrong; sure 2 right, -2 wrong. Each level has its "
+                                  "own verdict: sure answers should be right more than two times in three, unsure ones less.");
+    // The verdicts and the score first: what a teacher reads, in sight at any width.
+    table.headers = {QStringLiteral("Student ID"),   QStringLiteral("Name"),          QStringLiteral("Test"),
+                     QStringLiteral("When sure"),    QStringLiteral("When unsure"),   QStringLiteral("Certainty-based score"),
+                     QStringLiteral("Per answer"),   QStringLiteral("Sure % right"),  QStringLiteral("Unsure % right"),
+                     QStringLiteral("Sure, right"),  QStringLiteral("Sure, wrong"),   QStringLiteral("Unsure, right"),
+                     QStringLiteral("Unsure, wrong"), QStringLiteral("Not recorded")};
     const auto row = [](const QString& id, const QString& name, bool preTest, const ConfidenceCounts& c) {
         const auto accuracy = [](int value) { return value < 0 ? QVariant() : QVariant(value); };
-        return QVariantList{id, name, preTest ? QStringLiteral("Pretest") : QStringLiteral("Post-test"), c.sureRight,
-                            c.sureWrong, c.unsureRight, c.unsureWrong, c.notRecorded, accuracy(c.sureAccuracy()),
-                            accuracy(c.unsureAccuracy()), CalibrationVerdictText(CalibrationVerdictOf(c))};
+        const int rated = c.sure() + c.unsure();
+        const int score = CalibrationScore(c);
+        return QVariantList{id,
+                            name,
+                            preTest ? QStringLiteral("Pretest") : QStringLiteral("Post-test"),
+                            c.sure() ? CalibrationVerdictText(CalibrationSureVerdict(c)) : QString(),
+                            c.unsure() ? CalibrationVerdictText(CalibrationUnsureVerdict(c)) : QString(),
+                            rated ? QVariant(score) : QVariant(),
+                            rated ? QVariant(double(score) / rated) : QVariant(),
+                            accuracy(c.sureAccuracy()),
+                            accuracy(c.unsureAccuracy()),
+                            c.sureRight,
+                            c.sureWrong,
+                            c.unsureRight,
+                            c.unsureWrong,
+                            c.notRecorded};
     };
     ConfidenceCounts classCounts[2];
     for (const StudentRecord& student : m_students) {

@@ -4,6 +4,7 @@
 #include "classview/ClassTable.h"
 
 #include <functional>
+#include <optional>
 
 // The teacher's view of one course's class: the students' journals read side by side,
 // and the views computed from them. Logic only: the window shows the tables it gives.
@@ -55,26 +56,62 @@ public:
         // The post-test score (right of answered, as the student's report counts it); -1
         // with no answers.
         int score() const;
-        // "67% 80 T1 S1": done, score ("-" without answers), tested out and skipped when any.
+        // "80 (2/3 done, 1 tested out, 1 skipped)": the score ("-" without answers), the
+        // tasks done, and those tested out and skipped when any.
         QString text() const;
     };
     Cell MatrixCell(const StudentRecord& student, Level level, int object) const;
 
-    // Students by object, one cell each (the window's matrix and its PDF).
+    // Students by object, one cell each, a heat map of the scores (the window's matrix
+    // and its PDF).
     ClassTable Matrix(Level level, const Filter& filter) const;
+    // The same in numbers for a gradebook: one row per student, one column per object,
+    // the score or nothing.
+    ClassTable Gradebook(Level level, const Filter& filter) const;
     // One row per student and object with typed numbers (the CSV and spreadsheet).
     ClassTable MatrixRecords(Level level, const Filter& filter) const;
-    // Pretest and post-test share right and the gain, for the course and each goal, per
-    // student; class mean and spread (sample standard deviation) below.
+    // Pretest and post-test share right over the questions the student answered in both
+    // (and how many), and the gain, for the course and each goal; class mean and spread
+    // (sample standard deviation) below.
     ClassTable Gains(const Filter& filter) const;
-    // Per question of one test: answers, facility, discrimination (share right in the
-    // upper third less that in the lower third of those who answered, ranked by their
-    // share right on the same test across the course), share sure and wrong, and the most
-    // chosen wrong answer of a multiple choice.
+
+    // Below this many students a statistic is shown with a warning.
+    static constexpr int kFewStudents = 10;
+    // One question of one test across the class.
+    struct ItemStatistics {
+        int question = -1; // outline index
+        int answers = 0;
+        int right = 0;
+        int sureWrong = 0;
+        std::optional<double> facility; // % right
+        // The corrected item-rest correlation: Pearson's r between the question (right 1,
+        // wrong 0) and the share right of the student's other answers in the test, over
+        // the `discriminationN` students who answered it and at least one other.
+        std::optional<double> discrimination;
+        int discriminationN = 0;
+        // Times each choice was given: a multiple choice's in order; true, false.
+        QList<int> choiceCounts;
+        // A short answer's wrong texts (letter case aside), most given first.
+        QList<QPair<QString, int>> wrongTyped;
+    };
+    QList<ItemStatistics> ItemStatisticsOf(bool preTest, const Filter& filter) const;
+    // Cronbach's alpha of one test over the students who answered every question of it
+    // in the filter, and the standard error of measurement in questions right.
+    struct Reliability {
+        int students = 0;
+        int questions = 0;
+        std::optional<double> alpha;
+        std::optional<double> sem;
+    };
+    Reliability TestReliability(bool preTest, const Filter& filter) const;
+    // The two above as a table: per question its text, choices chosen, wrong typed
+    // answers, facility, discrimination and share sure and wrong; the test's reliability
+    // below.
     ClassTable Items(bool preTest, const Filter& filter) const;
     // One student's tasks in the order done, with the lab-check runs.
     ClassTable Timeline(int student) const;
-    // Per student and test the four confidence counts and the verdict; the class below.
+    // Per student and test the four confidence counts, the accuracy of each level, the
+    // certainty-based score and a verdict on each level; the class below.
     ClassTable Confidence() const;
     // The journals that could not be read, and why.
     ClassTable Unreadable() const;
@@ -83,6 +120,8 @@ public:
     static ConfidenceCounts CountConfidence(const StudentRecord& student, bool preTest);
 
 private:
+    // One test's answers a view counts (skips are no answers), by question ID.
+    QHash<qint32, const StudentRecord::Answer*> Answered(const StudentRecord& student, bool preTest, const Filter& filter) const;
     QList<int> TasksBelow(Level level, int object) const;
     bool InFilter(int task, const Filter& filter) const;
 

@@ -83,7 +83,40 @@ void sortByNumber(QList<std::pair<T, qint32>>& items)
     });
 }
 
+// The figures every view counts from, settled once as the journal is read. A test-out
+// copies the pretest's answers into the post-test's table and its counts into the task's
+// post-test counts: they are no post-test and are taken out. The task's counts are
+// those of its answers, a skipped question being no answer, so that every view treats
+// a skip the same way.
+void settleAnswers(const CourseOutline& outline, StudentRecord& record)
+{
+    record.postAnswers.removeIf([&](const StudentRecord::Answer& a) {
+        const int t = outline.taskIndex.value(a.taskId, -1);
+        return t >= 0 && record.tasks[t].testedOut;
+    });
+    for (StudentRecord::Task& task : record.tasks)
+        task.answered = task.correct = task.preAnswered = task.preCorrect = 0;
+    for (const bool preTest : {true, false}) {
+        for (const StudentRecord::Answer& a : preTest ? record.preAnswers : record.postAnswers) {
+            const int t = outline.taskIndex.value(a.taskId, -1);
+            if (t < 0 || a.skipped)
+                continue;
+            StudentRecord::Task& task = record.tasks[t];
+            ++(preTest ? task.preAnswered : task.answered);
+            (preTest ? task.preCorrect : task.correct) += a.correct ? 1 : 0;
+        }
+    }
+}
+
 } // namespace
+
+QString QuestionOwnName(const CourseOutline& outline, const CourseOutline::Question& question)
+{
+    const int task = outline.taskIndex.value(question.taskId, -1);
+    if (question.name == question.text || (task >= 0 && question.name == outline.tasks[task].name))
+        return {};
+    return question.name;
+}
 
 bool ReadCourseOutline(Database* db, CourseOutline& outline, QString& reason)
 {
@@ -236,8 +269,7 @@ void ReadStudentJournal(const QString& journalPath, const CourseOutline& outline
     // Columns newer than the journal read as their default: not tested out, not recorded.
     const QString testedOut =
         read.has(QStringLiteral("Task"), QStringLiteral("TestedOut")) ? QStringLiteral("TestedOut") : QStringLiteral("0 AS TestedOut");
-    if (!read.rows(QStringLiteral("SELECT ID, Done, DoneDate, TaskSkipped, %1, Answered, Correct, PreAnswered, PreCorrect "
-                                  "FROM Task")
+    if (!read.rows(QStringLiteral("SELECT ID, Done, DoneDate, TaskSkipped, %1 FROM Task")
                        .arg(testedOut),
                    [&](Recordset& rs) {
                        const int t = outline.taskIndex.value(number(rs, "ID"), -1);
@@ -248,10 +280,6 @@ void ReadStudentJournal(const QString& journalPath, const CourseOutline& outline
                        task.skipped = flag(rs, "TaskSkipped");
                        task.testedOut = flag(rs, "TestedOut");
                        task.doneDate = when(rs, "DoneDate");
-                       task.answered = number(rs, "Answered");
-                       task.correct = number(rs, "Correct");
-                       task.preAnswered = number(rs, "PreAnswered");
-                       task.preCorrect = number(rs, "PreCorrect");
                    }))
         return fail(QStringLiteral("the journal cannot be read: ") + reason);
     for (const bool preTest : {true, false}) {
@@ -274,6 +302,7 @@ void ReadStudentJournal(const QString& journalPath, const CourseOutline& outline
                record.labRuns.append({number(rs, "TaskID"), when(rs, "RunDate"), flag(rs, "Passed"), number(rs, "Checks")});
            }))
         return fail(QStringLiteral("the journal cannot be read: ") + reason);
+    settleAnswers(outline, record);
     record.readable = true;
     record.reason.clear();
 }

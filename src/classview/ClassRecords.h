@@ -62,6 +62,10 @@ struct CourseOutline {
     QHash<qint32, int> goalIndex, skillIndex, taskIndex, questionIndex;
 };
 
+// The name a question's author gave it where it says more than its text and its task's
+// name (which older courses copied into every unnamed question); else empty.
+QString QuestionOwnName(const CourseOutline& outline, const CourseOutline::Question& question);
+
 // Reads the outline from an open course database (or any journal of it). False with
 // `reason` when it cannot be read.
 bool ReadCourseOutline(Database* db, CourseOutline& outline, QString& reason);
@@ -73,6 +77,7 @@ struct StudentRecord {
         bool skipped = false;
         bool testedOut = false;
         QDateTime doneDate;
+        // Counts of the answers below, skips left out; a test-out has no post-test.
         int answered = 0;
         int correct = 0;
         int preAnswered = 0;
@@ -104,7 +109,7 @@ struct StudentRecord {
     QString reason;
     QVector<Task> tasks; // by the outline's task index
     QList<Answer> preAnswers;
-    QList<Answer> postAnswers;
+    QList<Answer> postAnswers; // never the copies a test-out leaves in the journal
     QList<LabRun> labRuns;
 };
 

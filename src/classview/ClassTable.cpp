@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
+
 QString ClassTable::cellText(const QVariant& value)
 {
     switch (value.typeId()) {
@@ -24,4 +26,35 @@ QString ClassTable::cellText(const QVariant& value)
     default:
         return value.toString();
     }
+}
+
+bool ClassTable::belowPassing(int row, int column) const
+{
+    if (row >= heat.size() || row >= passing.size() || column >= heat[row].size() || !heat[row][column].isValid())
+        return false;
+    return heat[row][column].toDouble() < passing[row];
+}
+
+QString ClassTable::shownText(int row, int column) const
+{
+    return (belowPassing(row, column) ? QStringLiteral("\u25bc ") : QString()) + cellText(rows.value(row).value(column));
+}
+
+QColor ClassTable::heatColour(double score)
+{
+    // Five stops of a perceptually even blue-to-yellow scale.
+    static const QColor stops[] = {QColor(0x00, 0x22, 0x4e), QColor(0x41, 0x4d, 0x6b), QColor(0x7c, 0x7b, 0x78),
+                                   QColor(0xbc, 0xaf, 0x6f), QColor(0xfe, 0xe8, 0x38)};
+    const double at = std::clamp(score, 0.0, 100.0) / 25.0;
+    const int from = std::min(3, int(at));
+    const double t = at - from;
+    const QColor& a = stops[from];
+    const QColor& b = stops[from + 1];
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+QColor ClassTable::heatTextColour(double score)
+{
+    return heatColour(score).lightnessF() > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
 }

@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslError>
 #include <QThread>
 #include <QUrlQuery>
 
@@ -33,12 +34,26 @@ QString setting(const QString& name)
     return QString::fromUtf8(data);
 }
 
+// What one request came back with: the HTTP status, or 0 and why no answer came.
+struct Answer {
+    int status = 0;
+    QString noAnswer;
+    bool tlsFailed = false;
+    QUrl redirectedTo;
+};
+
+// An address as it may be shown: never with a user name, password or query.
+QString shown(const QUrl& url)
+{
+    return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
 class Store {
 public:
     explicit Store(const XapiSendOptions& options)
         : m_options(options)
     {
-        QUrl url = options.endpoint;
+        QUrl url = options.endpoint.adjusted(QUrl::RemoveUserInfo);
         QString path = url.path();
         if (!path.endsWith(QLatin1String("/statements"))) {
             if (!path.endsWith(QLatin1Char('/')))
@@ -49,38 +64,56 @@ public:
         m_statements = url;
     }
 
-    // The HTTP status, or 0 when no answer came.
-    int request(const QByteArray& method, const QUrl& url, const QByteArray& body)
+    Answer request(const QByteArray& method, const QUrl& url, const QByteArray& body)
     {
         QNetworkRequest request(url);
         request.setRawHeader("X-Experience-API-Version", "1.0.3");
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setRawHeader("Authorization", "Basic " + m_options.credentials.toBase64());
+        // A redirect would carry the credentials to whoever the store names: it is
+        // reported, never followed.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setTransferTimeout(30000);
         QNetworkReply* reply = m_network.sendCustomRequest(request, method, body);
+        QStringList certificateProblems;
+        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&](const QList<QSslError>& errors) {
+            for (const QSslError& error : errors)
+                certificateProblems.append(error.errorString());
+        });
         QEventLoop wait;
         QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        Answer answer;
+        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (answer.status >= 300 && answer.status < 400)
+            answer.redirectedTo = url.resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        if (answer.status == 0) {
+            answer.tlsFailed = !certificateProblems.isEmpty() || reply->error() == QNetworkReply::SslHandshakeFailedError;
+            answer.noAnswer = answer.tlsFailed ? QStringLiteral("the TLS connection failed: %1")
+                                                     .arg(certificateProblems.isEmpty() ? QStringLiteral("handshake failed")
+                                                                                        : certificateProblems.join(QStringLiteral("; ")))
+                                               : networkProblem(reply->error());
+        }
         reply->deleteLater();
-        return status;
+        return answer;
     }
 
-    // Tries a request again while the store fails on its side; the last status.
-    int withRetries(const QByteArray& method, const QUrl& url, const QByteArray& body)
+    // Tries a request again while the store fails on its side or cannot be reached; the
+    // last answer. A certificate that is not trusted stays so: it is not tried again.
+    Answer withRetries(const QByteArray& method, const QUrl& url, const QByteArray& body)
     {
         int pause = m_options.firstPauseMs;
-        int status = 0;
+        Answer answer;
         for (int attempt = 1; attempt <= std::max(1, m_options.attempts); ++attempt) {
-            status = request(method, url, body);
-            if (status != 0 && status < 500)
-                return status;
+            answer = request(method, url, body);
+            if ((answer.status != 0 && answer.status < 500) || answer.tlsFailed)
+                return answer;
             if (attempt < m_options.attempts) {
                 QThread::msleep(pause);
                 pause *= 2;
             }
         }
-        return status;
+        return answer;
     }
 
     QUrl statements() const { return m_statements; }
@@ -94,6 +127,24 @@ public:
     }
 
 private:
+    // Said without the reply's own text, which may quote the address.
+    static QString networkProblem(QNetworkReply::NetworkError error)
+    {
+        switch (error) {
+        case QNetworkReply::ConnectionRefusedError:
+            return QStringLiteral("the connection was refused");
+        case QNetworkReply::HostNotFoundError:
+            return QStringLiteral("the host was not found");
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::OperationCanceledError:
+            return QStringLiteral("no answer came in time");
+        case QNetworkReply::RemoteHostClosedError:
+            return QStringLiteral("the store closed the connection");
+        default:
+            return QStringLiteral("no answer came (network error %1)").arg(int(error));
+        }
+    }
+
     const XapiSendOptions& m_options;
     QNetworkAccessManager m_network;
     QUrl m_statements;
@@ -102,6 +153,31 @@ private:
 bool refusedCredentials(int status)
 {
     return status == 401 || status == 403;
+}
+
+// A statement the store turns down as malformed is counted and the sending goes on; any
+// other answer but success or "already there" stops it.
+bool refusedStatement(int status)
+{
+    return status == 400;
+}
+
+QString stopReason(const Answer& answer)
+{
+    if (!answer.redirectedTo.isEmpty())
+        return QStringLiteral("The record store redirected to %1 (HTTP %2); it was not followed, so the credentials went nowhere "
+                              "else; nothing more was sent.")
+            .arg(shown(answer.redirectedTo))
+            .arg(answer.status);
+    if (refusedCredentials(answer.status))
+        return QStringLiteral("The record store refused the credentials (HTTP %1); nothing more was sent.").arg(answer.status);
+    if (answer.status == 404)
+        return QStringLiteral("The record store has no statements at this address (HTTP 404); nothing more was sent.");
+    if (answer.status == 0)
+        return QStringLiteral("No answer from the record store: %1; nothing more was sent.").arg(answer.noAnswer);
+    if (answer.status >= 500)
+        return QStringLiteral("The record store failed (HTTP %1); nothing more was sent.").arg(answer.status);
+    return QStringLiteral("The record store answered HTTP %1; nothing more was sent.").arg(answer.status);
 }
 
 } // namespace
@@ -120,49 +196,57 @@ XapiSendSummary XapiSend(const QJsonArray& statements, const XapiSendOptions& op
 {
     XapiSendSummary summary;
     Store store(options);
-    const auto stop = [&](int status, int from) {
+    int refusedStatus = 0;
+    const auto stop = [&](const Answer& answer, int from) {
         summary.stopped = true;
         summary.notSent = int(statements.size()) - from;
-        summary.message = refusedCredentials(status)
-                              ? QStringLiteral("The record store refused the credentials (HTTP %1); nothing more was sent.").arg(status)
-                          : status == 0 ? QStringLiteral("The record store did not answer; nothing more was sent.")
-                                        : QStringLiteral("The record store failed (HTTP %1); nothing more was sent.").arg(status);
+        summary.message = stopReason(answer);
+    };
+    const auto finish = [&] {
+        if (summary.refused > 0)
+            summary.message = QStringLiteral("The record store refused %1 statements as invalid (HTTP %2).")
+                                  .arg(summary.refused)
+                                  .arg(refusedStatus);
+        return summary;
     };
     const int batch = std::max(1, options.batchSize);
     for (int from = 0; from < statements.size(); from += batch) {
         QJsonArray part;
         for (int i = from; i < std::min(int(statements.size()), from + batch); ++i)
             part.append(statements[i]);
-        const int status = store.withRetries("POST", store.statements(), QJsonDocument(part).toJson(QJsonDocument::Compact));
-        if (status == 200 || status == 204) {
+        const Answer answer = store.withRetries("POST", store.statements(), QJsonDocument(part).toJson(QJsonDocument::Compact));
+        if (answer.status == 200 || answer.status == 204) {
             summary.sent += int(part.size());
             continue;
         }
-        if (status == 409) {
+        if (answer.status == 409) {
             // Some of the batch is there already: one at a time tells which.
             for (int i = 0; i < part.size(); ++i) {
                 const QJsonObject statement = part[i].toObject();
-                const int one = store.withRetries("PUT", store.statement(statement.value(QStringLiteral("id")).toString()),
-                                                  QJsonDocument(statement).toJson(QJsonDocument::Compact));
-                if (one == 200 || one == 204)
+                const Answer one = store.withRetries("PUT", store.statement(statement.value(QStringLiteral("id")).toString()),
+                                                     QJsonDocument(statement).toJson(QJsonDocument::Compact));
+                if (one.status == 200 || one.status == 204) {
                     ++summary.sent;
-                else if (one == 409)
+                } else if (one.status == 409) {
                     ++summary.alreadyThere;
-                else if (refusedCredentials(one) || one == 0 || one >= 500) {
+                } else if (refusedStatement(one.status)) {
+                    ++summary.refused;
+                    refusedStatus = one.status;
+                } else {
                     stop(one, from + i);
                     return summary;
-                } else
-                    ++summary.refused;
+                }
             }
             continue;
         }
-        if (refusedCredentials(status) || status == 0 || status >= 500) {
-            stop(status, from);
+        if (!refusedStatement(answer.status)) {
+            stop(answer, from);
             return summary;
         }
         summary.refused += int(part.size());
+        refusedStatus = answer.status;
     }
-    return summary;
+    return finish();
 }
 
 QString XapiHomePage()

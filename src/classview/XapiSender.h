@@ -9,7 +9,9 @@
 // X-Experience-API-Version header and Basic credentials. A batch the store turns down as
 // a conflict is sent again one statement at a time, so a statement already there is
 // counted as such; a failure of the store's side (5xx, no answer) is tried again after
-// a growing pause; refused credentials stop the sending.
+// a growing pause. A redirect is never followed (it would hand the credentials to
+// another address); it, refused credentials, an untrusted certificate or any other
+// answer but success, conflict or an invalid statement stop the sending.
 struct XapiSendOptions {
     QUrl endpoint;          // the store's xAPI address; "statements" is added to it
     QByteArray credentials; // "key:secret", sent only in the Authorization header
@@ -23,7 +25,9 @@ struct XapiSendSummary {
     int refused = 0;
     int notSent = 0;  // left when the sending stopped
     bool stopped = false;
-    QString message;  // why it stopped; never holds the credentials
+    QString message;  // why it stopped or what was refused, on one line; never holds the credentials
+    // Anything short of every statement stored or already there.
+    bool failed() const { return stopped || refused > 0; }
     QString text() const;
 };
 XapiSendSummary XapiSend(const QJsonArray& statements, const XapiSendOptions& options);

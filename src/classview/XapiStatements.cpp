@@ -6,9 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <QTimeZone>
 #include <QUuid>
-
-#include <cstdlib>
 
 namespace {
 
@@ -26,14 +25,16 @@ QJsonObject verb(const char* id, const char* display)
     return {{QStringLiteral("id"), QString::fromLatin1(id)}, {QStringLiteral("display"), languageMap(QString::fromLatin1(display))}};
 }
 
-// ISO 8601 with the zone's offset written out, as this machine's clock kept the date.
+// ISO 8601 in UTC. A journal's times carry no zone: they are read as this machine's.
 QString timestamp(const QDateTime& when)
 {
-    const int offset = when.offsetFromUtc();
-    const QChar sign = offset < 0 ? QLatin1Char('-') : QLatin1Char('+');
-    const int minutes = std::abs(offset) / 60;
-    return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + sign
-           + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return when.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
+}
+
+// The time as the journal stored it, whatever zone the export runs in.
+QString storedTime(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
 class Builder {
@@ -52,6 +53,7 @@ public:
 
     void student(const StudentRecord& s)
     {
+        m_studentId = s.id;
         const QJsonObject actor{{QStringLiteral("objectType"), QStringLiteral("Agent")},
                                 {QStringLiteral("account"),
                                  QJsonObject{{QStringLiteral("homePage"), m_options.homePage}, {QStringLiteral("name"), s.id}}}};
@@ -114,14 +116,21 @@ private:
                  QJsonObject{{QStringLiteral("parent"), QJsonArray{parent}}, {QStringLiteral("grouping"), QJsonArray{course}}}}};
     }
 
-    void add(QJsonObject statement, const QDateTime& when)
+    // The ID names the event, not its wording: the centre, the student, the course, what
+    // happened to which object (in which test) and when the journal says it did. A rename,
+    // an edited question or another zone leave it alone, so a store keeps one copy.
+    void add(QJsonObject statement, const QDateTime& when, const QString& object, const QString& test = {})
     {
         statement.insert(QStringLiteral("version"), QStringLiteral("1.0.3"));
         statement.insert(QStringLiteral("timestamp"), timestamp(when));
-        const QByteArray content = QJsonDocument(statement).toJson(QJsonDocument::Compact);
-        statement.insert(QStringLiteral("id"), QUuid::createUuidV5(kStatementNamespace, content).toString(QUuid::WithoutBraces));
+        const QStringList identity = {m_options.homePage, m_studentId, m_outline.courseId,
+                                      statement[QStringLiteral("verb")][QStringLiteral("id")].toString(), object, test,
+                                      storedTime(when)};
+        statement.insert(QStringLiteral("id"), QUuid::createUuidV5(kStatementNamespace, identity.join(QLatin1Char('\n')).toUtf8())
+                                                   .toString(QUuid::WithoutBraces));
         m_out.statements.append(statement);
     }
+    QString taskObject(int t) const { return QStringLiteral("tasks/%1").arg(m_outline.tasks[t].id); }
 
     void answered(const QJsonObject& actor, int t, const StudentRecord::Answer& a, bool preTest, const QDateTime& when)
     {
@@ -129,8 +138,10 @@ private:
         if (q < 0)
             return;
         const CourseOutline::Question& question = m_outline.questions[q];
+        // Named by its author where that says more, else by its text: never by its task.
+        const QString ownName = QuestionOwnName(m_outline, question);
         QJsonObject definition{{QStringLiteral("type"), QStringLiteral("http://adlnet.gov/expapi/activities/cmi.interaction")},
-                               {QStringLiteral("name"), languageMap(question.name.isEmpty() ? question.text : question.name)}};
+                               {QStringLiteral("name"), languageMap(ownName.isEmpty() ? question.text : ownName)}};
         if (!question.text.isEmpty())
             definition.insert(QStringLiteral("description"), languageMap(question.text));
         QString response;
@@ -174,7 +185,7 @@ private:
               {QStringLiteral("object"), activity(objectIri("questions", question.id), definition)},
               {QStringLiteral("result"), QJsonObject{{QStringLiteral("success"), a.correct}, {QStringLiteral("response"), response}}},
               {QStringLiteral("context"), ctx}},
-             when);
+             when, QStringLiteral("questions/%1").arg(question.id), preTest ? QStringLiteral("pretest") : QStringLiteral("post-test"));
     }
 
     void completed(const QJsonObject& actor, int t, const StudentRecord::Task& task, const QDateTime& when)
@@ -184,7 +195,7 @@ private:
               {QStringLiteral("object"), taskActivity(t)},
               {QStringLiteral("result"), QJsonObject{{QStringLiteral("completion"), true}}},
               {QStringLiteral("context"), context(t, false)}},
-             when);
+             when, taskObject(t));
         if (task.answered <= 0)
             return;
         const int score = StartupPercent(task.answered, task.correct);
@@ -200,7 +211,7 @@ private:
                            {QStringLiteral("success"), passed},
                            {QStringLiteral("completion"), true}}},
               {QStringLiteral("context"), context(t, false)}},
-             when);
+             when, taskObject(t));
     }
 
     void waived(const QJsonObject& actor, int t, const QDateTime& when)
@@ -215,7 +226,7 @@ private:
                             QJsonObject{{QStringLiteral("https://w3id.org/xapi/cmi5/result/extensions/reason"),
                                          QStringLiteral("Tested Out")}}}}},
               {QStringLiteral("context"), context(t, false)}},
-             when);
+             when, taskObject(t));
     }
 
     const CourseOutline& m_outline;
@@ -223,6 +234,7 @@ private:
     XapiExport& m_out;
     QString m_base;
     QString m_courseIri;
+    QString m_studentId;
 
 public:
     int m_passingScore = 70;
@@ -247,6 +259,11 @@ bool XapiBuildStatements(const ClassModel& model, const XapiOptions& options, Xa
         builder.m_passingScore = s.passingScore;
         builder.student(s);
     }
+    if (!out.statements.isEmpty())
+        out.zoneNote = QStringLiteral("The journals keep their times without a zone: they were read in this machine's "
+                                      "zone (%1, %2 now) and are written in UTC.")
+                           .arg(QString::fromUtf8(QTimeZone::systemTimeZoneId()),
+                                QTimeZone::systemTimeZone().displayName(options.now, QTimeZone::OffsetName));
     return true;
 }
 

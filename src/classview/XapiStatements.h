@@ -13,12 +13,15 @@
 // with the scaled score where it has one), and each task tested out of (cmi5's
 // "waived", reason "Tested Out"). The actor is an account on the centre's address named
 // by the student ID; activity IRIs are built from that address, the course ID and the
-// object IDs. A statement's ID is a name-based UUID of its content, so the same records
-// give the same bytes and a store that has a statement keeps one copy of it.
+// object IDs. A statement's ID is a name-based UUID of the event's stable identities
+// (never of names, texts or the exporting zone), so the same records give the same IDs
+// and a store that has a statement keeps one copy of it. Times are written in UTC.
 struct XapiExport {
     QJsonArray statements;
     // Statements left out because their date is later than `now` (a wrong clock).
     int heldBack = 0;
+    // Said once beside the export: the zone the journals' times were read in.
+    QString zoneNote;
 };
 struct XapiOptions {
     QString homePage; // the centre's address: http(s)://...

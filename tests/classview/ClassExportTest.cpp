@@ -82,6 +82,12 @@ TEST_F(ClassExportTest, TheSpreadsheetOpensInCalcWithTypedNumbersAndDates)
     EXPECT_EQ(again.count(QStringLiteral("office:value-type=\"date\"")), 2);
     EXPECT_TRUE(again.contains(QStringLiteral("office:value=\"-50\""))) << "the gain is a number";
     EXPECT_TRUE(again.contains(QStringLiteral("table:name=\"Gains pretest post\""))) << "sheet names lose [ ] /";
+    // The columns keep the widths written for them, a wide one for the long names.
+    const QRegularExpression widths(QStringLiteral("style:column-width=\"([0-9.]+)(cm|in)\""));
+    double widest = 0;
+    for (const QRegularExpressionMatch& match : widths.globalMatch(again))
+        widest = std::max(widest, match.captured(1).toDouble() * (match.captured(2) == QLatin1String("in") ? 2.54 : 1));
+    EXPECT_GE(widest, 4) << "no column as wide as the header \"Questions in both\"";
 }
 
 TEST_F(ClassExportTest, ThePdfIsPaginatedWithCourseDateAndPageNumbers)
@@ -113,6 +119,49 @@ TEST_F(ClassExportTest, ThePdfIsPaginatedWithCourseDateAndPageNumbers)
         EXPECT_TRUE(pageTexts[p].contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages)));
     }
     EXPECT_TRUE(out.contains(QStringLiteral("s000")) && out.contains(QStringLiteral("s149")));
+}
+
+// A view wider than the page: the columns give way and their texts wrap, so the last
+// column and every word of a long question are on the landscape page, nothing elided,
+// and the view's note follows.
+TEST_F(ClassExportTest, AWideViewWrapsRatherThanCutsOnALandscapePage)
+{
+    ClassTable wide;
+    wide.title = QStringLiteral("Item analysis");
+    wide.note = QStringLiteral("A skipped question is no answer.");
+    wide.headers = {QStringLiteral("Task"), QStringLiteral("Question")};
+    QStringList words;
+    for (int w = 0; w < 40; ++w)
+        words.append(QStringLiteral("word%1").arg(w));
+    QVariantList row = {QStringLiteral("Task 1 - Numbers"), words.join(QLatin1Char(' '))};
+    for (int c = 0; c < 12; ++c) {
+        wide.headers.append(QStringLiteral("Figure %1").arg(c));
+        row.append(c * 11.5);
+    }
+    wide.headers.append(QStringLiteral("When unsure"));
+    row.append(QStringLiteral("well calibrated"));
+    wide.rows = {row};
+    const QString pdf = dir.file(QStringLiteral("wide.pdf"));
+    QString reason;
+    ASSERT_TRUE(ClassExportPdf(wide, {QStringLiteral("Spreadsheets"), QDateTime(QDate(2026, 3, 9), QTime(14, 5))}, pdf, reason))
+        << reason.toStdString();
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000)) << "pdftotext did not run";
+    // A wrapped text reads as one once its line breaks are spaces again.
+    const QString out = QString::fromUtf8(text.readAllStandardOutput()).replace(QChar(0xfb01), QStringLiteral("fi")).simplified();
+    EXPECT_FALSE(out.contains(QChar(0x2026))) << "an elided text";
+    for (const QString& word : std::as_const(words))
+        EXPECT_TRUE(out.contains(word)) << word.toStdString();
+    for (const char* expected : {"Figure 11", "When unsure", "well calibrated", "126.5", "A skipped question is no answer."})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(expected))) << expected << "\n" << out.toStdString();
+
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000)) << "pdfinfo did not run";
+    const QByteArray pageInfo = info.readAllStandardOutput();
+    EXPECT_TRUE(pageInfo.contains("842 x 595 pts")) << "A4 landscape\n" << pageInfo.toStdString();
 }
 
 } // namespace

@@ -10,11 +10,12 @@
 // (multiple choice red/green/blue, right 2, task 100), C (short answer, task 101), D
 // (multiple choice x/y/z, right 1, task 200).
 //
-//   ann  all three tasks done; pretest A S+ B S-(blue) C U- D U+; post A S+ B S+ C U+ D S+
-//   ben  tested out of 100 (A S+ B S+), did 101 (pre C S-, post C S+), 200 not done (pre D U-(z))
+//   ann  all three tasks done; pretest A S+ B S-(blue) C U-("Ctrl") D U+; post A S+ B S+ C U+ D S+
+//   ben  tested out of 100 (A S+ B S+, copied into the post-test as a test-out does), did
+//        101 (pre C S-(" ctrl"), post C S+), 200 not done (pre D U-(z))
 //   cat  100 done (pre A S-(false) B U-(red); post A U+ B S-(blue)), skipped 101, 200
 //        not done with D skipped in the pretest
-//   dan  everything done; pretest all U+; post A S+ B S+ C S- D S-(z)
+//   dan  everything done; pretest all U+; post A S+ B S+ C S-("Alt") D S-(z)
 //   eve  a journal with nothing done
 //   fay  on the roster, no journal
 // (S sure, U unsure, + right, - wrong.)
@@ -39,14 +40,14 @@ protected:
         builder->syllabus(5, QStringLiteral("Formulas only"), {{OBJ_GOAL, 2}}).build();
 
         student(QStringLiteral("ann"), QStringLiteral("Ann Ames"), [&](Database& db) {
-            answers(db, true, {{A, "S+"}, {B, "S-", 3}, {C, "U-"}, {D, "U+"}});
+            answers(db, true, {{A, "S+"}, {B, "S-", 3}, {C, "U-", 0, "Ctrl"}, {D, "U+"}});
             answers(db, false, {{A, "S+"}, {B, "S+"}, {C, "U+"}, {D, "S+"}});
             done(db, 100, "2026-03-02T10:00:00");
             done(db, 101, "2026-03-03T10:00:00");
             done(db, 200, "2026-03-04T10:00:00");
         });
         student(QStringLiteral("ben"), QStringLiteral("Ben Bell"), [&](Database& db) {
-            answers(db, true, {{A, "S+"}, {B, "S+"}, {C, "S-"}, {D, "U-", 3}});
+            answers(db, true, {{A, "S+"}, {B, "S+"}, {C, "S-", 0, " ctrl"}, {D, "U-", 3}});
             answers(db, false, {{A, "S+"}, {B, "S+"}, {C, "S+"}});
             done(db, 100, "2026-03-02T09:00:00", "TestedOut = -1");
             done(db, 101, "2026-03-05T11:00:00");
@@ -61,7 +62,7 @@ protected:
         });
         student(QStringLiteral("dan"), QStringLiteral("Dan Dorn"), [&](Database& db) {
             answers(db, true, {{A, "U+"}, {B, "U+"}, {C, "U+"}, {D, "U+"}});
-            answers(db, false, {{A, "S+"}, {B, "S+"}, {C, "S-"}, {D, "S-", 3}});
+            answers(db, false, {{A, "S+"}, {B, "S+"}, {C, "S-", 0, "Alt"}, {D, "S-", 3}});
             done(db, 100, "2026-03-06T10:00:00");
             done(db, 101, "2026-03-06T11:00:00");
             done(db, 200, "2026-03-06T12:00:00");
@@ -74,6 +75,7 @@ protected:
         qint32 question;
         const char* mark; // "S+", "U-", "--" (skipped)
         int answer = 0;   // the choice given, when wrong
+        const char* typed = ""; // the text typed, when wrong
     };
     void question(qint32 id, qint32 taskId, int number, int type, int right, const QString& name,
                   const QList<const char*>& choices = {})
@@ -94,11 +96,11 @@ protected:
             const bool sure = mark[0] == QLatin1Char('S');
             mustExecute(db,
                         QStringLiteral("INSERT INTO %1 (ID, TaskID, Answered, Skipped, Correct, Sure, AnswerInt, AnswerText, "
-                                       "Confidence) VALUES (?1, ?2, -1, ?3, ?4, ?5, ?6, '', ?7)")
+                                       "Confidence) VALUES (?1, ?2, -1, ?3, ?4, ?5, ?6, ?8, ?7)")
                             .arg(preTest ? "PreAnswers" : "Answers"),
                         {m.question, m.question / 10, skip ? -1 : 0, right && !skip ? -1 : 0, sure && right ? -1 : 0,
                          right ? (m.question == A || m.question == D ? 1 : 2) : m.answer,
-                         skip ? CONFIDENCE_NOT_RECORDED : sure ? CONFIDENCE_SURE : CONFIDENCE_UNSURE});
+                         skip ? CONFIDENCE_NOT_RECORDED : sure ? CONFIDENCE_SURE : CONFIDENCE_UNSURE, QString::fromUtf8(m.typed)});
         }
         // The task rows' counts as the roll-up leaves them.
         const QString counts = preTest ? QStringLiteral("PreAnswered = (SELECT COUNT(*) FROM PreAnswers a WHERE a.TaskID = Task.ID), "

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 namespace {
 
 // Every cell of a table as the window shows it, row by row.
@@ -37,11 +39,19 @@ TEST_F(ClassModelTest, TheMatrixCountsDoneScoreTestedOutAndSkippedPerObject)
     EXPECT_EQ(goals.headers, QStringList({"Student ID", "Name", "Cells", "Formulas"}));
     // Goal 1: ann 3 of 3 right; ben tested out of one task; cat 1 of 2 right and one
     // task skipped; dan 2 of 3. Goal 2 is one task: only ann and dan did it.
-    EXPECT_EQ(texts(goals), Rows({{"ann", "Ann Ames", "100% 100", "100% 100"},
-                                  {"ben", "Ben Bell", "100% 100 T1", "0% -"},
-                                  {"cat", "Cat Cole", "100% 50 S1", "0% -"},
-                                  {"dan", "Dan Dorn", "100% 66", "100% 0"},
-                                  {"eve", "Eve Eng", "0% -", "0% -"}}));
+    EXPECT_EQ(texts(goals), Rows({{"ann", "Ann Ames", "100 (2/2 done)", "100 (1/1 done)"},
+                                  {"ben", "Ben Bell", "100 (2/2 done, 1 tested out)", "- (0/1 done)"},
+                                  {"cat", "Cat Cole", "50 (2/2 done, 1 skipped)", "- (0/1 done)"},
+                                  {"dan", "Dan Dorn", "66 (2/2 done)", "0 (1/1 done)"},
+                                  {"eve", "Eve Eng", "- (0/2 done)", "- (0/1 done)"}}));
+    // The heat map behind it: the scores, and each student's passing score (60 here).
+    EXPECT_EQ(goals.heat[2], QVariantList({QVariant(), QVariant(), 50, QVariant()}));
+    EXPECT_TRUE(goals.belowPassing(2, 2));
+    EXPECT_FALSE(goals.belowPassing(3, 2)) << "66 passes at 60";
+    EXPECT_TRUE(goals.belowPassing(3, 3));
+    EXPECT_FALSE(goals.belowPassing(4, 3)) << "no score is not a low score";
+    // The gradebook: the same scores as numbers, one column per object.
+    EXPECT_EQ(m.Gradebook(ClassModel::Level::Goal, {}).rows[3], QVariantList({"dan", "Dan Dorn", 66, 0}));
 
     // Tasks of one goal; the long form keeps numbers typed and an absent score empty.
     ClassModel::Filter cells;
@@ -59,67 +69,172 @@ TEST_F(ClassModelTest, TheMatrixCountsDoneScoreTestedOutAndSkippedPerObject)
     EXPECT_EQ(m.Objects(ClassModel::Level::Skill, formulas), QList<int>({1}));
 }
 
-TEST_F(ClassModelTest, GainsPerStudentAndGoalWithClassMeanAndSpread)
+TEST_F(ClassModelTest, GainsCompareTheQuestionsAnsweredInBothTests)
 {
     const ClassTable gains = readClass().Gains({});
-    EXPECT_EQ(gains.headers, QStringList({"Student ID", "Name", "Pretest %", "Post-test %", "Gain", "Cells gain", "Formulas gain"}));
-    // Course: ann 2/4 -> 4/4, ben 2/4 -> 3/3, cat 0/3 (a skip) -> 1/2, dan 4/4 -> 2/4.
-    // Cells: ann 1/3 -> 3/3, ben 2/3 -> 3/3, cat 0/2 -> 1/2, dan 3/3 -> 2/3.
-    // Formulas: ann 1/1 -> 1/1, dan 1/1 -> 0/1; ben and cat have no post-test there.
-    // Gains 50, 50, 50, -50: mean 25, sample spread sqrt(7500 / 3) = 50.
-    // Cells: 66.67, 33.33, 50, -33.33: mean 29.17, spread 43.83.
-    EXPECT_EQ(texts(gains), Rows({{"ann", "Ann Ames", "50", "100", "50", "66.67", "0"},
-                                  {"ben", "Ben Bell", "50", "100", "50", "33.33", ""},
-                                  {"cat", "Cat Cole", "0", "50", "50", "50", ""},
-                                  {"dan", "Dan Dorn", "100", "50", "-50", "-33.33", "-100"},
-                                  {"eve", "Eve Eng", "", "", "", "", ""},
-                                  {"", "Class mean", "50", "75", "25", "29.17", "-50"},
-                                  {"", "Spread", "40.82", "28.87", "50", "43.83", "70.71"}}));
+    EXPECT_EQ(gains.headers, QStringList({"Student ID", "Name", "Questions in both", "Pretest %", "Post-test %", "Gain",
+                                          "Cells gain", "Formulas gain"}));
+    // In both tests: ann A B C D (2 -> 4 right); ben only C (0 -> 1: his test-out of A and B
+    // is no post-test, D has none); cat A B (0 -> 1; her skip of D is no answer); dan all
+    // four (4 -> 2). Cells: ann 1/3 -> 3/3, ben 0/1 -> 1/1, cat 0/2 -> 1/2, dan 3/3 -> 2/3.
+    // Formulas: ann 1/1 -> 1/1, dan 1/1 -> 0/1.
+    // Gains 50, 100, 50, -50: mean 37.5, sample spread sqrt(11875 / 3) = 62.92.
+    EXPECT_EQ(texts(gains), Rows({{"ann", "Ann Ames", "4", "50", "100", "50", "66.67", "0"},
+                                  {"ben", "Ben Bell", "1", "0", "100", "100", "100", ""},
+                                  {"cat", "Cat Cole", "2", "0", "50", "50", "50", ""},
+                                  {"dan", "Dan Dorn", "4", "100", "50", "-50", "-33.33", "-100"},
+                                  {"eve", "Eve Eng", "", "", "", "", "", ""},
+                                  {"", "Class mean", "2.75", "37.5", "75", "37.5", "45.83", "-50"},
+                                  {"", "Spread", "1.5", "47.87", "28.87", "62.92", "56.72", "70.71"}}));
     EXPECT_EQ(gains.footerRows, 2);
+    EXPECT_TRUE(gains.note.contains(QStringLiteral("skipped question is no answer")));
 }
 
-TEST_F(ClassModelTest, ItemAnalysisPerQuestionOfEachTest)
+// The statistics of each question and test against the textbook formulas, worked here
+// from the fixture's answers by another route: the point-biserial form for the item-rest
+// correlation, the covariance matrix for alpha.
+TEST_F(ClassModelTest, ItemStatisticsAgreeWithAnIndependentComputation)
 {
     ClassModel& m = readClass();
-    // Post-test standing: ann 4/4, ben 3/3, cat 1/2, dan 2/4 (ties by ID). A third of
-    // four answers is one: the top against the bottom respondent.
-    EXPECT_EQ(texts(m.Items(false, {})),
-              Rows({{"Task 1 - Numbers", "Cells hold numbers", "true/false", "4", "100", "0", "0", ""},
-                    {"Task 1 - Numbers", "Colour of a negative", "multiple choice", "4", "75", "0", "25", "blue"},
-                    {"Task 2 - Text", "Name the key", "short answer", "3", "66.67", "1", "33.33", ""},
-                    {"Task 3 - Totals", "Sum of a column", "multiple choice", "2", "50", "", "50", "z"}}));
-    // Pretest standing: dan 4/4, ann 2/4, ben 2/4, cat 0/2; cat's skip of D is no answer.
-    // B's wrong answers are blue (ann) and red (cat) once each: the first choice wins.
-    EXPECT_EQ(texts(m.Items(true, {})),
-              Rows({{"Task 1 - Numbers", "Cells hold numbers", "true/false", "4", "75", "1", "25", ""},
-                    {"Task 1 - Numbers", "Colour of a negative", "multiple choice", "4", "50", "1", "25", "red"},
-                    {"Task 2 - Text", "Name the key", "short answer", "3", "33.33", "1", "33.33", ""},
-                    {"Task 3 - Totals", "Sum of a column", "multiple choice", "3", "66.67", "1", "0", "z"}}));
-    ClassModel::Filter formulas;
-    formulas.goal = 1;
-    EXPECT_EQ(m.Items(true, formulas).rows.size(), 1);
+    // Right (1) or wrong (0) per student and question A B C D; -1 no answer (a skip, a
+    // test-out's copy, a task not done).
+    const QList<QList<int>> pre = {{1, 0, 0, 1}, {1, 1, 0, 0}, {0, 0, -1, -1}, {1, 1, 1, 1}};
+    const QList<QList<int>> post = {{1, 1, 1, 1}, {-1, -1, 1, -1}, {1, 0, -1, -1}, {1, 1, 0, 0}};
+    for (const bool preTest : {true, false}) {
+        SCOPED_TRACE(preTest ? "pretest" : "post-test");
+        const QList<QList<int>>& marks = preTest ? pre : post;
+        const QList<ClassModel::ItemStatistics> items = m.ItemStatisticsOf(preTest, {});
+        ASSERT_EQ(items.size(), 4);
+        for (int q = 0; q < 4; ++q) {
+            double n = 0, sum = 0, right = 0, restRight = 0, restWrong = 0, restSquares = 0;
+            for (const QList<int>& student : marks) {
+                if (student[q] < 0)
+                    continue;
+                int others = 0, othersRight = 0;
+                for (int o = 0; o < 4; ++o) {
+                    if (o != q && student[o] >= 0) {
+                        ++others;
+                        othersRight += student[o];
+                    }
+                }
+                if (others == 0)
+                    continue;
+                const double rest = double(othersRight) / others;
+                ++n;
+                sum += rest;
+                restSquares += rest * rest;
+                right += student[q];
+                (student[q] ? restRight : restWrong) += rest;
+            }
+            EXPECT_EQ(items[q].discriminationN, int(n)) << q;
+            // r = (M1 - M0) / s * sqrt(p q), s the population deviation of the rest.
+            const double p = right / n;
+            const double s = std::sqrt(restSquares / n - (sum / n) * (sum / n));
+            if (p == 0 || p == 1 || s < 1e-12) {
+                EXPECT_FALSE(items[q].discrimination) << q;
+            } else {
+                ASSERT_TRUE(items[q].discrimination) << q;
+                const double expected = (restRight / right - restWrong / (n - right)) / s * std::sqrt(p * (1 - p));
+                EXPECT_NEAR(*items[q].discrimination, expected, 1e-9) << q;
+            }
+        }
+
+        // Alpha over the students with all four: k/(k-1) (1 - trace C / sum C).
+        QList<QList<int>> complete;
+        for (const QList<int>& student : marks) {
+            if (!student.contains(-1))
+                complete.append(student);
+        }
+        const double c = complete.size();
+        double trace = 0, all = 0;
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                double mi = 0, mj = 0, cross = 0;
+                for (const QList<int>& student : complete) {
+                    mi += student[i] / c;
+                    mj += student[j] / c;
+                    cross += student[i] * student[j];
+                }
+                const double covariance = (cross - c * mi * mj) / (c - 1);
+                all += covariance;
+                trace += i == j ? covariance : 0;
+            }
+        }
+        const ClassModel::Reliability r = m.TestReliability(preTest, {});
+        EXPECT_EQ(r.students, int(c));
+        EXPECT_EQ(r.questions, 4);
+        ASSERT_TRUE(r.alpha && r.sem);
+        const double alpha = 4.0 / 3.0 * (1 - trace / all);
+        EXPECT_NEAR(*r.alpha, alpha, 1e-9);
+        EXPECT_NEAR(*r.sem, std::sqrt(all) * std::sqrt(1 - alpha), 1e-9);
+    }
+    // Worked by hand: pretest ann, ben and dan, totals 2 2 4, item variances 0 + 3 x 1/3:
+    // alpha = 4/3 (1 - 1 / (4/3)) = 1/3.
+    EXPECT_NEAR(*m.TestReliability(true, {}).alpha, 1.0 / 3.0, 1e-9);
 }
 
-TEST_F(ClassModelTest, ConfidencePerStudentAndTestWithTheClassBelow)
+TEST_F(ClassModelTest, ItemAnalysisShowsEachQuestionsTextChoicesAndWrongTypedAnswers)
 {
-    const ClassTable confidence = readClass().Confidence();
-    const Rows rows = texts(confidence);
+    ClassModel& m = readClass();
+    const Rows pre = texts(m.Items(true, {}));
+    ASSERT_EQ(pre.size(), 6);
+    // Task, question, name (none beyond the text), type, answers, facility, then the
+    // choices given, the wrong texts typed (letter case and spaces aside) and sure and wrong.
+    EXPECT_EQ(pre[0].mid(0, 6), QStringList({"Task 1 - Numbers", "Cells hold numbers", "", "true/false", "4", "75"}));
+    EXPECT_EQ(pre[0].mid(7), QStringList({"true (right): 3; false: 1", "", "25", "few (n 4)"}));
+    EXPECT_EQ(pre[1][7], QStringLiteral("red: 1; green (right): 2; blue: 1"));
+    EXPECT_EQ(pre[2].mid(7, 2), QStringList({"", "\"Ctrl\": 2"}));
+    EXPECT_EQ(pre[2][4], QStringLiteral("3")) << "cat never answered C";
+    EXPECT_EQ(pre[3][4], QStringLiteral("3")) << "cat's skip of D is no answer";
+    EXPECT_EQ(pre[4].mid(0, 2), QStringList({"Whole test", "Cronbach's alpha (n: students who answered all 4 questions)"}));
+    EXPECT_EQ(pre[4][4], QStringLiteral("3"));
+    EXPECT_EQ(pre[4][6], QStringLiteral("0.33"));
+    EXPECT_EQ(pre[5][6], QStringLiteral("0.94")); // sqrt(4/3 x 2/3)
+
+    // Ben's test-out left copies of A and B in the post-test: they are none of its answers.
+    const Rows post = texts(m.Items(false, {}));
+    EXPECT_EQ(post[0][4], QStringLiteral("3"));
+    EXPECT_EQ(post[0][7], QStringLiteral("true (right): 3; false: 0"));
+    EXPECT_EQ(post[2][8], QStringLiteral("\"Alt\": 1"));
+
+    ClassModel::Filter formulas;
+    formulas.goal = 1;
+    const ClassTable one = m.Items(true, formulas);
+    EXPECT_EQ(one.rows.size(), 3);
+    EXPECT_EQ(texts(one)[1][6], QString()) << "no alpha of one question";
+}
+
+TEST_F(ClassModelTest, ConfidenceGivesAccuracyScoreAndAVerdictPerLevel)
+{
+    const Rows rows = texts(readClass().Confidence());
     ASSERT_EQ(rows.size(), 12);
-    const auto verdicts = [&](int from) {
-        QStringList v;
-        for (int r = from; r < rows.size(); r += 2)
-            v.append(rows[r][0] + QLatin1Char(' ') + rows[r].last());
-        return v;
-    };
-    EXPECT_EQ(verdicts(0), QStringList({"ann a bit over-confident", "ben well calibrated", "cat a bit over-confident",
-                                        "dan a bit under-confident", "eve no answers with a confidence",
-                                        " a bit over-confident"}));
-    EXPECT_EQ(verdicts(1), QStringList({"ann a bit under-confident", "ben well calibrated", "cat a bit over-confident",
-                                        "dan a bit over-confident", "eve no answers with a confidence",
-                                        " a bit under-confident"}));
-    // The class: pretest 3 sure right, 3 sure wrong, 5 unsure right, 3 unsure wrong.
-    EXPECT_EQ(rows[10], QStringList({"", "Class", "Pretest", "3", "3", "5", "3", "0", "50", "62", "a bit over-confident"}));
-    EXPECT_EQ(rows[11], QStringList({"", "Class", "Post-test", "8", "3", "2", "0", "0", "72", "100", "a bit under-confident"}));
+    // Ann's pretest: sure 1 of 2 right, unsure 1 of 2; score 2 - 2 + 1 + 0 = 1.
+    EXPECT_EQ(rows[0], QStringList({"ann", "Ann Ames", "Pretest", "a bit over-confident", "well calibrated", "1", "0.25", "50",
+                                    "50", "1", "1", "1", "1", "0"}));
+    // Dan was unsure of four right answers and sure of nothing.
+    EXPECT_EQ(rows[6].mid(3, 4), QStringList({"", "a bit under-confident", "4", "1"}));
+    // The class: pretest 3 sure right, 3 sure wrong, 5 unsure right, 3 unsure wrong; the
+    // post-test without ben's test-out: 6, 3, 2, 0.
+    EXPECT_EQ(rows[10], QStringList({"", "Class", "Pretest", "a bit over-confident", "well calibrated", "5", "0.36", "50", "62",
+                                     "3", "3", "5", "3", "0"}));
+    EXPECT_EQ(rows[11], QStringList({"", "Class", "Post-test", "well calibrated", "a bit under-confident", "8", "0.73", "66",
+                                     "100", "6", "3", "2", "0", "0"}));
+
+    // One verdict per test would hide a student wrong both ways: sure and often wrong,
+    // unsure and always right.
+    ClassModel both;
+    StudentRecord gil;
+    gil.id = QStringLiteral("gil");
+    gil.readable = true;
+    for (int i = 0; i < 12; ++i) {
+        StudentRecord::Answer answer;
+        answer.questionId = i;
+        answer.confidence = i < 6 ? CONFIDENCE_SURE : CONFIDENCE_UNSURE;
+        answer.correct = i == 0 || i >= 6;
+        gil.postAnswers.append(answer);
+    }
+    both.Adopt({}, {gil});
+    EXPECT_EQ(texts(both.Confidence())[1].mid(3, 2), QStringList({"over-confident", "under-confident"}));
 }
 
 TEST_F(ClassModelTest, AStudentsTimelineInTheOrderDoneWithLabCheckRuns)
@@ -180,7 +295,7 @@ TEST_F(ClassModelTest, AnOlderJournalReadsWithoutTheNewerColumns)
     ClassModel& m = readClass();
     ASSERT_TRUE(m.Students()[0].readable) << m.Students()[0].reason.toStdString();
     EXPECT_EQ(ClassModel::CountConfidence(m.Students()[0], true).notRecorded, 4);
-    EXPECT_EQ(m.Matrix(ClassModel::Level::Goal, {}).rows[0][2].toString(), QStringLiteral("100% 100"));
+    EXPECT_EQ(m.Matrix(ClassModel::Level::Goal, {}).rows[0][2].toString(), QStringLiteral("100 (2/2 done)"));
 }
 
 // In centre mode the course and the roster's journals are schemas on the centre's

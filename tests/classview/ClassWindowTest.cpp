@@ -45,6 +45,12 @@ TEST_F(ClassWindowTest, ViewsSortWithTheClassRowsKeptBelowAndFiltersChooseWhatIs
     clickHeader(window, 1);
     clickHeader(window, 1);
     EXPECT_EQ(column(window, 1).first(), QStringLiteral("Eve Eng"));
+    // A heat map's cell sorts by its score, not by its text: none, 50, 66, 100, 100 (the
+    // last two as the names had them).
+    clickHeader(window, 2);
+    EXPECT_EQ(column(window, 0), QStringList({"eve", "cat", "dan", "ben", "ann"}));
+    EXPECT_EQ(column(window, 2)[1], QStringLiteral("\u25bc 50 (2/2 done, 1 skipped)")) << "below the passing score of 60";
+    EXPECT_TRUE(window.Note->text().contains(QStringLiteral("below the student's passing score")));
     window.Level->setCurrentIndex(2);
     window.Goal->setCurrentIndex(2);
     EXPECT_EQ(window.Table->model()->columnCount(), 3) << "Formulas has one task";
@@ -54,19 +60,26 @@ TEST_F(ClassWindowTest, ViewsSortWithTheClassRowsKeptBelowAndFiltersChooseWhatIs
     window.ShowView(ClassWindow::GainsView);
     window.Goal->setCurrentIndex(0);
     clickHeader(window, 4);
-    EXPECT_EQ(column(window, 4), QStringList({"", "-50", "50", "50", "50", "25", "50"}));
+    EXPECT_EQ(column(window, 4), QStringList({"", "50", "50", "100", "100", "75", "28.87"}));
     clickHeader(window, 4);
-    EXPECT_EQ(column(window, 4), QStringList({"50", "50", "50", "-50", "", "25", "50"}));
+    EXPECT_EQ(column(window, 4), QStringList({"100", "100", "50", "50", "", "75", "28.87"}));
     EXPECT_EQ(column(window, 1).mid(5), QStringList({"Class mean", "Spread"}));
 
     window.ShowView(ClassWindow::ItemsView);
     window.Test->setCurrentIndex(1);
-    EXPECT_EQ(column(window, 4), QStringList({"75", "50", "33.33", "66.67"})) << "pretest facility";
+    EXPECT_EQ(column(window, 5), QStringList({"75", "50", "33.33", "66.67", "", ""})) << "pretest facility";
     EXPECT_FALSE(window.Level->isEnabled());
 
     window.ShowView(ClassWindow::TimelineView);
     window.Student->setCurrentIndex(1);
     EXPECT_EQ(column(window, 3), QStringList({"Tested out", "Lab checks not passed (2)", "Lab checks passed (2)", "Done"}));
+
+    // Both verdicts are in sight at the window's first size.
+    window.ShowView(ClassWindow::ConfidenceView);
+    const int unsure = 4;
+    ASSERT_EQ(window.Table->model()->headerData(unsure, Qt::Horizontal).toString(), QStringLiteral("When unsure"));
+    EXPECT_LE(window.Table->columnViewportPosition(unsure) + window.Table->columnWidth(unsure),
+              window.Table->viewport()->width());
 
     window.ShowView(ClassWindow::UnreadView);
     EXPECT_EQ(column(window, 0), QStringList({"fay"}));

@@ -44,6 +44,21 @@ TEST(CourseCheck, TheTinyCourseAndTheSampleCourseHaveNoErrors)
     EXPECT_EQ(joined(checkSource(QStringLiteral(CORVANTIS_SOURCE_DIR "/courses/office-basics"))), QString());
 }
 
+// Only its author names a question: one without a name has none rather than its task's,
+// which would make every question of the task read the same.
+TEST(CourseCheck, AQuestionIsNamedOnlyByItsAuthor)
+{
+    TempDir dir;
+    WriteTinyCourse(dir.path(), TinyCourseYaml());
+    Diagnostics diagnostics;
+    const std::optional<CourseSource> course = LoadCourseSource(dir.path(), {}, diagnostics);
+    ASSERT_TRUE(course) << joined(diagnostics).toStdString();
+    QStringList names;
+    for (const QuestionSource& question : course->goals[0].skills[0].tasks[0].questions)
+        names.append(question.name);
+    EXPECT_EQ(names, QStringList({QString(), QString(), QStringLiteral("Naming")}));
+}
+
 // One fault written into the tiny course; the report must name the course file, the
 // line that holds `lineOf` in the broken text, and say what is wrong; `alone`: and
 // nothing else, since the one cause must not be reported twice.

@@ -50,11 +50,23 @@ const ClassOnDisk* classOnDisk()
         .task(300, 30, QStringLiteral("A Chart of Monthly Sales"), 6)
         .syllabus(5, QStringLiteral("Formulas first"), {{OBJ_GOAL, 2}});
     const QList<qint32> tasks = {100, 101, 110, 200, 201, 300};
-    for (const qint32 task : tasks) {
+    // Questions as an author writes them: a text each, a name only now and then.
+    const QStringList texts = {"Which key moves to the next cell?", "What does a cell hold after you type 1/2?",
+                               "Where does a long number show its digits?", "Which sign starts a label?",
+                               "How is text aligned by default?", "Which width fits a column to its text?",
+                               "Which format shows 0.5 as 50%?", "How many decimals does Currency show?",
+                               "Which format keeps leading zeros?", "Which sign starts a formula?",
+                               "What does =SUM(B2:B6) add?", "Which key fills a formula down?",
+                               "Which function gives the average?", "What does AVERAGE do with empty cells?",
+                               "Which range holds the first five rows of column C?", "Which chart compares months?",
+                               "Where does the chart take its labels from?", "How do you move a chart to a sheet of its own?"};
+    for (int t = 0; t < tasks.size(); ++t) {
+        const qint32 task = tasks[t];
         for (int n = 1; n <= 3; ++n)
             course.sql(QStringLiteral("INSERT INTO Question (ID, TaskID, Number, Type, AnswerInt, Name, Question) "
-                                      "VALUES (?1, ?2, ?3, 2, 1, ?4, ?4)"),
-                       {task * 10 + n, task, n, QStringLiteral("Question %1.%2").arg(task).arg(n)});
+                                      "VALUES (?1, ?2, ?3, 2, 1, ?4, ?5)"),
+                       {task * 10 + n, task, n, n == 2 && t % 2 == 0 ? QStringLiteral("Check %1").arg(task) : QString(),
+                        texts[t * 3 + n - 1]});
         for (int n = 1; n <= 3; ++n) {
             for (int c = 1; c <= 3; ++c)
                 course.sql(QStringLiteral("INSERT INTO Choice (ID, QuestionID, Number, Value) VALUES (?1, ?2, ?3, ?4)"),
@@ -147,6 +159,11 @@ CORVANTIS_SCENE(ClassMatrixSkills, "class-matrix-skills")
     return window;
 }
 
+CORVANTIS_SCENE(ClassGradebook, "class-gradebook")
+{
+    return classWindow(ClassWindow::GradebookView);
+}
+
 CORVANTIS_SCENE(ClassGains, "class-gains")
 {
     return classWindow(ClassWindow::GainsView);
@@ -178,10 +195,11 @@ CORVANTIS_SCENE(ClassNotRead, "class-not-read")
 // The matrix as printed: the PDF export's first page, rendered by pdftoppm.
 CORVANTIS_SCENE(ClassMatrixPdf, "class-matrix-pdf")
 {
-    ClassWindow* window = classWindow(ClassWindow::GainsView);
+    ClassWindow* window = classWindow(ClassWindow::MatrixView);
     if (!window)
         return nullptr;
-    const QString pdf = QDir(SceneWorkDir()).filePath(QStringLiteral("class/gains.pdf"));
+    window->Level->setCurrentIndex(2);
+    const QString pdf = QDir(SceneWorkDir()).filePath(QStringLiteral("class/matrix.pdf"));
     QString reason;
     const bool written = window->ExportTo(QStringLiteral("pdf"), pdf, reason);
     delete window;
@@ -189,7 +207,7 @@ CORVANTIS_SCENE(ClassMatrixPdf, "class-matrix-pdf")
         std::fprintf(stderr, "the class PDF could not be written: %s\n", qPrintable(reason));
         return nullptr;
     }
-    const QString page = QDir(SceneWorkDir()).filePath(QStringLiteral("class/gains-page"));
+    const QString page = QDir(SceneWorkDir()).filePath(QStringLiteral("class/matrix-page"));
     if (QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                                                        QStringLiteral("-singlefile"), pdf, page})
         != 0) {
@@ -198,6 +216,6 @@ CORVANTIS_SCENE(ClassMatrixPdf, "class-matrix-pdf")
     }
     auto* label = new QLabel;
     label->setPixmap(QPixmap(page + QStringLiteral(".png")));
-    label->setWindowTitle(QStringLiteral("gains.pdf, page 1"));
+    label->setWindowTitle(QStringLiteral("matrix.pdf, page 1"));
     return label;
 }

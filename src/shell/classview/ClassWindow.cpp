@@ -62,6 +62,8 @@ QComboBox* labelled(const QString& caption, const QString& name, QHBoxLayout* ro
     combo->setObjectName(name);
     label->setBuddy(combo);
     combo->setAccessibleName(QString(caption).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+    // As wide as its longest choice (a goal's or syllabus's name), not as its first.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     row->addWidget(label);
     row->addWidget(combo);
     return combo;
@@ -80,7 +82,7 @@ ClassWindow::ClassWindow(QWidget* parent)
     Views = new QTabBar(central);
     Views->setObjectName(QStringLiteral("Views"));
     Views->setAccessibleName(QStringLiteral("View"));
-    for (const char* view : {"Class Matrix", "Gains", "Item Analysis", "Timeline", "Confidence", "Not Read"})
+    for (const char* view : {"Class Matrix", "Gradebook", "Gains", "Item Analysis", "Timeline", "Confidence", "Not Read"})
         Views->addTab(QString::fromLatin1(view));
     layout->addWidget(Views);
 
@@ -112,6 +114,11 @@ ClassWindow::ClassWindow(QWidget* parent)
     m_sorted->setSourceModel(m_items);
     Table->setModel(m_sorted);
     layout->addWidget(Table, 1);
+    Note = new QLabel(central);
+    Note->setObjectName(QStringLiteral("Note"));
+    Note->setWordWrap(true);
+    Note->setTextFormat(Qt::RichText);
+    layout->addWidget(Note);
     setCentralWidget(central);
 
     Status = new QLabel(this);
@@ -136,7 +143,7 @@ ClassWindow::ClassWindow(QWidget* parent)
     connect(Views, &QTabBar::currentChanged, this, [this] { Refresh(); });
     for (QComboBox* combo : {Level, Goal, Syllabus, Test, Student})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
-    resize(1000, 640);
+    resize(1100, 640);
     Refresh();
 }
 
@@ -207,7 +214,7 @@ void ClassWindow::FillChoices()
         Syllabus->addItem(syllabus.name);
     Student->clear();
     for (const StudentRecord& s : m_model.Students())
-        Student->addItem(QStringLiteral("%1 (%2)").arg(s.name, s.id));
+        Student->addItem(QStringLiteral("%1 (%2)").arg(s.name, s.id), s.id);
     for (QComboBox* combo : {Goal, Syllabus, Student})
         combo->blockSignals(false);
     int unread = 0;
@@ -237,6 +244,8 @@ ClassTable ClassWindow::CurrentTable(bool forRecords) const
     switch (View(Views->currentIndex())) {
     case MatrixView:
         return forRecords ? m_model.MatrixRecords(level, CurrentFilter()) : m_model.Matrix(level, CurrentFilter());
+    case GradebookView:
+        return m_model.Gradebook(level, CurrentFilter());
     case GainsView:
         return m_model.Gains(CurrentFilter());
     case ItemsView:
@@ -256,8 +265,8 @@ void ClassWindow::Refresh()
     if (m_reading)
         return;
     const View view = View(Views->currentIndex());
-    Level->setEnabled(view == MatrixView);
-    Goal->setEnabled(view == MatrixView || view == GainsView || view == ItemsView);
+    Level->setEnabled(view == MatrixView || view == GradebookView);
+    Goal->setEnabled(view == MatrixView || view == GradebookView || view == GainsView || view == ItemsView);
     Syllabus->setEnabled(Goal->isEnabled());
     Test->setEnabled(view == ItemsView);
     Student->setEnabled(view == TimelineView);
@@ -269,10 +278,22 @@ void ClassWindow::Refresh()
     for (int r = 0; r < table.rows.size(); ++r) {
         QList<QStandardItem*> cells;
         const bool footer = r >= table.rows.size() - table.footerRows;
-        for (const QVariant& value : table.rows[r]) {
-            auto* item = new QStandardItem(ClassTable::cellText(value));
-            item->setData(value, kSortRole);
+        for (int c = 0; c < table.rows[r].size(); ++c) {
+            const QVariant& value = table.rows[r][c];
+            const QVariant heat = r < table.heat.size() ? table.heat[r].value(c) : QVariant();
+            auto* item = new QStandardItem(table.shownText(r, c));
+            // A heat map's cell sorts by its score, whatever its text says besides.
+            item->setData(table.heat.isEmpty() || c < 2 ? value : heat, kSortRole);
             item->setData(footer, kFooterRole);
+            // A text held to a narrower column than it needs reads whole on hovering.
+            if (value.typeId() == QMetaType::QString && item->text().size() > 30)
+                item->setToolTip(item->text());
+            if (heat.isValid()) {
+                item->setBackground(ClassTable::heatColour(heat.toDouble()));
+                item->setForeground(ClassTable::heatTextColour(heat.toDouble()));
+                if (table.belowPassing(r, c))
+                    item->setToolTip(QStringLiteral("Below the passing score"));
+            }
             const bool number = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Double;
             item->setTextAlignment(number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
             if (footer) {
@@ -287,6 +308,26 @@ void ClassWindow::Refresh()
     Table->sortByColumn(-1, Qt::AscendingOrder);
     m_sorted->sort(-1);
     Table->resizeColumnsToContents();
+    // A long text (a question, a reason) is held to a part of the window, so that the
+    // columns after it stay in sight.
+    const int widest = std::max(240, width() / 3);
+    for (int c = 0; c < Table->model()->columnCount(); ++c)
+        Table->setColumnWidth(c, std::min(Table->columnWidth(c), widest));
+    QString note = table.note.toHtmlEscaped();
+    if (!table.heat.isEmpty())
+        note = HeatLegend() + QStringLiteral("<br>") + note;
+    Note->setText(note);
+    Note->setVisible(!note.isEmpty());
+}
+
+QString ClassWindow::HeatLegend()
+{
+    QString legend = QStringLiteral("Score: ");
+    for (const int score : {0, 25, 50, 75, 100})
+        legend += QStringLiteral("<span style=\"background-color:%1; color:%2\">&nbsp;%3&nbsp;</span>")
+                      .arg(ClassTable::heatColour(score).name(), ClassTable::heatTextColour(score).name())
+                      .arg(score);
+    return legend + QStringLiteral("&nbsp; \u25bc below the student's passing score &nbsp; no colour: no answers");
 }
 
 bool ClassWindow::ExportTo(const QString& kind, const QString& path, QString& reason)

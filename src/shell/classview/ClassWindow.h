@@ -12,14 +12,15 @@ class QStandardItemModel;
 class QTabBar;
 class QTableView;
 
-// The teacher's window on one course's class: the class matrix, the gains, the item
+// The teacher's window on one course's class: the class matrix (a heat map), the
+// gradebook in numbers, the gains, the item
 // analysis, one student's timeline, the confidence per student, and the journals that
 // could not be read. Each view sorts by any column and exports as CSV, spreadsheet and
 // PDF; the records export as xAPI statements. The views are the class model's tables:
 // this window only shows them.
 class ClassWindow final : public QMainWindow {
 public:
-    enum View { MatrixView, GainsView, ItemsView, TimelineView, ConfidenceView, UnreadView };
+    enum View { MatrixView, GradebookView, GainsView, ItemsView, TimelineView, ConfidenceView, UnreadView };
 
     explicit ClassWindow(QWidget* parent = nullptr);
 
@@ -44,10 +45,13 @@ public:
     // The view's title, with the key to the matrix's cells.
     QLabel* Caption = nullptr;
     QTableView* Table = nullptr;
+    // How the view counts, and the heat map's legend where there is one.
+    QLabel* Note = nullptr;
     QProgressBar* Reading = nullptr;
     QLabel* Status = nullptr;
 
 private:
+    static QString HeatLegend();
     void Refresh();
     void FillChoices();
     void ChooseExport(const QString& kind);
