@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QTimer>
 
 RoadmapLegendService::RoadmapLegendService(LegendWindow* window, QObject* parent)
     : QObject(parent)
@@ -39,6 +41,21 @@ void RoadmapLegendService::Hide()
 
 void RoadmapLegendService::holdCaller()
 {
-    if (calledFromDBus() && !m_callers.watchedServices().contains(message().service()))
-        m_callers.addWatchedService(message().service());
+    if (calledFromDBus())
+        holdCaller(message().service());
+}
+
+void RoadmapLegendService::holdCaller(const QString& caller)
+{
+    if (caller.isEmpty() || m_callers.watchedServices().contains(caller))
+        return;
+    m_callers.addWatchedService(caller);
+    // A call may arrive after its caller has left the bus (a program's last call as it
+    // exits): its leaving was never seen, and nothing else would end the legend.
+    if (!QDBusConnection::sessionBus().interface()->isServiceRegistered(caller).value()) {
+        m_callers.removeWatchedService(caller);
+        // Queued: the program may not have entered its event loop yet.
+        if (m_callers.watchedServices().isEmpty())
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
 }

@@ -15,6 +15,9 @@ class RoadmapLegendService : public QObject, protected QDBusContext {
 public:
     explicit RoadmapLegendService(LegendWindow* window, QObject* parent = nullptr);
     bool visible() const;
+    // Stays while `caller` (a unique bus name) is on the bus: the program that started
+    // the legend holds it before its first call, and one gone already ends it.
+    void holdCaller(const QString& caller);
 
 public slots:
     void Show(int mode);

@@ -8,7 +8,9 @@
 #include <QTextStream>
 
 // CVLegend: serves the roadmap's symbol legend on the session bus. One legend program
-// serves the session; a second one started meanwhile leaves at once.
+// serves the session; a second one started meanwhile leaves at once. The argument, when
+// given, is the unique bus name of the program that started it: the legend ends with it
+// even if it never called.
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -31,5 +33,7 @@ int main(int argc, char** argv)
     }
     if (!bus.registerService(QString::fromLatin1(kLegendService)))
         return 0;
+    if (argc > 1)
+        service.holdCaller(QString::fromLocal8Bit(argv[1]));
     return app.exec();
 }

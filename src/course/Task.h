@@ -37,8 +37,9 @@ public:
 
     // Starts the lab's platforms on its datafiles in the student's task directory.
     bool ShowLab();
-    // Starts the solution's platforms in the task's answers directory. True also when
-    // the student was told that there is no solution to show.
+    // Starts the solution's platforms on a scratch copy of the task's answers directory,
+    // never on the course's own files. True also when the student was told that there
+    // is no solution to show.
     bool ShowAnswer();
     // Marks every platform and datafile of the course not in use, then launches each of
     // `cPlatforms` with its own files of `cDatafiles` in `sPath`; `bTask`: for the lab,

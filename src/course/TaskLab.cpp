@@ -3,6 +3,8 @@
 #include "core/Paths.h"
 #include "core/Screen.h"
 #include "course/Course.h"
+#include "labs/Datafile.h"
+#include "labs/LabFiles.h"
 #include "labs/Platform.h"
 #include "students/Student.h"
 #include "students/Workshop.h"
@@ -27,7 +29,15 @@ bool Task::ShowAnswer()
         UtilsMessage(QStringLiteral("There are no answers available for this task."));
         return true;
     }
-    return InitPlatforms(AnswerPlatforms, AnswerDatafiles, answerPath, false);
+    QStringList files;
+    for (const Datafile* datafile : AnswerDatafiles) {
+        if (datafile)
+            files.append(datafile->File);
+    }
+    const QString copy = StartupCopySolution(answerPath, files);
+    if (copy.isEmpty())
+        return false;
+    return InitPlatforms(AnswerPlatforms, AnswerDatafiles, copy, false);
 }
 
 bool Task::InitPlatforms(const QList<Platform*>& cPlatforms, const QList<Datafile*>& cDatafiles, const QString& sPath,

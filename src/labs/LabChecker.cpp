@@ -8,9 +8,11 @@
 #include "labs/LabCheckFormula.h"
 #include "labs/LabCheckSheet.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -217,25 +219,53 @@ bool LabChecker::AllPassed(const QList<LabCheckResult>& results)
     return std::all_of(results.begin(), results.end(), [](const LabCheckResult& r) { return r.passed; });
 }
 
-QHash<QString, QDateTime> LabChecker::Stamps(const QList<LabCheck>& checks) const
+namespace {
+
+LabChecker::FileState stateOf(const QString& path)
 {
-    QHash<QString, QDateTime> stamps;
-    for (const LabCheck& check : checks) {
-        const QFileInfo info(UtilsFindFile(m_labDir, check.file));
-        stamps.insert(check.file, info.exists() ? info.lastModified() : QDateTime());
-    }
-    return stamps;
+    const QFileInfo info(path);
+    LabChecker::FileState state;
+    if (!info.exists())
+        return state;
+    state.written = info.lastModified();
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (info.size() <= kMaxFileBytes && file.open(QIODevice::ReadOnly) && hash.addData(&file))
+        state.digest = hash.result();
+    return state;
 }
 
-void LabChecker::WaitForSaves(const QHash<QString, QDateTime>& before, int ms) const
+} // namespace
+
+LabChecker::FileStates LabChecker::States(const QList<LabCheck>& checks) const
 {
+    FileStates states;
+    for (const LabCheck& check : checks) {
+        if (!states.contains(check.file))
+            states.insert(check.file, stateOf(UtilsFindFile(m_labDir, check.file)));
+    }
+    return states;
+}
+
+void LabChecker::WaitForSaves(const FileStates& beforeKeys, const FileStates& settled, int ms, int settleMs) const
+{
+    // Compared once: files saved by the student before the keys.
+    QSet<QString> savedAlready;
+    for (auto it = beforeKeys.cbegin(); it != beforeKeys.cend(); ++it) {
+        const auto was = settled.constFind(it.key());
+        if (!it->written.isNull() && was != settled.cend() && was->digest != it->digest)
+            savedAlready.insert(it.key());
+    }
     std::int64_t deadline = 0;
     UtilsStartTimeout(deadline, ms);
+    const std::int64_t started = UtilsClock().tickCount();
     for (;;) {
+        const bool settledEnough = UtilsClock().tickCount() - started >= settleMs;
         bool allWritten = true;
-        for (auto it = before.cbegin(); it != before.cend() && allWritten; ++it) {
+        for (auto it = beforeKeys.cbegin(); it != beforeKeys.cend() && allWritten; ++it) {
             const QFileInfo info(UtilsFindFile(m_labDir, it.key()));
-            allWritten = info.exists() && info.lastModified() != it.value();
+            const bool rewritten = info.exists() && info.lastModified() != it->written;
+            allWritten = rewritten || (settledEnough && savedAlready.contains(it.key()));
         }
         if (allWritten) {
             // A moment more for a program that writes the file in several goes.

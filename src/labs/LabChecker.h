@@ -28,12 +28,22 @@ public:
     static QStringList Problems(const QList<LabCheckResult>& results);
     static bool AllPassed(const QList<LabCheckResult>& results);
 
-    // When each file that `checks` read was last written (invalid when it is missing),
-    // taken before the applications are told to save.
-    QHash<QString, QDateTime> Stamps(const QList<LabCheck>& checks) const;
-    // Lets the events run until every file of `before` has been written since, or until
-    // `ms` milliseconds have passed: an application saves a moment after its keys.
-    void WaitForSaves(const QHash<QString, QDateTime>& before, int ms) const;
+    // What a file that a check reads was like at one moment: when it was last written,
+    // and a digest of what it held (both empty when it was missing).
+    struct FileState {
+        QDateTime written;
+        QByteArray digest;
+    };
+    using FileStates = QHash<QString, FileState>;
+    // The state of each file that `checks` read.
+    FileStates States(const QList<LabCheck>& checks) const;
+    // Lets the events run until every file of `beforeKeys` (taken just before the
+    // applications were told to save) has been written since, or until `ms` milliseconds
+    // have passed: an application saves a moment after its keys. A file that already
+    // differs from `settled` (its state when the lab started or was last checked) was
+    // saved by the student: an application that has nothing more to write writes nothing,
+    // so such a file waits only `settleMs`, for work typed after that save.
+    void WaitForSaves(const FileStates& beforeKeys, const FileStates& settled, int ms, int settleMs) const;
 
 private:
     QString m_labDir;

@@ -9,7 +9,11 @@
 #include "students/Workshop.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -137,4 +141,59 @@ bool StartupCleanupLabDir(QStringList& queue)
             queue.append(path + QLatin1Char('/') + sub);
     }
     return true;
+}
+
+QString SolutionFileName(const QString& file)
+{
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    const QString tag = QStringLiteral(" (solution)");
+    return dot > 0 ? file.left(dot) + tag + file.mid(dot) : file + tag;
+}
+
+QString StartupCopySolution(const QString& answerDir, const QStringList& solutionFiles)
+{
+    // One scratch directory for the session, removed as the program ends; each showing
+    // gets a directory of its own in it, so that a solution still open from before is
+    // never copied over.
+    static std::unique_ptr<QTemporaryDir> scratch;
+    static int shown = 0;
+    if (!scratch || !scratch->isValid())
+        scratch = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/corvantis-solutions-XXXXXX"));
+    if (!scratch->isValid()) {
+        UtilsReportError(Err::PathFileAccess, scratch->path());
+        return {};
+    }
+    QString target = UtilsJoinPath(scratch->path(), QStringLiteral("%1-%2").arg(QFileInfo(answerDir).fileName()).arg(++shown));
+    if (!UtilsMakePath(target))
+        return {};
+    const QDir source(answerDir);
+    QDirIterator walk(answerDir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QFileInfo entry = walk.nextFileInfo();
+        const QString relative = source.relativeFilePath(entry.filePath());
+        if (entry.isSymLink())
+            continue;
+        if (entry.isDir()) {
+            QString made = UtilsJoinPath(target, relative);
+            if (!UtilsMakePath(made))
+                return {};
+            continue;
+        }
+        QString copyName = relative;
+        if (!relative.contains(QLatin1Char('/'))) {
+            for (const QString& file : solutionFiles) {
+                if (relative.compare(file, Qt::CaseInsensitive) == 0)
+                    copyName = SolutionFileName(relative);
+            }
+        }
+        const QString copy = UtilsJoinPath(target, copyName);
+        // The course may keep its answers read-only: the copy is the student's to try out.
+        if (!QFile::copy(entry.filePath(), copy)
+            || !QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ReadOwner | QFile::WriteOwner)) {
+            UtilsReportError(Err::PathFileAccess, copy);
+            return {};
+        }
+    }
+    return target;
 }

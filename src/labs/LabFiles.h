@@ -12,3 +12,13 @@ bool StartupCopyLabFiles(qint32 taskId);
 bool StartupCopyLabDir(QStringList& queue);
 bool StartupCleanupLabFiles(qint32 taskId);
 bool StartupCleanupLabDir(QStringList& queue);
+
+// The name a solution's file is shown under, so that the program's window title says it
+// is the solution: "shares.fods" becomes "shares (solution).fods".
+QString SolutionFileName(const QString& file);
+// Copies the task's answers directory `answerDir` into a fresh scratch directory of this
+// session, each of `solutionFiles` (found in any letter case) under its SolutionFileName:
+// the solution's programs then never open, lock or save the course's own files, and a
+// course on a read-only disk shows its solutions all the same. The scratch directory, or
+// "" after a report.
+QString StartupCopySolution(const QString& answerDir, const QStringList& solutionFiles);

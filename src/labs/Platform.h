@@ -23,8 +23,8 @@ public:
     // told what to start and open. `bTask`: the lab's instance, else the solution's.
     // False when the platform could not be made to run at all.
     bool Launch(const QList<Datafile*>& cDatafiles, qint32 lTaskID, const QString& sLabPath, bool bTask);
-    // Sends the save keys to each running instance; false when they could not be sent
-    // to one of them (the failure has been reported). An instance the student has
+    // Sends the save keys to the lab's instance, never to the solution's; false when they
+    // could not be sent (the failure has been reported). An instance the student has
     // closed needs no saving.
     bool Save();
     // Ends both instances: quit keys, else a close request, else the student is told.

@@ -12,6 +12,7 @@
 #include "core/desktop/ProcessLauncher.h"
 #include "core/desktop/Waits.h"
 #include "labs/Datafile.h"
+#include "labs/LabFiles.h"
 #include "students/Student.h"
 #include "students/Workshop.h"
 
@@ -199,7 +200,9 @@ bool Platform::Launch(const QList<Datafile*>& cDatafiles, qint32 lTaskID, const 
             files.emplace();
             for (Datafile* datafile : cDatafiles) {
                 if (datafile && datafile->PlatformID == ID && (!bTask || datafile->GetFile(lTaskID))) {
-                    const QString name = nameOnDisk(labPath, datafile->File);
+                    // A solution's files were copied under names that say so.
+                    const QString name
+                        = nameOnDisk(labPath, bTask ? datafile->File : SolutionFileName(datafile->File));
                     if (!name.isEmpty())
                         files->append(name);
                 }
@@ -324,12 +327,8 @@ bool Platform::saveInstance(qint64 process, WindowHandle& window)
 
 bool Platform::Save()
 {
-    bool saved = true;
-    if (mainProcess != 0)
-        saved = saveInstance(mainProcess, hMain) && saved;
-    if (answerProcess != 0)
-        saved = saveInstance(answerProcess, hAnswerMain) && saved;
-    return saved;
+    // The solution's instance is never saved: what the student tries there is not work.
+    return mainProcess == 0 || saveInstance(mainProcess, hMain);
 }
 
 bool Platform::shutDownInstance(qint64 process, WindowHandle& window)

@@ -4,6 +4,7 @@
 #include "core/DBUtils.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "core/Paths.h"
 #include "core/Screen.h"
 #include "core/desktop/DesktopWindows.h"
 #include "course/Course.h"
@@ -21,6 +22,8 @@
 #include "tutor/QuestionExchange.h"
 #include "tutor/TutorDialogs.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <optional>
 
@@ -28,6 +31,8 @@ namespace {
 
 // How long the checks wait for the applications to write the files they were told to save.
 constexpr int kSaveWaitMs = 3000;
+// How long a file the student saved already waits for work typed after her save.
+constexpr int kSavedAlreadyWaitMs = 600;
 
 ControlCenter* bar()
 {
@@ -90,6 +95,8 @@ Tutor::~Tutor()
                 platform->ShutDown();
         }
     }
+    // Stopped, not crashed: no lab is offered again at the next start.
+    markLabUnderWay(0);
     if (Mode == TUTOR_RESULTS)
         DialogsCloseProgressReport();
     if (ControlCenter* b = bar())
@@ -123,7 +130,50 @@ bool Tutor::Init(const QList<TreeObject*>& syllabus)
     if (ControlCenter* b = bar())
         b->TutorMode(true);
     m_queue = syllabus;
+    m_resumeLab = offerInterruptedLab();
+    if (m_resumeLab != 0)
+        m_queue.prepend(course()->GetObject(OBJ_TASK, m_resumeLab));
     return NextTask();
+}
+
+QString Tutor::interruptedLabMark()
+{
+    return UtilsJoinPath(Student::Path(), QStringLiteral("LabUnderWay"));
+}
+
+void Tutor::markLabUnderWay(qint32 taskId)
+{
+    if (Student::Path().isEmpty())
+        return;
+    QFile mark(interruptedLabMark());
+    if (taskId == 0) {
+        mark.remove();
+        return;
+    }
+    // Without the mark only the offer after a crash is lost: no reason to stop the lab.
+    if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        mark.write(QByteArray::number(taskId));
+}
+
+qint32 Tutor::offerInterruptedLab()
+{
+    if (Student::Path().isEmpty())
+        return 0;
+    QFile mark(interruptedLabMark());
+    if (!mark.open(QIODevice::ReadOnly))
+        return 0;
+    const qint32 taskId = mark.readAll().trimmed().toInt();
+    mark.close();
+    mark.remove();
+    Course* c = course();
+    TreeObject* task = c && taskId != 0 ? c->GetObject(OBJ_TASK, taskId) : nullptr;
+    if (!task || task->Done())
+        return 0;
+    const QString question = QStringLiteral("Your last session ended during the lab of the task \u201c%1\u201d.  Would you "
+                                            "like to go straight back into that lab?  Its program takes up the work you "
+                                            "left open there.")
+                                 .arg(task->Name);
+    return UtilsAsk(question, MsgBox::YesNo) == MsgBox::Yes ? taskId : 0;
 }
 
 bool Tutor::FindNextTask()
@@ -179,6 +229,12 @@ bool Tutor::NextTask()
         if (ControlCenter* b = bar()) {
             b->ShowMapItem(task);
             b->SetCaption(QStringLiteral("%1 - Task %2 - %3").arg(Globals().appTitle).arg(task->Num).arg(course()->Name));
+        }
+        if (task->ID == m_resumeLab) {
+            m_resumeLab = 0;
+            if (StartLab())
+                return true;
+            continue;
         }
         if (StartPretest())
             return true;
@@ -239,6 +295,8 @@ bool Tutor::StartLab()
         b->HideLab();
         return false;
     }
+    m_settledFiles = LabChecker(s->TaskPath(task->ID)).States(LabCheckStore::Load(course()->DB(), task->ID));
+    markLabUnderWay(task->ID);
     return true;
 }
 
@@ -270,11 +328,11 @@ bool Tutor::SaveLab()
     if (!s->AutoSave)
         return true;
     const LabChecker checker(s->TaskPath(task->ID));
-    const QHash<QString, QDateTime> before = checker.Stamps(m_checks);
+    const LabChecker::FileStates before = checker.States(m_checks);
     if (!SavePlatforms(QStringLiteral("Mark As Done")))
         return false;
     if (!m_checks.isEmpty())
-        checker.WaitForSaves(before, kSaveWaitMs);
+        checker.WaitForSaves(before, m_settledFiles, kSaveWaitMs, kSavedAlreadyWaitMs);
     return true;
 }
 
@@ -298,7 +356,9 @@ bool Tutor::CheckLab()
     if (m_checks.isEmpty())
         return true;
     Task* task = CurrentTask();
-    const QList<LabCheckResult> results = LabChecker(student()->TaskPath(task->ID)).Run(m_checks);
+    const LabChecker checker(student()->TaskPath(task->ID));
+    const QList<LabCheckResult> results = checker.Run(m_checks);
+    m_settledFiles = checker.States(m_checks);
     LabCheckStore::Record(course()->DB(), task->ID, UtilsClock().now(), results);
     endBusySign();
     if (LabChecker::AllPassed(results)) {
@@ -325,6 +385,7 @@ bool Tutor::EndLab()
     if (ControlCenter* b = bar())
         b->TopMost(false);
     Globals().labRunning = false;
+    markLabUnderWay(0);
     if (s->CleanupLabs)
         StartupCleanupLabFiles(task->ID);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "labs/LabCheck.h"
+#include "labs/LabChecker.h"
 
 #include <QList>
 #include <QString>
@@ -112,6 +113,18 @@ private:
     bool m_passedOver = false;
     // The journal refused to record this session's progress: nothing more is started.
     bool m_progressRefused = false;
+    // A lab under way is marked in the student's directory until it ends: a session
+    // that crashed leaves the mark, and the next start offers to go back into that lab.
+    static QString interruptedLabMark();
+    void markLabUnderWay(qint32 taskId);
+    // The task whose lab the last session left unfinished, when the student goes
+    // straight back into it; 0 otherwise. The mark is gone either way.
+    qint32 offerInterruptedLab();
+    // Taken by NextTask: this task starts with its lab, without the pretest.
+    qint32 m_resumeLab = 0;
     // The checks of the lab being ended.
     QList<LabCheck> m_checks;
+    // The checked files as the lab started or was last checked: a file that differs
+    // from it was saved by the student, and Mark As Done does not wait for its save.
+    LabChecker::FileStates m_settledFiles;
 };

@@ -66,7 +66,7 @@ TEST_F(PlatformTest, TheProgramOpensTheFilesFoundOnDiskAndNeverTakesANameAsAnOpt
     dir.write(QStringLiteral("course/Answers/Task007/LETTER.DOC"), "solution");
     ASSERT_TRUE(task->ShowAnswer());
     ASSERT_EQ(launcher.starts.size(), 2);
-    EXPECT_EQ(launcher.starts[1].arguments, QStringList{QStringLiteral("LETTER.DOC")});
+    EXPECT_EQ(launcher.starts[1].arguments, QStringList{QStringLiteral("LETTER (solution).DOC")});
 }
 
 TEST_F(PlatformTest, TheMainWindowIsTheFirstOfTheStartedProcessFamilyByClassElseByTitle)
@@ -396,11 +396,11 @@ TEST_F(PlatformTest, AStudentWhoLaunchesByHandIsToldWhatToStartAndOpen)
     };
     const QList<QPair<QStringList, QString>> cases = {
         {{}, QStringLiteral("Launch sheet and save any files you create in ") + answers + QLatin1Char('.')},
-        {{QStringLiteral("A.xls")}, QStringLiteral("Launch sheet and open A.xls in ") + answers + QLatin1Char('.')},
+        {{QStringLiteral("A.xls")}, QStringLiteral("Launch sheet and open A (solution).xls in ") + answers + QLatin1Char('.')},
         {{QStringLiteral("A.xls"), QStringLiteral("B.xls")},
-         QStringLiteral("Launch sheet and open A.xls and B.xls in ") + answers + QLatin1Char('.')},
+         QStringLiteral("Launch sheet and open A (solution).xls and B (solution).xls in ") + answers + QLatin1Char('.')},
         {{QStringLiteral("A.xls"), QStringLiteral("B.xls"), QStringLiteral("C.xls")},
-         QStringLiteral("Launch sheet and open A.xls, B.xls and C.xls in ") + answers + QLatin1Char('.')},
+         QStringLiteral("Launch sheet and open A (solution).xls, B (solution).xls and C (solution).xls in ") + answers + QLatin1Char('.')},
     };
     for (const auto& [names, instruction] : cases) {
         screen.expect(kRequestDialog, instruction, Reply{MsgBox::Ok, {}});
@@ -564,13 +564,12 @@ TEST_F(PlatformTest, ShutDownWithoutQuitKeysAsksEachInstancesWindowToClose)
     EXPECT_EQ(sheet->answerProcess, 4001);
 
     sheet->Save();
-    ASSERT_EQ(desktop.typed.size(), 2);
+    ASSERT_EQ(desktop.typed.size(), 1) << "the solution's instance is never saved";
     EXPECT_EQ(desktop.typed[0].activeWindow, windows[0]);
-    EXPECT_EQ(desktop.typed[1].activeWindow, windows[1]);
 
     sheet->ShutDown();
     EXPECT_EQ(desktop.closeRequests, QList<WindowHandle>({windows[0], windows[1]}));
-    EXPECT_EQ(desktop.typed.size(), 2);
+    EXPECT_EQ(desktop.typed.size(), 1);
     EXPECT_EQ(sheet->answerProcess, 0);
 }
 
@@ -610,7 +609,10 @@ TEST_F(PlatformTest, ClosePlatformsShutsDownAllOrOnlyThoseNotInUse)
     EXPECT_EQ(desktop.typed[0].keys, keys(QStringLiteral("%{F4}")));
 }
 
-TEST_F(PlatformTest, ShowAnswerStartsTheSolutionInTheAnswersDirectoryOrSaysWhyNot)
+// The solution runs on a scratch copy whose file names say it is the solution, so that
+// its program never opens, locks or saves the course's own answers; a course kept
+// read-only shows it all the same, and each showing gets a fresh copy.
+TEST_F(PlatformTest, ShowAnswerStartsTheSolutionOnAScratchCopyOrSaysWhyNot)
 {
     windowsAppear();
     Task* plain = static_cast<Task*>(course().GetObject(OBJ_TASK, 101));
@@ -623,17 +625,37 @@ TEST_F(PlatformTest, ShowAnswerStartsTheSolutionInTheAnswersDirectoryOrSaysWhyNo
     EXPECT_TRUE(launcher.starts.isEmpty());
 
     ASSERT_TRUE(task->ShowLab());
-    const QString answers = dir.file(QStringLiteral("course/Answers/Task007"));
-    QDir().mkpath(answers);
+    const QString courseDir = dir.file(QStringLiteral("course"));
+    const QString answers = courseDir + QStringLiteral("/Answers/Task007");
+    dir.write(QStringLiteral("course/Answers/Task007/letter.doc"), "the solution");
+    dir.write(QStringLiteral("course/Answers/Task007/Data/linked.txt"), "linked");
+    const ReadOnlyTree readOnly(courseDir);
+    const QMap<QString, QByteArray> before = treeContents(courseDir);
+
     ASSERT_TRUE(task->ShowAnswer());
     ASSERT_EQ(launcher.starts.size(), 2);
+    const QString copy = launcher.starts[1].workingDirectory;
     EXPECT_EQ(launcher.starts[1].program, programDir + QStringLiteral("/writer"));
-    EXPECT_EQ(launcher.starts[1].arguments, QStringList{QStringLiteral("letter.doc")});
-    EXPECT_EQ(launcher.starts[1].workingDirectory, answers);
-    EXPECT_FALSE(QFile::exists(labDir + QStringLiteral("/letter.doc"))); // a solution's files are not copied
+    EXPECT_EQ(launcher.starts[1].arguments, QStringList{QStringLiteral("letter (solution).doc")});
+    EXPECT_FALSE(copy.startsWith(courseDir)) << copy.toStdString();
+    EXPECT_EQ(readFile(copy + QStringLiteral("/letter (solution).doc")), QByteArray("the solution"));
+    EXPECT_EQ(readFile(copy + QStringLiteral("/Data/linked.txt")), QByteArray("linked"));
+    EXPECT_TRUE(QFileInfo(copy + QStringLiteral("/letter (solution).doc")).isWritable());
+    EXPECT_FALSE(QFile::exists(labDir + QStringLiteral("/letter.doc"))); // nor into the student's lab
     EXPECT_TRUE(writer->InUse);
     EXPECT_EQ(writer->hAnswerMain, windows.value(1));
     EXPECT_EQ(writer->hMain, 0u);
+    writer->Save();
+    EXPECT_TRUE(desktop.typed.isEmpty()) << "no save keys for the solution";
+
+    // Shown again while the first is open: a copy of its own, the first left alone.
+    QFile::remove(copy + QStringLiteral("/Data/linked.txt"));
+    ASSERT_TRUE(task->ShowAnswer());
+    ASSERT_EQ(launcher.starts.size(), 3);
+    EXPECT_NE(launcher.starts[2].workingDirectory, copy);
+    EXPECT_EQ(readFile(launcher.starts[2].workingDirectory + QStringLiteral("/Data/linked.txt")), QByteArray("linked"));
+    EXPECT_EQ(treeContents(courseDir), before);
+
     // The lab's program, still running beside the solution, stays in use: the lab's end
     // shuts it down rather than leaving it to a second copy at the next lab.
     EXPECT_TRUE(sheet->InUse);

@@ -77,6 +77,45 @@ TEST_F(TutorLabTest, EndingTheLabSavesWhenAskedAndQuitsThePlatform)
     }
 }
 
+// A session that crashed in a lab leaves the lab marked: the next start names it and,
+// on Yes, goes straight back into it without the pretest; on No the task starts as
+// always. A lab stopped with Stop Tutor is not offered again.
+TEST_F(TutorLabTest, AfterACrashInALabTheNextStartOffersToGoStraightBackIntoIt)
+{
+    Workshop().CurrentStudent->PreTest = true;
+    const QString mark = studentDir + QStringLiteral("/LabUnderWay");
+    const QString offer = QStringLiteral("Your last session ended during the lab of the task \u201c%1\u201d.  Would you like "
+                                         "to go straight back into that lab?  Its program takes up the work you left open "
+                                         "there.")
+                              .arg(task->Name);
+    const auto crash = [&] { dir.write(QStringLiteral("ab/LabUnderWay"), QByteArray::number(task->ID)); };
+
+    crash();
+    screen.expectMessage(offer, MsgBox::Yes);
+    ASSERT_TRUE(StartupStartTutor(syllabus.get()));
+    screen.verify();
+    EXPECT_EQ(Workshop().CurrentTutor->Mode, TUTOR_LAB) << "no pretest first";
+    EXPECT_TRUE(sheet->InUse);
+    EXPECT_EQ(readFile(mark), QByteArray::number(task->ID)) << "marked again while the lab runs";
+    StartupStopTutor();
+    EXPECT_FALSE(QFile::exists(mark));
+
+    crash();
+    screen.expectMessage(offer, MsgBox::No)
+        .expect(kAssistantDialog, QStringLiteral("Beginning pretest for task:\r\n\r\n") + task->Name,
+                Reply{REPLY_SKIP_PRETEST, {}});
+    ASSERT_TRUE(StartupStartTutor(syllabus.get()));
+    screen.verify();
+    EXPECT_EQ(Workshop().CurrentTutor->Mode, TUTOR_LAB);
+    StartupStopTutor();
+
+    // Not crashed: started afresh with its pretest, nothing asked.
+    screen.expect(kAssistantDialog, QStringLiteral("Beginning pretest for task:\r\n\r\n") + task->Name,
+                  Reply{REPLY_SKIP_PRETEST, {}});
+    ASSERT_TRUE(StartupStartTutor(syllabus.get()));
+    screen.verify();
+}
+
 // Every wait of a step lets the program's events in. A click on each of the Control
 // Center's tutor buttons arrives in every one of them, while the lab starts (the window
 // search, the keys that open the files) and while it ends (the save and quit keys):
@@ -241,6 +280,30 @@ TEST_F(LabChecksTest, AFailedRequiredCheckKeepsTheLabOpenUntilTheWorkIsRight)
     EXPECT_TRUE(run.passed);
     EXPECT_EQ(run.checks, 1);
     EXPECT_TRUE(run.failed.isEmpty());
+}
+
+// An editor writes nothing when told to save work saved already: Mark As Done waits for
+// the save keys only while the checked file is as the lab started (or was last checked),
+// and not for a file the student saved herself since.
+TEST_F(LabChecksTest, MarkAsDoneWaitsForASaveOnlyWhenTheFileIsAsTheLabLeftIt)
+{
+    addCheck(true);
+    ASSERT_TRUE(StartupStartTutor(syllabus.get()));
+    ASSERT_EQ(Workshop().CurrentTutor->Mode, TUTOR_LAB);
+
+    screen.expect(kLabChecksDialog, task->Name, Reply{MsgBox::Ok, {}});
+    std::int64_t started = clock.tickCount();
+    markAsDone();
+    screen.verify();
+    EXPECT_GE(clock.tickCount() - started, 3000) << "the file as copied: its save was waited for";
+    expectStillInTheLab();
+
+    // Saved by the student in the lab: checked at once, without the full wait.
+    dir.write(QStringLiteral("ab/Task007/budget.xls"), "Rent 500\nTotal 500\n");
+    desktop.typed.clear();
+    started = clock.tickCount();
+    markAsDoneToTheEnd();
+    EXPECT_LT(clock.tickCount() - started, 1500);
 }
 
 TEST_F(LabChecksTest, AdvisoryChecksMayBePassedOver)

@@ -177,8 +177,9 @@ TEST_F(ProgressReport, ATasksLabChecksShowWhetherTheyPassedLastTime)
     EXPECT_FALSE(unchecked.LabChecks->isVisible());
 }
 
-// A finished task whose pretest was skipped has no pretest score to show; one not yet
-// taken, or a pretest answered all wrong, keeps its 0.
+// A finished task whose pretest was skipped, with Skip Pretest (nothing answered) or
+// with Skip All or Skip on every question (every answer a skip), has no pretest score
+// to show; one not yet taken, or a pretest answered all wrong, keeps its 0.
 TEST_F(ProgressReport, APretestPassedOverReadsSkippedNotAScoreOfNothing)
 {
     Database* db = course().DB();
@@ -187,12 +188,15 @@ TEST_F(ProgressReport, APretestPassedOverReadsSkippedNotAScoreOfNothing)
     ASSERT_TRUE(DBExecute(db, QStringLiteral("UPDATE Task SET Done = -1, PreAnswered = 1, Answered = 1, Correct = 1, Sure = 1, "
                                              "Score = 100 WHERE ID = 110")));
     ASSERT_TRUE(DBExecute(db, QStringLiteral("UPDATE Task SET Questions = 1 WHERE ID = 110")));
+    ASSERT_TRUE(DBExecute(db, QStringLiteral("UPDATE Task SET Done = -1, Questions = 2, PreAnswered = 2, PreSkipped = 2, "
+                                             "Answered = 2, Correct = 2, Sure = 2, Score = 100 WHERE ID = 100")));
     struct Case {
         qint32 task;
         QStringList pre;
     };
     const QList<Case> cases = {
         {101, {"1", "0", "0", "0", "0", "Skipped"}},
+        {100, {"2", "2", "0", "0", "2", "Skipped"}},
         {102, {"1", "0", "0", "0", "0", "0"}},
         {110, {"1", "1", "0", "1", "0", "0"}},
     };

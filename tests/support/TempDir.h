@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -18,3 +19,18 @@ private:
 };
 
 QByteArray readFile(const QString& path);
+// Every file under `root` (hidden ones too) with its contents, by relative path: what a
+// run must leave as it was.
+QMap<QString, QByteArray> treeContents(const QString& root);
+// Takes every write permission off `root` and all under it; gives them back to the
+// owner on destruction, so that the tree can be removed.
+class ReadOnlyTree {
+public:
+    explicit ReadOnlyTree(QString root);
+    ~ReadOnlyTree();
+    ReadOnlyTree(const ReadOnlyTree&) = delete;
+    ReadOnlyTree& operator=(const ReadOnlyTree&) = delete;
+
+private:
+    QString m_root;
+};

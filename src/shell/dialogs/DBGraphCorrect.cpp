@@ -343,8 +343,9 @@ bool DBGraphCorrect::SetData()
         m_figures[kFigureColumns.size() + column]->setNum(post[column]);
     }
     // Finished work whose pretest was passed over has no pretest score: a 0 there would
-    // read as a pretest failed.
-    if (r.questions > 0 && r.preAnswered == 0 && object->TasksDone() > 0)
+    // read as a pretest failed. Skip Pretest answers nothing; Skip All, or Skip on each
+    // question, answers every question with a skip.
+    if (r.questions > 0 && r.preSkipped >= r.preAnswered && object->TasksDone() > 0)
         m_figures[kFigureColumns.size() - 1]->setText(QStringLiteral("Skipped"));
     Progress->setValue(StartupPercent(object->NumTasks(), object->TasksDone()));
     ShowLabChecks(object);

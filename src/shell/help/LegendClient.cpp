@@ -57,7 +57,10 @@ bool LegendClient::Create()
     if (m_legend || connect())
         return true;
     const QString program = UtilsJoinPath(Globals().programDir, QStringLiteral("CVLegend"));
-    const LaunchResult started = UtilsLauncher().start(program, {}, Globals().programDir);
+    // The legend ends with the workshop's bus connection, whether or not it ever calls.
+    const QString self = QDBusConnection::sessionBus().baseService();
+    const LaunchResult started = UtilsLauncher().start(program, self.isEmpty() ? QStringList() : QStringList{self},
+                                                       Globals().programDir);
     if (started.processId == 0) {
         UtilsReportError(started.error ? started.error : Err::FileNotFound, program);
         return false;

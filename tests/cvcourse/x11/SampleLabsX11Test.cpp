@@ -68,11 +68,11 @@ protected:
         const WindowHandle main = platform->hMain;
         const QList<LabCheck> checks = taskId != 0 ? LabCheckStore::Load(course().DB(), taskId) : QList<LabCheck>();
         const QString labDir = taskId != 0 ? Workshop().CurrentStudent->TaskPath(taskId) : QString();
-        const QHash<QString, QDateTime> before = LabChecker(labDir).Stamps(checks);
+        const LabChecker::FileStates before = LabChecker(labDir).States(checks);
         if (!platform->Save())
             return testing::AssertionFailure() << "the save keys did not reach " << platform->Name.toStdString();
         if (!checks.isEmpty())
-            LabChecker(labDir).WaitForSaves(before, 20000);
+            LabChecker(labDir).WaitForSaves(before, {}, 20000, 0);
         platform->ShutDown();
         if (eventually([&] { return !UtilsDesktop().exists(main); }, 30000))
             return testing::AssertionSuccess();
@@ -184,6 +184,57 @@ TEST_F(SampleLabsX11, CalcAndWriterRunOnTheLabProfileWithoutFirstStartWindows)
     ASSERT_TRUE(endLab(writer, 200));
     EXPECT_TRUE(fileHolds(studentDir() + QStringLiteral("/Task005/memo.fodt"), "fo:font-weight=\"bold\"", 5000));
     EXPECT_TRUE(everyStartedProgramEnds(30000));
+}
+
+// The solution beside the lab, in Calc, of a course kept read-only: its window says it
+// is the solution, and text typed into it, the lab's save keys and the lab's end leave
+// every file of the course as it was (no saved text, no lock file). (Mousepad opens the
+// solution as a tab of the student's window, where the lab's save keys would save the
+// solution's copy instead of her work: not yet handled, so not taken here.)
+TEST_F(SampleLabsX11, ASolutionRunsOnACopyAndNothingTheLabDoesReachesTheCourse)
+{
+    struct Lab {
+        qint32 task;
+        const char* program;
+        QString labFile;
+        QString keys;
+        QByteArray saved;
+    };
+    const QList<Lab> labs = {
+        {300, "soffice", QStringLiteral("/Task009/budget.fods"), QStringLiteral("^{HOME}{DOWN 4}Phone{TAB}20~"),
+         "<text:p>Phone</text:p>"},
+    };
+    const ReadOnlyTree readOnly(courseDir());
+    const QMap<QString, QByteArray> before = treeContents(courseDir());
+    for (const Lab& lab : labs) {
+        SCOPED_TRACE(task(lab.task)->Name.toStdString());
+        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(lab.program)).isEmpty()) << lab.program;
+        Platform* platform = startLab(lab.task);
+        ASSERT_TRUE(platform);
+        ASSERT_NE(platform->hMain, 0u) << "the lab's program did not start";
+        const WindowHandle main = platform->hMain;
+
+        ASSERT_TRUE(task(lab.task)->ShowAnswer());
+        ASSERT_NE(platform->hAnswerMain, 0u) << "the solution's window was not found";
+        started.append(platform->answerProcess);
+        const WindowHandle solution = platform->hAnswerMain;
+        const QString title = UtilsDesktop().windowTitle(solution);
+        EXPECT_TRUE(title.contains(QStringLiteral("(solution)"))) << title.toStdString();
+        EXPECT_NE(solution, main) << "a window of its own, not a tab in the student's";
+        EXPECT_TRUE(UtilsSendKeys(platform->answerProcess, solution, platform->Name,
+                                  QStringLiteral("^{END}Typed into the solution."), true, {}));
+
+        type(platform, lab.keys);
+        ASSERT_TRUE(platform->Save());
+        EXPECT_TRUE(fileHolds(studentDir() + lab.labFile, lab.saved, 20000)) << "the lab's save keys reached the lab";
+        EXPECT_EQ(treeContents(courseDir()), before);
+        // The lab's end: the solution, changed and never saved, may ask about its changes.
+        platform->ShutDown();
+        endStartedPrograms(started);
+        started.clear();
+        EXPECT_TRUE(everyStartedProgramEnds(30000));
+        EXPECT_EQ(treeContents(courseDir()), before);
+    }
 }
 
 // Each lab taken with the keys its learning file gives, step by step, passes the checks

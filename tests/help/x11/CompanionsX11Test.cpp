@@ -135,6 +135,22 @@ TEST_F(Companions, TheLegendStartsOnDemandShowsHidesAndNoticesBeingClosed)
     EXPECT_TRUE(legend.Visible());
 }
 
+// The legend ends with the program that started it, even one that never called it
+// (a workshop that exits with the legend still starting).
+TEST_F(Companions, TheLegendEndsWithTheProgramThatStartedItEvenWithoutACall)
+{
+    const QString name = QStringLiteral("legend-starter");
+    QDBusConnection starter = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+    ASSERT_TRUE(starter.isConnected());
+    const QString program = UtilsJoinPath(Globals().programDir, QStringLiteral("CVLegend"));
+    const qint64 legend = UtilsLauncher().start(program, {starter.baseService()}, Globals().programDir).processId;
+    ASSERT_GT(legend, 0);
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    ASSERT_TRUE(eventually([&] { return bus->isServiceRegistered(QString::fromLatin1(kLegendService)).value(); }, 15000));
+    QDBusConnection::disconnectFromBus(name);
+    EXPECT_TRUE(eventually([&] { return !UtilsLauncher().isRunning(legend); }, 15000)) << "the legend outlived its starter";
+}
+
 TEST_F(Companions, TheTutorialProgramStartsWithItsNumberAndRefusesOthers)
 {
     const QString tutorial = program(QStringLiteral("Tutorial/Tutorial"));
