@@ -104,7 +104,9 @@ bool MoveJournalOut(const QString& studentDir, const QString& file, QString& mes
     }
     EngineError error;
     std::unique_ptr<Database> journal = source.open(true, error);
-    if (!journal) {
+    // A login that may not read the journal sees none of its tables: asked for its
+    // student first, rather than writing an empty file.
+    if (!journal || !journal->openRecordset(QStringLiteral("SELECT StudentID FROM Student"), error)) {
         message = QStringLiteral("%1 cannot be read: %2").arg(source.describe(), error.detail);
         return false;
     }

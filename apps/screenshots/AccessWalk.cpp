@@ -158,6 +158,7 @@ bool ExpectedFirstFocus(const QString& scene, QString& objectName)
         {QStringLiteral("class-timeline"), QStringLiteral("Views")},
         {QStringLiteral("class-confidence"), QStringLiteral("Views")},
         {QStringLiteral("class-not-read"), QStringLiteral("Views")},
+        {QStringLiteral("class-gradebook"), QStringLiteral("Views")},
         {QStringLiteral("class-matrix-pdf"), QString()},
         {QStringLiteral("splash"), QString()},
         {QStringLiteral("about"), QStringLiteral("OK")},

@@ -14,7 +14,6 @@
 #include <QMutex>
 #include <QSet>
 
-#include <libpq-fe.h>
 
 namespace {
 
@@ -69,23 +68,17 @@ QString& actingConnection()
 
 QString CentreConnectionRefusal(const QString& connection)
 {
-    char* message = nullptr;
-    PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &message);
-    if (!options) {
-        const QString why = QString::fromUtf8(message ? message : "").trimmed();
-        PQfreemem(message);
+    QString why;
+    switch (ServerSettingFaultOf(connection, why)) {
+    case ServerSettingFault::Unreadable:
         return QStringLiteral("The training centre's server is not named in a form libpq reads (%1): %2").arg(why, connection);
-    }
-    bool password = false;
-    for (PQconninfoOption* option = options; option->keyword; ++option) {
-        if (qstrcmp(option->keyword, "password") == 0 && option->val && *option->val)
-            password = true;
-    }
-    PQconninfoFree(options);
-    if (password)
+    case ServerSettingFault::Password:
         return QStringLiteral("The setting that names the training centre's server holds a password. Keep the password "
                               "in libpq's password file (~/.pgpass) or a service file, and name only the server in "
                               "the setting.");
+    case ServerSettingFault::None:
+        break;
+    }
     return ServerTransportRefusal(connection);
 }
 

@@ -9,7 +9,9 @@
 #include "support/TestDatabase.h"
 #include "support/TestServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,67 @@ TEST(CentreSetting, AServerOnAnotherMachineIsReachedOnlyOverAVerifiedCertificate
     QString failure;
     EXPECT_EQ(ServerConnect(QStringLiteral("host=192.0.2.7 sslmode=disable connect_timeout=30"), failure), nullptr);
     EXPECT_TRUE(failure.contains(QStringLiteral("192.0.2.7"))) << failure.toStdString();
+}
+
+// What the README tells the administrator to do, done: a server with a certificate from
+// the centre's own authority, reached over TCP with sslmode=verify-full and that
+// authority's certificate; a certificate from another authority is refused.
+TEST(CentreSetting, AServerWithTheCentresCertificateIsReachedOverVerifiedTls)
+{
+    TempDir dir;
+    const auto run = [&](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        const bool done = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        EXPECT_TRUE(done) << program.toStdString() << " " << arguments.join(QLatin1Char(' ')).toStdString() << ": "
+                          << process.readAll().toStdString();
+        return done;
+    };
+    const QString openssl = QStringLiteral("openssl");
+    for (const QString& ca : {QStringLiteral("ca"), QStringLiteral("other")}) {
+        ASSERT_TRUE(run(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                                  QStringLiteral("-nodes"), QStringLiteral("-keyout"), ca + QStringLiteral(".key"), QStringLiteral("-out"),
+                                  ca + QStringLiteral(".crt"), QStringLiteral("-subj"), QStringLiteral("/CN=Test CA ") + ca,
+                                  QStringLiteral("-days"), QStringLiteral("2")}));
+    }
+    dir.write(QStringLiteral("ext"), "subjectAltName=IP:127.0.0.1\n");
+    ASSERT_TRUE(run(openssl, {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                              QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"), QStringLiteral("server.csr"),
+                              QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")}));
+    ASSERT_TRUE(run(openssl, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
+                              QStringLiteral("-CA"), QStringLiteral("ca.crt"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                              QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.crt"),
+                              QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("ext")}));
+    // A port of this run's own, on this machine alone.
+    const QString port = QString::number(20000 + QCoreApplication::applicationPid() % 20000);
+    const QString script = QStringLiteral(CORVANTIS_SOURCE_DIR "/scripts/centre-server");
+    const QString serverDir = dir.file(QStringLiteral("server"));
+    ASSERT_TRUE(run(script, {QStringLiteral("start"), serverDir, QStringLiteral("--tls"), dir.path(), port}));
+    struct Stop {
+        QString script;
+        QString serverDir;
+        ~Stop() { QProcess::execute(script, {QStringLiteral("stop"), serverDir}); }
+    } stop{script, serverDir};
+
+    const QString server = QStringLiteral("host=127.0.0.1 port=%1 dbname=centre user=cvadmin sslrootcert=%2").arg(port);
+    QString failure;
+    EXPECT_TRUE(CentreConnectionRefusal(server.arg(dir.file(QStringLiteral("ca.crt"))) + QStringLiteral(" sslmode=verify-full")).isEmpty());
+    {
+        EngineError error;
+        auto db = Database::openOnServer(server.arg(dir.file(QStringLiteral("ca.crt"))) + QStringLiteral(" sslmode=verify-full"),
+                                         QStringLiteral("public"), true, error);
+        ASSERT_TRUE(db) << error.detail.toStdString();
+        auto rs = db->openRecordset(QStringLiteral("SELECT CAST(ssl AS TEXT) AS Tls FROM pg_stat_ssl WHERE pid = pg_backend_pid()"), error);
+        QVariant tls;
+        ASSERT_TRUE(rs && !rs->eof() && rs->value(QStringLiteral("Tls"), tls)) << error.detail.toStdString();
+        EXPECT_EQ(tls.toString(), QStringLiteral("true"));
+    }
+    EngineError error;
+    EXPECT_FALSE(Database::openOnServer(server.arg(dir.file(QStringLiteral("other.crt"))) + QStringLiteral(" sslmode=verify-full"),
+                                        QStringLiteral("public"), true, error));
+    EXPECT_TRUE(error.detail.contains(QStringLiteral("certificate"))) << error.detail.toStdString();
 }
 
 TEST(DatabaseLocation, JournalsAndCoursesLiveOnTheCentreByTheirPath)

@@ -78,9 +78,11 @@ keys_to 'Corvantis Tutor' Escape                    # no tutorial
 wait_window "$BAR" 20 >/dev/null || exit 1
 JOURNAL_SCHEMA=$(on_server "select schema_name from information_schema.schemata where schema_name like 'journal%'")
 [ "$(wc -w <<<"$JOURNAL_SCHEMA")" = 1 ] || fail "expected one journal on the server, found: '$JOURNAL_SCHEMA'"
-expect_eq "the seat connected as the seat's login and the student's own" \
+# The roster is read as the seat's login as need be; the journal and the sign-in lock are
+# held as the student's own.
+expect_eq "the seat holds the journal as the student's own login" \
   "$(on_server "select string_agg(distinct usename, ' ' order by usename) from pg_stat_activity
-                where datname = '$CENTRE_DB' and pid <> pg_backend_pid()")" "$SEAT_LOGIN $JOURNAL_SCHEMA"
+                where datname = '$CENTRE_DB' and pid <> pg_backend_pid()")" "$JOURNAL_SCHEMA"
 expect_eq "no password or hash of it in the journal" "$(on_server "select coalesce(Password, '') from $JOURNAL_SCHEMA.Student")" ""
 expect_eq "the student's own login, a member of the students' role" \
   "$(on_server "select pg_has_role('$JOURNAL_SCHEMA', '$STUDENTS', 'member')")" t
@@ -136,6 +138,8 @@ close_and_check_nothing_left
 
 echo "== the server's journal taken out to a file: every answer and roll-up as kept"
 JOURNAL=$W/journal-out.mdb
-"$BIN/cvcourse" journal-out "$STUDENT_DIR" "$JOURNAL" >>"$W/app.log" 2>&1 || fail "cvcourse journal-out failed"
+# Not with the seat's login: it reads no journal.
+"$BIN/cvcourse" journal-out "$STUDENT_DIR" "$W/stolen.mdb" >>"$W/app.log" 2>&1 && fail "the seat's login took a journal out"
+CORVANTIS_CENTRE=$ADMIN "$BIN/cvcourse" journal-out "$STUDENT_DIR" "$JOURNAL" >>"$W/app.log" 2>&1 || fail "cvcourse journal-out failed"
 check_task_done_as_answered 100 10 1 File
 echo "PASS"

@@ -105,6 +105,20 @@ QString ServerTransportRefusal(const QString& connection)
     return refusal;
 }
 
+ServerSettingFault ServerSettingFaultOf(const QString& connection, QString& why)
+{
+    char* message = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &message);
+    if (!options) {
+        why = QString::fromUtf8(message ? message : "").trimmed();
+        PQfreemem(message);
+        return ServerSettingFault::Unreadable;
+    }
+    const bool password = !optionOf(options, "password").isEmpty();
+    PQconninfoFree(options);
+    return password ? ServerSettingFault::Password : ServerSettingFault::None;
+}
+
 QString ServerConnectionAs(const QString& connection, const QString& user)
 {
     QString quoted = user;

@@ -35,3 +35,8 @@ QString ServerTransportRefusal(const QString& connection);
 // How long a session whose seat is gone may hold what it holds on the server, in seconds:
 // the kernel's keepalive probes and its wait for unacknowledged data end it by then.
 constexpr int kServerDeadSeatSeconds = 60;
+
+// What keeps `connection` from naming a server in a setting: not in a form libpq reads
+// (`why` says how), or a password written in it, which belongs in libpq's own files.
+enum class ServerSettingFault { None, Unreadable, Password };
+ServerSettingFault ServerSettingFaultOf(const QString& connection, QString& why);
