@@ -1,6 +1,7 @@
 #include "centre/CentreSignIn.h"
 
 #include "centre/CentreWork.h"
+#include "core/PasswordHash.h"
 
 #include <QMutex>
 #include <QSet>
@@ -24,25 +25,13 @@ QString keyOf(const QString& seatConnection, const QString& login)
     return seatConnection + QLatin1Char('#') + login.toLower();
 }
 
-// As a text comparison would: letters of the 8-bit character set in lower case.
-QByteArray folded(const QByteArray& text)
-{
-    QByteArray out = text;
-    for (char& c : out) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7))
-            c = char(u + 0x20);
-    }
-    return out;
-}
-
 } // namespace
 
 QByteArray CentreServerPassword(const QByteArray& scrambled)
 {
     // Scrambled bytes run from 1 to 255: written out in hexadecimal they are a password
     // any server and any connection string takes as it is.
-    return scrambled.isEmpty() ? QByteArray() : "cv1:" + folded(scrambled).toHex();
+    return scrambled.isEmpty() ? QByteArray() : "cv1:" + UtilsFoldedPassword(scrambled).toHex();
 }
 
 CentreSignInResult CentreSignStudentIn(const QString& seatConnection, const QString& login, const QByteArray& scrambled,

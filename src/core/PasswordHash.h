@@ -13,3 +13,5 @@ bool UtilsIsPasswordHash(const QByteArray& stored);
 // a hash is a scrambled password of an older journal, compared as it is;
 // `needsUpgrade` then says that it should be replaced by its hash.
 bool UtilsPasswordMatches(const QByteArray& stored, const QByteArray& scrambled, bool* needsUpgrade = nullptr);
+// `scrambled` as it is compared: letters of the 8-bit character set in lower case.
+QByteArray UtilsFoldedPassword(const QByteArray& scrambled);
