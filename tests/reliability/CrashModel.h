@@ -43,9 +43,9 @@ struct CrashModel {
 
     bool operator==(const CrashModel&) const = default;
 
-    // Applies one step. `ack` is the acknowledgement's text (a new syllabus's ID); an
-    // unacknowledged new syllabus takes the lowest ID no syllabus has, which is the one
-    // the journal would give it. False when the step is not understood.
+    // Applies one step. `ack` is the acknowledgement's text (a new syllabus's ID), or for
+    // a step under way at a kill the ID the store gave a new syllabus; without one a new
+    // syllabus takes the next ID after the last. False when the step is not understood.
     bool apply(const QString& step, const QString& ack);
     // The differences, one line each, for a failure report.
     QStringList differences(const CrashModel& stored) const;

@@ -46,6 +46,19 @@
 
 namespace {
 
+// The ID a new syllabus got that was stored but not acknowledged: the one stored syllabus
+// the acknowledged steps do not have (empty when there is not exactly one). Read, not
+// guessed: a server's sequence keeps the gap a rolled-back insert leaves.
+QString newSyllabusStored(const CrashModel& acknowledged, const CrashModel& stored)
+{
+    QList<qint32> added;
+    for (auto it = stored.syllabi.begin(); it != stored.syllabi.end(); ++it) {
+        if (!acknowledged.syllabi.contains(it.key()))
+            added.append(it.key());
+    }
+    return added.size() == 1 ? QString::number(added.first()) : QString();
+}
+
 const QString kStudent = QStringLiteral("ab");
 
 QString studentDir(const QString& root)
@@ -459,7 +472,8 @@ bool run(int kills, quint32 seed, bool onServer)
         } else {
             // The step under way when the kill came is there whole or not at all.
             CrashModel withStep = model;
-            if (out.inFlight.isEmpty() || !withStep.apply(out.inFlight, {}) || !(state.model == withStep))
+            if (out.inFlight.isEmpty() || !withStep.apply(out.inFlight, newSyllabusStored(model, state.model))
+                || !(state.model == withStep))
                 return fail(where + QStringLiteral(": the stores differ from what was acknowledged")
                                 + (out.inFlight.isEmpty() ? QString() : QStringLiteral(" (step under way: ") + out.inFlight + QLatin1Char(')')),
                             model.differences(state.model));
