@@ -50,6 +50,11 @@ TEST_F(ClassExportTest, CsvQuotesWhereNeededAndDisarmsFormulas)
                          "ab,\"Smith, \"\"Al\"\"\",12.5,3,2026-03-02\r\n"
                          "cd,\"'=HYPERLINK(\"\"x\"\")\",-50,0,2026-03-05 10:30\r\n"
                          "ef,Zo\xc3\xab \xc3\x9cnal,,1,\r\n"));
+    // A comma alone, a line break alone: each is quoted too.
+    ClassTable plain;
+    plain.headers = {QStringLiteral("Name")};
+    plain.rows = {{QStringLiteral("Lee, Ann")}, {QStringLiteral("two\nlines")}};
+    EXPECT_EQ(ClassCsvText(plain), QByteArray("Name\r\n\"Lee, Ann\"\r\n\"two\nlines\"\r\n"));
     QString reason;
     EXPECT_FALSE(ClassExportCsv(awkwardTable(), dir.file(QStringLiteral("no/such/dir/x.csv")), reason));
     EXPECT_TRUE(reason.contains(QStringLiteral("x.csv"))) << reason.toStdString();
