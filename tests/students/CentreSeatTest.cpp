@@ -107,17 +107,33 @@ protected:
         return manager;
     }
 
-    // What `sql` does on the server as `login`: "refused" when the server refused it, else
-    // the first value of its first row ("" when none).
+    // What `sql` does on the server as `login`: "refused" when the server refused it for
+    // want of a privilege, "duplicate" or "locked" for those refusals, "error: …" for any
+    // other failure; else, for a query, the first value of its first row ("" when none),
+    // and "done" for any other statement.
     static QString asLogin(const QString& login, const QString& sql)
     {
         EngineError error;
         auto db = Database::openOnServer(login, QStringLiteral("public"), false, error);
         if (!db)
             return QStringLiteral("no connection: ") + error.detail;
+        const auto outcome = [&error]() -> QString {
+            switch (error.number) {
+            case Err::ReadOnlyDatabase:
+                return QStringLiteral("refused");
+            case Err::DuplicateKey:
+                return QStringLiteral("duplicate");
+            case Err::Locked:
+                return QStringLiteral("locked");
+            default:
+                return QStringLiteral("error: ") + error.detail.section(QLatin1Char('\n'), 0, 0);
+            }
+        };
+        if (!sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+            return db->execute(sql, error) ? QStringLiteral("done") : outcome();
         std::unique_ptr<Recordset> rs = db->openRecordset(sql, error);
         if (!rs)
-            return QStringLiteral("refused");
+            return outcome();
         QVariant value;
         if (rs->eof() || rs->fieldNames().isEmpty() || !rs->value(rs->fieldNames().value(0), value))
             return {};
@@ -215,7 +231,8 @@ TEST_F(CentreSeatTest, EachRoleIsRefusedWhatIsNotItsOwn)
     const QString a = loginOf(abDir);
     const QString annAs = asStudent(abDir);
     const QString cyAs = asStudent(cdDir, QStringLiteral("Other2"));
-    const QString verifier = QStringLiteral("SCRAM-SHA-256$4096:c2FsdA==$c3RvcmVk:c2VydmVy");
+    // Spelt with chr(36) for '$': the program's own statements read "$4096" as a value's place.
+    const QString verifier = QStringLiteral("SCRAM-SHA-256' || chr(36) || '4096:c2FsdA==' || chr(36) || 'c3RvcmVk:c2VydmVy");
     struct Case {
         const char* what;
         QString login;
@@ -227,23 +244,24 @@ TEST_F(CentreSeatTest, EachRoleIsRefusedWhatIsNotItsOwn)
         // The seat's own login, before anyone signs in.
         {"a seat reads the roster's names and directories", seat, QStringLiteral("SELECT count(Path) FROM centre.Students"), "2"},
         {"a seat reads a journal", seat, QStringLiteral("SELECT Name FROM %1.Student").arg(a), refused},
-        {"a seat writes a journal", seat, QStringLiteral("UPDATE %1.Task SET Done = 0 RETURNING 1").arg(a), refused},
+        {"a seat writes a journal", seat, QStringLiteral("UPDATE %1.Task SET Done = 0").arg(a), refused},
         {"a seat reads who signs in as whom", seat, QStringLiteral("SELECT count(Login) FROM centre.Students"), refused},
-        {"a seat empties the roster", seat, QStringLiteral("DELETE FROM centre.Students RETURNING 1"), refused},
-        {"a seat edits a student's directory", seat, QStringLiteral("UPDATE centre.Students SET Path = '/' RETURNING 1"), refused},
+        {"a seat empties the roster", seat, QStringLiteral("DELETE FROM centre.Students "), refused},
+        {"a seat edits a student's directory", seat, QStringLiteral("UPDATE centre.Students SET Path = '/' "), refused},
         {"a seat adds to the roster itself", seat,
-         QStringLiteral("INSERT INTO centre.Students (CourseFolded, StudentID, Folded) VALUES ('sheets', 'x', 'x') RETURNING 1"), refused},
+         QStringLiteral("INSERT INTO centre.Students (CourseFolded, StudentID, Folded) VALUES ('sheets', 'x', 'x') "), refused},
         {"a seat makes a student over another's ID", seat,
          QStringLiteral("SELECT centre.new_student('sheets', 'AB', 'ab', 'Mallory', '/tmp/mallory', '%1', '%2')").arg(courseSchema, verifier),
-         refused},
+         "duplicate"},
         {"a seat makes a student in another's directory", seat,
          QStringLiteral("SELECT centre.new_student('sheets', 'ef', 'ef', 'Mallory', '%1', '%2', '%3')").arg(abDir, courseSchema, verifier),
-         refused},
+         "duplicate"},
         {"a seat makes a student in a relative directory", seat,
          QStringLiteral("SELECT centre.new_student('sheets', 'ef', 'ef', 'Mallory', 'students/ef', '%1', '%2')").arg(courseSchema, verifier),
-         refused},
+         "error: ERROR:  a student's directory must be an absolute path, written plainly: students/ef"},
         {"a seat sends a password in clear", seat,
-         QStringLiteral("SELECT centre.new_student('sheets', 'ef', 'ef', 'Mallory', '/tmp/ef', '%1', 'secret')").arg(courseSchema), refused},
+         QStringLiteral("SELECT centre.new_student('sheets', 'ef', 'ef', 'Mallory', '/tmp/ef', '%1', 'secret')").arg(courseSchema),
+         "error: ERROR:  a password reaches the centre as its SCRAM-SHA-256 verifier only"},
         {"a seat copies a course over a journal", seat, QStringLiteral("SELECT centre.copy_journal('%1', '%2')").arg(courseSchema, a), refused},
         {"a seat moves a journal", seat, QStringLiteral("SELECT centre.move_journal('%1', 'journal_mine')").arg(a), refused},
         {"a seat removes a student", seat, QStringLiteral("SELECT centre.remove_student('sheets', 'ab')"), refused},
@@ -258,33 +276,33 @@ TEST_F(CentreSeatTest, EachRoleIsRefusedWhatIsNotItsOwn)
         {"a seat makes a schema", seat, QStringLiteral("CREATE SCHEMA journal_mine"), refused},
         {"a seat makes a table of its own", seat, QStringLiteral("CREATE TEMP TABLE mine (x int)"), refused},
         {"a seat makes a table in the roster's schema", seat, QStringLiteral("CREATE TABLE centre.mine (x int)"), refused},
-        {"a seat changes a course", seat, QStringLiteral("UPDATE %1.Task SET Name = 'x' RETURNING 1").arg(courseSchema), refused},
+        {"a seat changes a course", seat, QStringLiteral("UPDATE %1.Task SET Name = 'x' ").arg(courseSchema), refused},
         // Another student, signed in with their own password.
         {"a student reads their own journal", cyAs, QStringLiteral("SELECT Name FROM %1.Student").arg(loginOf(cdDir)), "Cy Dee"},
         {"a student reads another's journal", cyAs, QStringLiteral("SELECT Name FROM %1.Student").arg(a), refused},
-        {"a student changes another's score", cyAs, QStringLiteral("UPDATE %1.Task SET Done = -1, Score = 100 RETURNING 1").arg(a), refused},
-        {"a student deletes another's tasks", cyAs, QStringLiteral("DELETE FROM %1.Task RETURNING 1").arg(a), refused},
+        {"a student changes another's score", cyAs, QStringLiteral("UPDATE %1.Task SET Done = -1, Score = 100 ").arg(a), refused},
+        {"a student deletes another's tasks", cyAs, QStringLiteral("DELETE FROM %1.Task ").arg(a), refused},
         {"a student moves another's counters", cyAs,
          QStringLiteral("SELECT setval(pg_get_serial_sequence('%1.answers', 'rowid'), 1)").arg(a), refused},
         {"a student sees another's sign-in row", cyAs, QStringLiteral("SELECT count(*) FROM centre.Logins WHERE Login = '%1'").arg(a), "0"},
         {"a student changes another's password", cyAs, QStringLiteral("ALTER ROLE %1 PASSWORD 'x'").arg(a), refused},
-        {"a student gives another a password", cyAs, QStringLiteral("SELECT centre.set_password('%1', '%2', false)").arg(a, verifier), refused},
+        {"a student gives another a password", cyAs, QStringLiteral("SELECT centre.set_password('%1', '%2', 1 = 0)").arg(a, verifier), refused},
         {"a student becomes another", cyAs, QStringLiteral("SET ROLE %1").arg(a), refused},
         {"a student ends another's session", cyAs,
          QStringLiteral("SELECT bool_or(pg_terminate_backend(pid))::text FROM pg_stat_activity WHERE usename = '%1'").arg(a), refused},
         {"a student removes another", cyAs, QStringLiteral("SELECT centre.remove_student('sheets', 'ab')"), refused},
         {"a student adds a table to their own journal", cyAs, QStringLiteral("CREATE TABLE %1.mine (x int)").arg(loginOf(cdDir)), refused},
         {"a student signs in at a second seat", annAs, QStringLiteral("SELECT 1 FROM centre.Logins WHERE Login = session_user FOR UPDATE NOWAIT"),
-         refused},
+         "locked"},
         // The teacher reads, the manager manages; neither writes a journal.
         {"the teacher reads a journal", teacher, QStringLiteral("SELECT Name FROM %1.Student").arg(a), "Ann Bee"},
-        {"the teacher writes a journal", teacher, QStringLiteral("UPDATE %1.Task SET Done = 0 RETURNING 1").arg(a), refused},
+        {"the teacher writes a journal", teacher, QStringLiteral("UPDATE %1.Task SET Done = 0").arg(a), refused},
         {"the teacher takes a student's lock", teacher,
          QStringLiteral("SELECT 1 FROM centre.Logins WHERE Login = '%1' FOR UPDATE NOWAIT").arg(a), refused},
         {"the teacher removes a student", teacher, QStringLiteral("SELECT centre.remove_student('sheets', 'ab')"), refused},
         {"the teacher reads the passwords' verifiers", teacher, QStringLiteral("SELECT count(*) FROM pg_authid"), refused},
-        {"the manager writes a journal's score", asManager(), QStringLiteral("UPDATE %1.Task SET Score = 0 RETURNING 1").arg(a), refused},
-        {"the manager removes a signed-in student", asManager(), QStringLiteral("SELECT centre.remove_student('sheets', 'ab')"), refused},
+        {"the manager writes a journal's score", asManager(), QStringLiteral("UPDATE %1.Task SET Score = 0 ").arg(a), refused},
+        {"the manager removes a signed-in student", asManager(), QStringLiteral("SELECT centre.remove_student('sheets', 'ab')"), "locked"},
         {"the manager drops a journal", asManager(), QStringLiteral("DROP SCHEMA %1 CASCADE").arg(a), refused},
     };
     for (const Case& c : cases) {

@@ -58,7 +58,7 @@ EngineError errorOf(PGconn* conn, const PGresult* result)
         error.number = Err::DuplicateKey;
     else if (code == "25006" || code == "42501")
         error.number = Err::ReadOnlyDatabase;
-    else if (code == "40P01" || code == "55P03" || code == "40001")
+    else if (code == "40P01" || code == "55P03" || code == "55006" || code == "40001")
         error.number = Err::Locked;
     else if (code == "42P01")
         error.number = Err::NoSuchTable;
