@@ -120,12 +120,6 @@ bool CentreNewStudent(const QString& seatConnection, const QString& courseId, co
     return work.ok() && !login.isEmpty();
 }
 
-QString CentreSignedInAt(const QString& connection, const QString& login)
-{
-    CentreWork work(connection);
-    return QString::fromUtf8(work.column("SELECT centre.signed_in_at($1)", {login.toLower().toUtf8()}).value(0));
-}
-
 bool CentreIsManager(const QString& connection, QString& failure)
 {
     CentreWork work(connection);

@@ -38,9 +38,5 @@ bool CentreNewStudent(const QString& seatConnection, const QString& courseId, co
                       const QString& dir, const QString& courseSchema, const QByteArray& scrambled, QString& login,
                       EngineError& error);
 
-// Where the student whose login is `login` is signed in now (the seats' names), empty
-// when nowhere or when this connection may not ask.
-QString CentreSignedInAt(const QString& connection, const QString& login);
-
 // Whether `connection` signs in as a manager of the centre; `failure` says why not.
 bool CentreIsManager(const QString& connection, QString& failure);

@@ -151,10 +151,10 @@ PGconn* ServerConnect(const QString& connection, QString& failure)
     // override them), then the password given in memory. The session's keepalives are
     // the server's side: a seat whose network is gone lets go of its student's login.
     const QByteArray application = (QSysInfo::machineHostName() + QStringLiteral(" Corvantis Workshop")).toUtf8().left(63);
-    const QByteArray deadSeat = QByteArray::number(kServerDeadSeatSeconds);
+    const QByteArray deadSeatMs = QByteArray::number(kServerDeadSeatSeconds * 1000);
     const QByteArray serverSide = "-c tcp_keepalives_idle=20 -c tcp_keepalives_interval=10 -c tcp_keepalives_count=3"
                                   " -c tcp_user_timeout="
-                                  + deadSeat + "000";
+                                  + deadSeatMs;
     const QByteArray dbname = connection.toUtf8();
     std::vector<const char*> keywords = {"fallback_application_name",
                                          "keepalives",
@@ -164,8 +164,8 @@ PGconn* ServerConnect(const QString& connection, QString& failure)
                                          "tcp_user_timeout",
                                          "options",
                                          "dbname"};
-    std::vector<const char*> values = {application.constData(), "1", "20", "10", "3", "60000", serverSide.constData(),
-                                       dbname.constData()};
+    std::vector<const char*> values = {application.constData(), "1", "20", "10", "3", deadSeatMs.constData(),
+                                       serverSide.constData(), dbname.constData()};
     if (!password.isEmpty()) {
         keywords.push_back("password");
         values.push_back(password.constData());
