@@ -15,7 +15,7 @@ RUN_REGISTRY = $(abspath $(BUILD_DIR))/registry.db
 CCACHE := $(shell command -v ccache 2>/dev/null)
 CMAKE_LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: run centre centre-stop install test deps build build-test bench screenshots stress fuzz clean
+.PHONY: run centre centre-stop centre-destroy install test deps build build-test bench screenshots stress fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -32,7 +32,8 @@ run: build
 # A training centre on this machine: a private PostgreSQL server under the build tree,
 # set up with its roles, the sample course put on it once, and a seat of the workshop
 # against it. Run again while the server is up: another seat. `make centre-stop` stops
-# the server (the seats keep nothing of it).
+# the server and keeps its data for the next `make centre`; `make centre-destroy` removes
+# the server with all its students and journals.
 centre: build
 	test -f $(BUILD_DIR)/courses/office-basics/Course.mdb || \
 	  $(BUILD_DIR)/bin/cvcourse build $(SAMPLE_COURSE) $(BUILD_DIR)/courses/office-basics
@@ -40,6 +41,9 @@ centre: build
 
 centre-stop:
 	bash scripts/centre-server stop $(abspath $(BUILD_DIR))/centre
+
+centre-destroy:
+	bash scripts/centre-server destroy $(abspath $(BUILD_DIR))/centre
 
 # The program directory, the companions, the voices, the compiled sample course, a
 # launcher, a desktop entry and its icon under PREFIX (make install PREFIX=$$HOME/.local).

@@ -134,7 +134,7 @@ BenchServer::BenchServer(const QString& directory)
 BenchServer::~BenchServer()
 {
     if (m_started)
-        QProcess::execute(QStringLiteral(CORVANTIS_SOURCE_DIR "/scripts/centre-server"), {QStringLiteral("stop"), m_directory});
+        QProcess::execute(QStringLiteral(CORVANTIS_SOURCE_DIR "/scripts/centre-server"), {QStringLiteral("destroy"), m_directory});
 }
 
 bool BenchServer::start()

@@ -161,11 +161,11 @@ TEST(CentreSetting, AServerWithTheCentresCertificateIsReachedOverVerifiedTls)
     const QString port = QString::number(20000 + QCoreApplication::applicationPid() % 20000);
     const QString script = QStringLiteral(CORVANTIS_SOURCE_DIR "/scripts/centre-server");
     const QString serverDir = dir.file(QStringLiteral("server"));
-    ASSERT_TRUE(run(script, {QStringLiteral("start"), serverDir, QStringLiteral("--tls"), dir.path(), port}));
+    ASSERT_TRUE(run(script, {QStringLiteral("start"), serverDir, QStringLiteral("--tls"), dir.path(), port, QStringLiteral("--fast")}));
     struct Stop {
         QString script;
         QString serverDir;
-        ~Stop() { QProcess::execute(script, {QStringLiteral("stop"), serverDir}); }
+        ~Stop() { QProcess::execute(script, {QStringLiteral("destroy"), serverDir}); }
     } stop{script, serverDir};
 
     const QString server = QStringLiteral("host=127.0.0.1 port=%1 dbname=centre user=cvadmin sslrootcert=%2").arg(port);

@@ -17,7 +17,7 @@ SRC=$2
 SERVER_DIR=$3
 . "$(dirname "$0")/e2e-common.sh"
 
-SERVER=$("$SRC/scripts/centre-server" start "$SERVER_DIR")
+SERVER=$("$SRC/scripts/centre-server" start "$SERVER_DIR" --fast)
 SERVER=${SERVER%%$'\n'*}
 [ -n "$SERVER" ] || fail "the centre's server did not start under $SERVER_DIR"
 # A centre of its own on the shared server, and roles of its own (a server's roles are

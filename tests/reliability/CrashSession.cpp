@@ -5,7 +5,8 @@
 //                                    and checks the journal and the settings store
 //   crash_session run-on-server KILLS [SEED]
 //                                    the same with the journal on a training centre's
-//                                    server (the test server, a database of its own)
+//                                    server (a private one of the run's own, durable as
+//                                    a centre's), which a quarter of the rounds crash too
 //   crash_session drive DIR SEED [STEPS]
 //                                    the session: logs the student in and answers
 //                                    questions, marks tasks done, saves syllabi, resets
@@ -30,7 +31,6 @@
 #include "students/Workshop.h"
 #include "support/CourseBuilder.h"
 #include "support/FakeClock.h"
-#include "support/TestServer.h"
 #include "syllabus/Syllabus.h"
 
 #include <QCoreApplication>
@@ -251,6 +251,7 @@ struct Figures {
     int inFlightKept = 0;
     int inFlightUndone = 0;
     int roundsPassed = 0;
+    int serverCrashes = 0;
 };
 
 struct SessionOutput {
@@ -289,44 +290,52 @@ bool fail(const QString& what, const QStringList& details)
     return false;
 }
 
-// The centre of a run on the server: a database of its own on the test server, named
-// to the sessions by CORVANTIS_CENTRE, dropped at the end with whatever still uses it.
+// The centre of a run on the server: a private server of its own, with the durable
+// settings a centre's server runs with, named to the sessions by CORVANTIS_CENTRE and
+// destroyed at the end. Its own, so that a round may crash it without touching the
+// tests that share the test run's server.
 class RunCentre {
 public:
-    RunCentre()
+    explicit RunCentre(const QString& dir)
+        : m_dir(dir)
     {
-        const QString server = TestServerConnection();
-        EngineError error;
-        if (!server.isEmpty())
-            m_admin = Database::openOnServer(server, QStringLiteral("public"), false, error);
-        m_name = QStringLiteral("crash_%1").arg(QCoreApplication::applicationPid());
-        if (!m_admin || !m_admin->execute(QStringLiteral("CREATE DATABASE ") + m_name, error)) {
-            fail(QStringLiteral("no test server"), {error.detail});
-            m_admin.reset();
+        QString seen;
+        if (!script({QStringLiteral("start"), m_dir}, &m_connection, seen)) {
+            fail(QStringLiteral("the run's own server did not start"), {seen});
             return;
         }
-        m_connection = server + QStringLiteral(" dbname=") + m_name;
         qputenv("CORVANTIS_CENTRE", m_connection.toUtf8());
     }
     ~RunCentre()
     {
         qunsetenv("CORVANTIS_CENTRE");
-        EngineError error;
-        if (m_admin)
-            m_admin->execute(QStringLiteral("DROP DATABASE ") + m_name + QStringLiteral(" WITH (FORCE)"), error);
+        QString seen;
+        script({QStringLiteral("destroy"), m_dir}, nullptr, seen);
     }
-    bool ready() const { return m_admin != nullptr; }
+    bool ready() const { return !m_connection.isEmpty(); }
+
+    // The server stopped as a power cut would, and started again: it recovers from its
+    // write-ahead log alone.
+    bool crash(QString& seen) { return script({QStringLiteral("stop"), m_dir, QStringLiteral("--immediate")}, nullptr, seen); }
+    bool restart(QString& seen)
+    {
+        QString connection;
+        return script({QStringLiteral("start"), m_dir}, &connection, seen);
+    }
 
     // A killed session's connections end once their server notices the client gone;
     // the next session starts after that, as a student would log in again after a crash.
     bool waitForSessionsGone(QString& seen)
     {
+        EngineError error;
+        auto admin = Database::openOnServer(m_connection, QStringLiteral("public"), true, error);
         QElapsedTimer waited;
         waited.start();
         for (;;) {
-            EngineError error;
-            auto rs = m_admin->openRecordset(QStringLiteral("SELECT count(*) AS Sessions FROM pg_stat_activity WHERE datname = ?1"),
-                                             error, {m_name});
+            auto rs = admin ? admin->openRecordset(QStringLiteral("SELECT count(*) AS Sessions FROM pg_stat_activity "
+                                                                  "WHERE datname = current_database() AND pid <> pg_backend_pid()"),
+                                                   error)
+                            : nullptr;
             QVariant left;
             if (!rs || !rs->value(QStringLiteral("Sessions"), left)) {
                 seen = QStringLiteral("the server's sessions could not be read: ") + error.detail;
@@ -343,8 +352,20 @@ public:
     }
 
 private:
-    std::unique_ptr<Database> m_admin;
-    QString m_name;
+    static bool script(const QStringList& args, QString* connection, QString& seen)
+    {
+        QProcess run;
+        run.start(QStringLiteral(CORVANTIS_SOURCE_DIR "/scripts/centre-server"), args);
+        if (!run.waitForFinished(180000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+            seen = QStringLiteral("centre-server %1: %2").arg(args.join(QLatin1Char(' ')), QString::fromUtf8(run.readAllStandardError()));
+            return false;
+        }
+        if (connection)
+            *connection = QString::fromUtf8(run.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
+        return true;
+    }
+
+    QString m_dir;
     QString m_connection;
 };
 
@@ -386,11 +407,11 @@ bool prepare(const QString& root, bool onServer)
 
 bool run(int kills, quint32 seed, bool onServer)
 {
-    std::optional<RunCentre> centre;
-    if (onServer && !centre.emplace().ready())
-        return false;
     QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/corvantis-crash-XXXXXX"));
     const QString root = tempDir.path();
+    std::optional<RunCentre> centre;
+    if (onServer && !centre.emplace(root + QStringLiteral("/server")).ready())
+        return false;
     if (!prepare(root, onServer))
         return false;
     const QString journal = studentDir(root) + QStringLiteral("/Journal.mdb");
@@ -424,6 +445,10 @@ bool run(int kills, quint32 seed, bool onServer)
             return fail(QStringLiteral("the session did not start"), {});
 
         bool killedStarting = false;
+        // Now and then the server goes down under the seat, as in a power cut: what it
+        // acknowledged must still be there when it comes back.
+        const bool serverCrashes = centre && !last && std::uniform_int_distribution<int>(0, 3)(random) == 0;
+        QString seen;
         QByteArray output;
         if (last) {
             session.waitForFinished(60000);
@@ -437,21 +462,28 @@ bool run(int kills, quint32 seed, bool onServer)
                     output += session.readAllStandardOutput();
                 QThread::msleep(std::uniform_int_distribution<int>(1, 60)(random));
             }
+            if (serverCrashes && !centre->crash(seen))
+                return fail(QStringLiteral("round %1 (seed %2): ").arg(round + 1).arg(seed) + seen, {});
             session.kill();
             session.waitForFinished(10000);
         }
-        QString seen;
+        if (serverCrashes) {
+            ++figures.serverCrashes;
+            if (!centre->restart(seen))
+                return fail(QStringLiteral("round %1 (seed %2): ").arg(round + 1).arg(seed) + seen, {});
+        }
         if (centre && !centre->waitForSessionsGone(seen))
             return fail(QStringLiteral("round %1 (seed %2): ").arg(round + 1).arg(seed) + seen, {});
         output += session.readAllStandardOutput();
         const SessionOutput out = parse(output);
         const QString where = QStringLiteral("round %1 (seed %2)").arg(round + 1).arg(seed);
-        if (!out.faults.isEmpty())
+        // A seat whose server is gone says so; nobody reads it before the seat dies too.
+        if (!out.faults.isEmpty() && !serverCrashes)
             return fail(where + QStringLiteral(": the session reported faults"), out.faults);
         if (last && (session.exitStatus() != QProcess::NormalExit || session.exitCode() != 0))
             return fail(where + QStringLiteral(": the session did not end cleanly"),
                         {QString::fromUtf8(session.readAllStandardError())});
-        if (!last && out.ready && session.exitStatus() == QProcess::NormalExit)
+        if (!last && !serverCrashes && out.ready && session.exitStatus() == QProcess::NormalExit)
             return fail(where + QStringLiteral(": the session ended by itself"), {QString::fromUtf8(session.readAllStandardError())});
 
         for (const auto& [step, ack] : out.acknowledged) {
@@ -488,6 +520,8 @@ bool run(int kills, quint32 seed, bool onServer)
                 "roll-up sums, acknowledged data) in %.1f s\n",
                 onServer ? " on the centre's server" : "", figures.kills, figures.killedStarting, figures.acknowledged, figures.inFlightKept, figures.inFlightUndone,
                 figures.roundsPassed, kills + 1, double(clock.elapsed()) / 1000.0);
+    if (onServer)
+        std::printf("the server crashed with the session in %d rounds\n", figures.serverCrashes);
     std::printf("seed %u\n", seed);
     if (figures.acknowledged == 0 || model.done.isEmpty() || (model.answers[0].isEmpty() && model.answers[1].isEmpty()))
         return fail(QStringLiteral("the sessions stored nothing to check"), {});

@@ -23,7 +23,7 @@ QString script()
 
 void stopOwnServer()
 {
-    QProcess::execute(script(), {QStringLiteral("stop"), serverDir()});
+    QProcess::execute(script(), {QStringLiteral("destroy"), serverDir()});
 }
 
 } // namespace
@@ -32,7 +32,8 @@ QString TestServerConnection()
 {
     static const QString connection = [] {
         QProcess start;
-        start.start(script(), {QStringLiteral("start"), serverDir()});
+        // The run's server is thrown away after it, so it may give up durability for speed.
+        start.start(script(), {QStringLiteral("start"), serverDir(), QStringLiteral("--fast")});
         if (!start.waitForFinished(120000) || start.exitCode() != 0) {
             ADD_FAILURE() << "the private PostgreSQL server did not start: " << start.readAllStandardError().toStdString();
             return QString();
