@@ -1,6 +1,7 @@
 #include "CentreCommands.h"
 #include "JournalMove.h"
 
+#include "centre/CentreBackup.h"
 #include "centre/CentreSetup.h"
 #include "centre/CentreSignIn.h"
 #include "core/DatabaseLocation.h"
@@ -8,6 +9,7 @@
 #include "core/db/Database.h"
 #include "core/db/Recordset.h"
 
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -170,13 +172,49 @@ int listTrash(const QStringList& args)
     return 0;
 }
 
-int restore(const QStringList& args)
+int backUp(const QStringList& args)
 {
     if (args.size() != 2)
         return -2;
     const QString connection = namedCentre();
     if (connection.isEmpty())
         return 2;
+    QString message;
+    if (!BackUpCentre(connection, args[1], message))
+        return fail(QStringLiteral("could not back the centre up: ") + message);
+    std::printf("%s\n", qPrintable(message));
+    return 0;
+}
+
+// A backup file onto an empty centre, or one journal from it; else a journal from the trash.
+int restore(const QStringList& args)
+{
+    const bool oneJournal = args.size() == 4 && args[2] == QLatin1String("--journal");
+    if (args.size() != 2 && !oneJournal)
+        return -2;
+    const QString connection = namedCentre();
+    if (connection.isEmpty())
+        return 2;
+    QString message;
+    if (oneJournal) {
+        if (!RestoreJournalFromBackup(connection, args[1], args[3], message))
+            return fail(QStringLiteral("could not restore %1: %2").arg(args[3], message));
+        std::printf("%s\n", qPrintable(message));
+        return 0;
+    }
+    if (QFileInfo(args[1]).isFile()) {
+        QStringList needPassword;
+        if (!RestoreCentre(connection, args[1], message, &needPassword))
+            return fail(QStringLiteral("could not restore the centre: ") + message);
+        std::printf("%s\n", qPrintable(message));
+        if (!needPassword.isEmpty()) {
+            std::printf("A backup keeps no passwords. Give each student one (cvcourse centre-password COURSE ID), "
+                        "and each other login one (ALTER ROLE … PASSWORD):\n");
+            for (const QString& who : std::as_const(needPassword))
+                std::printf("  %s\n", qPrintable(who));
+        }
+        return 0;
+    }
     QString journal;
     EngineError error;
     if (!RestoreJournalOnCentre(connection, args[1], journal, error))
@@ -211,7 +249,9 @@ const char* CentreCommandsUsage()
            "       cvcourse centre-password COURSE STUDENT_ID [--for-good]   (the password on the input)\n"
            "       cvcourse centre-remove COURSE STUDENT_ID\n"
            "       cvcourse centre-trash\n"
-           "       cvcourse centre-restore TRASHED\n"
+           "       cvcourse centre-restore TRASHED            (a journal from the trash)\n"
+           "       cvcourse centre-backup FILE\n"
+           "       cvcourse centre-restore FILE [--journal SCHEMA]   (onto an empty centre, or one journal)\n"
            "       cvcourse centre-purge --older-than-days N\n";
 }
 
@@ -223,7 +263,8 @@ int RunCentreCommand(const QStringList& args)
     };
     static const Command commands[] = {{"centre-setup", setUp},       {"centre-password", setPassword},
                                        {"centre-remove", remove},     {"centre-trash", listTrash},
-                                       {"centre-restore", restore},   {"centre-purge", purge}};
+                                       {"centre-restore", restore},   {"centre-purge", purge},
+                                       {"centre-backup", backUp}};
     for (const Command& command : commands) {
         if (args.value(0) == QLatin1String(command.name)) {
             const int code = command.run(args);

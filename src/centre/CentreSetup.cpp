@@ -107,10 +107,7 @@ bool SetUpCentre(const QString& connection, const CentreRoles& roles, QString& m
         message = QStringLiteral("could not set the centre up: ") + work.error().detail;
         return false;
     }
-    {
-        QMutexLocker locked(&setUpCentresLock());
-        setUpCentres().clear();
-    }
+    ForgetCentreSetUps();
     if (needPassword) {
         needPassword->clear();
         for (const auto& row : waiting)
@@ -119,6 +116,12 @@ bool SetUpCentre(const QString& connection, const CentreRoles& roles, QString& m
     message = QStringLiteral("the centre is set up: seats as %1, students in %2, the teacher as %3, the manager as %4")
                   .arg(roles.seat, roles.student, roles.teacher, roles.manager);
     return true;
+}
+
+void ForgetCentreSetUps()
+{
+    QMutexLocker locked(&setUpCentresLock());
+    setUpCentres().clear();
 }
 
 bool CentreIsSetUp(const QString& connection)

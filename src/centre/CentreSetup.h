@@ -30,6 +30,8 @@ bool SetUpCentre(const QString& connection, const CentreRoles& roles, QString& m
 // Whether the centre on `connection` was set up: its students then sign in to the server.
 // Asked of the server once per connection in a process.
 bool CentreIsSetUp(const QString& connection);
+// Forgets what CentreIsSetUp learnt: a centre was restored or set up anew.
+void ForgetCentreSetUps();
 
 // After the centre's administrator has put a course or a journal schema on a centre
 // that was set up: the roles get what they may do with it (a journal's student gets a
