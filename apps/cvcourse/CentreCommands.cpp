@@ -3,13 +3,16 @@
 
 #include "centre/CentreBackup.h"
 #include "centre/CentreSetup.h"
+#include "centre/CentreStatus.h"
 #include "centre/CentreSignIn.h"
 #include "core/DatabaseLocation.h"
 #include "core/Scrambler.h"
 #include "core/db/Database.h"
 #include "core/db/Recordset.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QTextStream>
 
 #include <cstdio>
@@ -223,6 +226,72 @@ int restore(const QStringList& args)
     return 0;
 }
 
+int status(const QStringList& args)
+{
+    const bool json = args.size() == 2 && args[1] == QLatin1String("--json");
+    if (args.size() != 1 && !json)
+        return -2;
+    const QString connection = namedCentre();
+    if (connection.isEmpty())
+        return 2;
+    CentreStatus status;
+    QString failure;
+    if (!ReadCentreStatus(connection, status, failure))
+        return fail(QStringLiteral("could not read the centre's status: ") + failure);
+    std::printf("%s\n", json ? QJsonDocument(status.toJson()).toJson(QJsonDocument::Indented).trimmed().constData()
+                             : qPrintable(status.toText()));
+    return 0;
+}
+
+// A student's sessions ended, wherever a seat left them.
+int release(const QStringList& args)
+{
+    if (args.size() != 3)
+        return -2;
+    const QString connection = namedCentre();
+    if (connection.isEmpty())
+        return 2;
+    QString why;
+    const QString login = studentLogin(connection, args[1], args[2], why);
+    if (login.isEmpty())
+        return fail(why);
+    int ended = 0;
+    EngineError error;
+    if (!ReleaseStudentOnCentre(connection, login, ended, error))
+        return fail(QStringLiteral("could not release %1: %2").arg(args[2], error.detail));
+    std::printf("%s\n", qPrintable(ended == 0 ? QStringLiteral("%1 was signed in nowhere").arg(args[2])
+                                              : QStringLiteral("%1 is signed out everywhere (%2 ended) and may sign in again")
+                                                    .arg(args[2], ended == 1 ? QStringLiteral("1 session")
+                                                                             : QStringLiteral("%1 sessions").arg(ended))));
+    return 0;
+}
+
+// The centre's own settings of a course, which its seats read and may not change.
+int setCourse(const QStringList& args)
+{
+    if (args.size() != 4)
+        return -2;
+    const QString connection = namedCentre();
+    if (connection.isEmpty())
+        return 2;
+    CentreCourseSetting setting;
+    QString value;
+    if (args[2] == QLatin1String("multi-user") && (args[3] == QLatin1String("on") || args[3] == QLatin1String("off"))) {
+        setting = CentreCourseSetting::MultiUser;
+        value = args[3] == QLatin1String("on") ? QStringLiteral("True") : QStringLiteral("False");
+    } else if (args[2] == QLatin1String("student-dir") && QDir::isAbsolutePath(args[3])) {
+        setting = CentreCourseSetting::DefaultStudentPath;
+        value = QDir::cleanPath(args[3]);
+    } else {
+        return fail(QStringLiteral("centre-set COURSE multi-user on|off, or centre-set COURSE student-dir ABSOLUTE_PATH"), 2);
+    }
+    EngineError error;
+    if (!SetCourseOnCentre(connection, args[1].toCaseFolded(), setting, value, error))
+        return fail(QStringLiteral("could not change %1: %2").arg(args[1], error.detail));
+    std::printf("%s: %s is %s for every seat from its next start\n", qPrintable(args[1]), qPrintable(args[2]), qPrintable(args[3]));
+    return 0;
+}
+
 int purge(const QStringList& args)
 {
     bool number = false;
@@ -252,7 +321,11 @@ const char* CentreCommandsUsage()
            "       cvcourse centre-restore TRASHED            (a journal from the trash)\n"
            "       cvcourse centre-backup FILE\n"
            "       cvcourse centre-restore FILE [--journal SCHEMA]   (onto an empty centre, or one journal)\n"
-           "       cvcourse centre-purge --older-than-days N\n";
+           "       cvcourse centre-purge --older-than-days N\n"
+           "       cvcourse centre-status [--json]\n"
+           "       cvcourse centre-release COURSE STUDENT_ID          (ends the student's sessions)\n"
+           "       cvcourse centre-set COURSE multi-user on|off\n"
+           "       cvcourse centre-set COURSE student-dir ABSOLUTE_PATH\n";
 }
 
 int RunCentreCommand(const QStringList& args)
@@ -264,7 +337,8 @@ int RunCentreCommand(const QStringList& args)
     static const Command commands[] = {{"centre-setup", setUp},       {"centre-password", setPassword},
                                        {"centre-remove", remove},     {"centre-trash", listTrash},
                                        {"centre-restore", restore},   {"centre-purge", purge},
-                                       {"centre-backup", backUp}};
+                                       {"centre-backup", backUp},     {"centre-status", status},
+                                       {"centre-release", release},   {"centre-set", setCourse}};
     for (const Command& command : commands) {
         if (args.value(0) == QLatin1String(command.name)) {
             const int code = command.run(args);

@@ -98,6 +98,8 @@ bool SetUpCentre(const QString& connection, const CentreRoles& roles, QString& m
     work.command("DELETE FROM centre.roles");
     work.command("INSERT INTO centre.roles (seat, teacher, manager, student) VALUES ($1, $2, $3, $4)", QVector<QByteArray>(names.begin(), names.end()));
     work.command(sql);
+    work.command("DELETE FROM centre.setup");
+    work.command("INSERT INTO centre.setup (version) VALUES ($1)", {QByteArray::number(kCentreSetupVersion)});
     nameLogins(work);
     work.command("SELECT centre.grant_roles()");
     clearStoredPasswords(work);
@@ -116,6 +118,39 @@ bool SetUpCentre(const QString& connection, const CentreRoles& roles, QString& m
     message = QStringLiteral("the centre is set up: seats as %1, students in %2, the teacher as %3, the manager as %4")
                   .arg(roles.seat, roles.student, roles.teacher, roles.manager);
     return true;
+}
+
+int CentreSetupVersion(const QString& connection, QString& failure)
+{
+    CentreWork work(connection);
+    const bool kept = !work.column("SELECT 1 FROM pg_class WHERE oid = to_regclass('centre.setup')").isEmpty();
+    const QByteArray version = kept ? work.column("SELECT max(version) FROM centre.setup").value(0) : QByteArray("1");
+    if (!work.ok()) {
+        failure = work.error().detail;
+        return -1;
+    }
+    return version.isEmpty() ? 1 : version.toInt();
+}
+
+QString CentreSetupMismatch(const QString& connection)
+{
+    QString failure;
+    if (!CentreIsSetUp(connection))
+        return {};
+    const int version = CentreSetupVersion(connection, failure);
+    if (version < 0 || version == kCentreSetupVersion)
+        return {};
+    if (version < kCentreSetupVersion)
+        return QStringLiteral("The training centre's server was set up by an older version of the Corvantis Workshop "
+                              "(setup %1; this seat needs setup %2). Ask the centre's administrator to run "
+                              "\"cvcourse centre-setup\" of this seat's version, then start the workshop again.")
+            .arg(version)
+            .arg(kCentreSetupVersion);
+    return QStringLiteral("This seat's Corvantis Workshop is older than the training centre's setup (setup %1; this "
+                          "seat knows setup %2). Ask the centre's administrator to install the centre's version of the "
+                          "workshop on this seat.")
+        .arg(version)
+        .arg(kCentreSetupVersion);
 }
 
 void ForgetCentreSetUps()
@@ -193,4 +228,26 @@ bool SetStudentPasswordOnCentre(const QString& connection, const QString& login,
     work.command("SELECT centre.set_password($1, $2, $3)", {login.toUtf8(), verifier, oneTime ? "true" : "false"});
     error = work.error();
     return work.ok();
+}
+
+bool ReleaseStudentOnCentre(const QString& connection, const QString& login, int& ended, EngineError& error)
+{
+    CentreWork work(connection);
+    ended = work.column("SELECT centre.release_login($1)", {login.toUtf8()}).value(0).toInt();
+    error = work.error();
+    return work.ok();
+}
+
+bool SetCourseOnCentre(const QString& connection, const QString& courseFolded, CentreCourseSetting setting, const QString& value,
+                       EngineError& error)
+{
+    CentreWork work(connection);
+    const QByteArray sql = setting == CentreCourseSetting::MultiUser
+                               ? "UPDATE centre.courses SET multiuser = $1 WHERE folded = $2 RETURNING 1"
+                               : "UPDATE centre.courses SET defaultstudentpath = $1 WHERE folded = $2 RETURNING 1";
+    const bool changed = !work.column(sql, {value.toUtf8(), courseFolded.toUtf8()}).isEmpty();
+    error = work.error();
+    if (work.ok() && !changed)
+        error = {Err::CannotFindFile, QStringLiteral("%1 is not a course of this centre").arg(courseFolded)};
+    return work.ok() && changed;
 }

@@ -27,6 +27,17 @@ struct CentreRoles {
 // nothing is half done.
 bool SetUpCentre(const QString& connection, const CentreRoles& roles, QString& message, QStringList* needPassword = nullptr);
 
+// The version of the centre's setup this program makes and works with. Raised whenever
+// the setup's tables, routines or grants change in a way a seat relies on; a seat works
+// only with a setup of its own version (centres set up before versions were kept read 1).
+constexpr int kCentreSetupVersion = 2;
+// The version of the setup on the centre, or -1 when it could not be read (`failure`).
+int CentreSetupVersion(const QString& connection, QString& failure);
+// Empty when this program works with the setup of the centre on `connection` (or the
+// centre was never set up, or could not be reached: that is said where it is used);
+// else what is wrong and what to do, in the user's words.
+QString CentreSetupMismatch(const QString& connection);
+
 // Whether the centre on `connection` was set up: its students then sign in to the server.
 // Asked of the server once per connection in a process.
 bool CentreIsSetUp(const QString& connection);
@@ -46,6 +57,14 @@ bool RemoveStudentOnCentre(const QString& connection, const QString& courseFolde
                            QString& trashed, EngineError& error);
 bool RestoreJournalOnCentre(const QString& connection, const QString& trashed, QString& journal, EngineError& error);
 bool PurgeTrashOnCentre(const QString& connection, int olderThanDays, int& purged, EngineError& error);
+// Ends every session of the student whose login is `login`, wherever a seat left it;
+// `ended` says how many. The manager's (or the administrator's).
+bool ReleaseStudentOnCentre(const QString& connection, const QString& login, int& ended, EngineError& error);
+// A course's setting that is the centre's: its seats read it and may not change it.
+enum class CentreCourseSetting { MultiUser, DefaultStudentPath };
+// Changed by the administrator; refused (Err::CannotFindFile) for a course not on the centre.
+bool SetCourseOnCentre(const QString& connection, const QString& courseFolded, CentreCourseSetting setting, const QString& value,
+                       EngineError& error);
 // A password for the student whose login is `login`: for good, or one to be changed at
 // the first sign-in. The password never leaves this process; only its verifier does.
 bool SetStudentPasswordOnCentre(const QString& connection, const QString& login, const QByteArray& password, bool oneTime,

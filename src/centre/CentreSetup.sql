@@ -53,6 +53,12 @@ CREATE TABLE IF NOT EXISTS centre.trash (
 );
 CREATE SEQUENCE IF NOT EXISTS centre.trash_numbers;
 
+-- The version of this setup, which seats compare with their own at start: a seat and its
+-- centre's setup must be of one version.
+CREATE TABLE IF NOT EXISTS centre.setup (
+    version integer NOT NULL
+);
+
 -- The schema of the journal in the student directory `dir` (absolute and clean), as the
 -- program names it: the directory's own name kept readable, the digest of the whole
 -- path keeping two students' "ab" apart. The student's login has the same name.
@@ -310,6 +316,28 @@ BEGIN
 END
 $body$;
 
+-- A student's sessions ended, wherever they are: a seat that died without letting go
+-- leaves the student unable to sign in elsewhere until its connection times out.
+-- Returns how many sessions were ended.
+CREATE OR REPLACE FUNCTION centre.release_login(student_login text) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    session record;
+    ended integer := 0;
+BEGIN
+    -- A student's login alone: never a seat's, the manager's or the administrator's.
+    IF NOT EXISTS (SELECT 1 FROM centre.passwords WHERE login = student_login) THEN
+        RETURN 0;
+    END IF;
+    FOR session IN SELECT pid FROM pg_stat_activity WHERE usename = student_login LOOP
+        IF pg_terminate_backend(session.pid) THEN
+            ended := ended + 1;
+        END IF;
+    END LOOP;
+    RETURN ended;
+END
+$body$;
+
 -- A student taken off a course's roster; their journal goes to the trash (when no other
 -- row of the roster names it) and their login is closed. Returns the trash's name for
 -- the journal, or null when it stays.
@@ -439,7 +467,7 @@ BEGIN
     -- What an older setup granted is taken back before this one's grants.
     EXECUTE format('REVOKE ALL ON ALL TABLES IN SCHEMA centre FROM %I, %I, %I, %I', r.seat, r.teacher, r.manager, r.student);
     EXECUTE format('REVOKE ALL ON ALL SEQUENCES IN SCHEMA centre FROM %I, %I, %I, %I', r.seat, r.teacher, r.manager, r.student);
-    EXECUTE format('GRANT SELECT ON centre.courses TO %I, %I, %I, %I', r.seat, r.teacher, r.manager, r.student);
+    EXECUTE format('GRANT SELECT ON centre.courses, centre.setup TO %I, %I, %I, %I', r.seat, r.teacher, r.manager, r.student);
     EXECUTE format('GRANT SELECT (rowid, coursefolded, studentid, folded, name, path) ON centre.students TO %I, %I',
                    r.seat, r.student);
     EXECUTE format('GRANT SELECT ON centre.students, centre.roles, centre.trash TO %I, %I', r.teacher, r.manager);
@@ -454,7 +482,8 @@ BEGIN
     EXECUTE format('GRANT EXECUTE ON FUNCTION centre.change_password(text) TO %I', r.student);
     FOREACH routine IN ARRAY ARRAY['centre.set_password(text, text, boolean)', 'centre.remove_student(text, text)',
                                    'centre.restore_journal(text)', 'centre.purge_trash(interval)',
-                                   'centre.move_journal(text, text)', 'centre.signed_in_at(text)'] LOOP
+                                   'centre.move_journal(text, text)', 'centre.signed_in_at(text)',
+                                   'centre.release_login(text)'] LOOP
         EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', routine, r.manager);
     END LOOP;
     -- Every course and journal already there, shared anew (an older centre's journals

@@ -94,7 +94,7 @@ JournalLock::~JournalLock()
     heldLocks().erase(it);
 }
 
-std::unique_ptr<JournalLock> JournalLock::Take(const QString& studentDir)
+std::unique_ptr<JournalLock> JournalLock::Take(const QString& studentDir, QString* heldAt)
 {
     const DatabaseLocation journal = DatabaseLocation::JournalIn(studentDir);
     if (journal.onServer()) {
@@ -103,7 +103,7 @@ std::unique_ptr<JournalLock> JournalLock::Take(const QString& studentDir)
         if (it == heldServerLocks().end()) {
             ServerLock::Outcome outcome = ServerLock::Outcome::Failed;
             EngineError error;
-            std::unique_ptr<ServerLock> lock = ServerLock::Take(journal.connection(), journal.schema(), outcome, error);
+            std::unique_ptr<ServerLock> lock = ServerLock::Take(journal.connection(), journal.schema(), outcome, error, heldAt);
             if (outcome == ServerLock::Outcome::HeldElsewhere)
                 return nullptr;
             // A server out of reach has no journal to open either: the open says so.
@@ -150,11 +150,16 @@ std::unique_ptr<JournalLock> JournalLock::Take(const QString& studentDir)
 std::unique_ptr<JournalLock> JournalLock::TakeOrAsk(const QString& studentDir, const QString& studentId)
 {
     for (;;) {
-        if (auto lock = Take(studentDir))
+        QString heldAt;
+        if (auto lock = Take(studentDir, &heldAt))
             return lock;
-        const QString journal = UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb"));
+        // A centre's journal has no file to name; the seat that holds it says more.
+        const QString where = DatabaseLocation::JournalIn(studentDir).onServer()
+                                  ? (heldAt.isEmpty() ? QStringLiteral("at another seat of the training centre.")
+                                                      : QStringLiteral("at ") + heldAt + QLatin1Char('.'))
+                                  : UtilsJoinPath(studentDir, QStringLiteral("Journal.mdb"));
         if (UtilsAsk(QStringLiteral("Student ") + journalOwner(studentDir, studentId) + QStringLiteral(" is logged in to another Corvantis Workshop: ")
-                         + journal + Globals().lineBreak
+                         + where + Globals().lineBreak
                          + QStringLiteral("Close the other workshop or log the student out there, then choose Retry."),
                      MsgBox::RetryCancel | MsgBox::DefaultButton2)
             != MsgBox::Retry)

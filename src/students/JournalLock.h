@@ -22,8 +22,9 @@ public:
 
     // The lock of `studentDir`, shared with whatever in this process holds it already;
     // nullptr when another process holds it. A directory where the lock file cannot be
-    // made (read-only media) is not locked: nothing can be written there either.
-    static std::unique_ptr<JournalLock> Take(const QString& studentDir);
+    // made (read-only media) is not locked: nothing can be written there either. At a
+    // centre `heldAt` names the seat that holds it, where the server tells.
+    static std::unique_ptr<JournalLock> Take(const QString& studentDir, QString* heldAt = nullptr);
     // Take, asking the student to retry while another workshop holds the directory;
     // nullptr when the student cancels. The question names the student whose journal
     // is there, or `studentId` when there is none to read.

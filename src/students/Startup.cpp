@@ -167,6 +167,9 @@ bool StartupInit(const QString& courseKey, const QString& courseDir)
     w.PixelsX8 = 8 * g.twipsPerPixelX;
     w.PixelsY8 = 8 * g.twipsPerPixelY;
     w.backdrop = StartupBackdrop;
+    // Said now, not at the first answer the centre's server would refuse.
+    if (!StudentSeatFitsCentre())
+        return false;
 
     bool multiUser = false;
     bool demo = false;

@@ -115,6 +115,14 @@ bool NewStudentOK(StudentFields& fields, bool& overwrite, QString& madeFrom, Stu
         if (registry.SetStudentID(id)) {
             focus = StudentFields::StudentID;
             const QString rosterName = registry.StudentName();
+            // A centre's roster is every seat's: a student on it is never made over from
+            // one of them, whatever the name typed.
+            if (!CentreServer().connection.isEmpty()) {
+                UtilsMessage(QStringLiteral("Student ID ") + id + QStringLiteral(" is on the training centre's roster already (")
+                             + rosterName + QStringLiteral(").  To go on with that student's work, log in as ") + id
+                             + QStringLiteral("; for a new student, choose another ID."));
+                return false;
+            }
             const bool hasJournal = UtilsDatabaseExists(UtilsFindFile(registry.StudentPath(), kJournal));
             if (hasJournal && rosterName.compare(fields.fullName, Qt::CaseInsensitive) != 0) {
                 UtilsMessage(rosterName + QStringLiteral(" is already using the student ID: ") + id

@@ -43,6 +43,17 @@ bool askPassword(int prompt, QByteArray& scrambled)
 
 } // namespace
 
+bool StudentSeatFitsCentre()
+{
+    const QString seat = CentreServer().connection;
+    const QString mismatch = seat.isEmpty() ? QString() : CentreSetupMismatch(seat);
+    if (mismatch.isEmpty())
+        return true;
+    UtilsReportError(Err::CannotOpenFile, mismatch);
+    UtilsMessage(mismatch);
+    return false;
+}
+
 bool StudentSignsInToCentre(const QString& studentDir)
 {
     QString seat;

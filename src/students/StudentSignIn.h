@@ -17,6 +17,9 @@
 bool StudentSignIn(const QString& studentDir, QByteArray& scrambled);
 // The student of `studentDir` signed out: this process keeps nothing of their password.
 void StudentSignOut(const QString& studentDir);
+// Whether this seat works with its centre's setup (true where there is no centre); when
+// not, the student is told why and what to do.
+bool StudentSeatFitsCentre();
 // Whether the journal in `studentDir` belongs to a centre whose server checks who its
 // students are.
 bool StudentSignsInToCentre(const QString& studentDir);

@@ -96,7 +96,7 @@ TEST(CentreBackup, ACentreBackedUpDestroyedAndRestoredHasEveryRowBack)
     for (const QString& id : {QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("ef")}) {
         QString login;
         ASSERT_TRUE(CentreNewStudent(seat, QStringLiteral("OFFICE"), id, QStringLiteral("Student ") + id,
-                                     QStringLiteral("/students/") + id, courseSchema, scrambled(QStringLiteral("Pw") + id), login, error))
+                                     dir.file(QStringLiteral("students/") + id), courseSchema, scrambled(QStringLiteral("Pw") + id), login, error))
             << error.detail.toStdString();
         QString detail;
         ASSERT_EQ(CentreSignStudentIn(seat, login, scrambled(QStringLiteral("Pw") + id), detail), CentreSignInResult::SignedIn)
@@ -193,7 +193,7 @@ TEST(CentreBackup, OneJournalComesBackAndTheOneItReplacesGoesToTheTrash)
     QStringList logins;
     for (const QString& id : {QStringLiteral("ab"), QStringLiteral("cd")}) {
         QString login;
-        ASSERT_TRUE(CentreNewStudent(seat, QStringLiteral("OFFICE"), id, id, QStringLiteral("/students/") + id, courseSchema,
+        ASSERT_TRUE(CentreNewStudent(seat, QStringLiteral("OFFICE"), id, id, dir.file(QStringLiteral("students/") + id), courseSchema,
                                      scrambled(QStringLiteral("Pw") + id), login, error))
             << error.detail.toStdString();
         logins.append(login);

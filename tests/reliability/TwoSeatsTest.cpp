@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSysInfo>
 #include <QThread>
 
 #include <iostream>
@@ -109,10 +110,11 @@ protected:
         Globals().commandLineCourseKey = courseKey;
     }
 
-    QString inUse(const QString& studentDir) const
+    // Named by the seat that holds the student: here another process on this host.
+    QString inUse() const
     {
-        return QStringLiteral("Student ab is logged in to another Corvantis Workshop: ") + studentDir
-               + QStringLiteral("/Journal.mdb\r\nClose the other workshop or log the student out there, then choose Retry.");
+        return QStringLiteral("Student ab is logged in to another Corvantis Workshop: at ") + QSysInfo::machineHostName()
+               + QStringLiteral(" Corvantis Workshop " CORVANTIS_VERSION ".\r\nClose the other workshop or log the student out there, then choose Retry.");
     }
 
     QString courseKey;
@@ -145,7 +147,7 @@ TEST_F(TwoSeatsTest, ASecondSeatIsRefusedAndRetryWorksOnceTheFirstLogsOut)
     const QString studentDir = centreStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
     ASSERT_EQ(seatOn(other, studentDir), QStringLiteral("held"));
 
-    screen.expectMessage(inUse(studentDir), MsgBox::Retry).meanwhile([&] {
+    screen.expectMessage(inUse(), MsgBox::Retry).meanwhile([&] {
         other.write("release\n");
         other.closeWriteChannel();
         ASSERT_TRUE(other.waitForFinished(30000));
@@ -173,7 +175,7 @@ TEST_F(TwoSeatsTest, ASeatKilledLetsGoOfItsStudentWithoutAnyonesHelp)
     startedOnCentre();
     const QString studentDir = centreStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
     ASSERT_EQ(seatOn(other, studentDir), QStringLiteral("held"));
-    screen.expectMessage(inUse(studentDir), MsgBox::Cancel);
+    screen.expectMessage(inUse(), MsgBox::Cancel);
     bool retry = false;
     EXPECT_FALSE(StartupLogin(QStringLiteral("ab"), {}, retry));
     screen.verify();

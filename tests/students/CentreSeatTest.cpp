@@ -10,6 +10,7 @@
 #include "core/db/ServerLock.h"
 #include "course/CourseSchema.h"
 #include "course/Task.h"
+#include "students/StudentForms.h"
 #include "students/StudentRoster.h"
 #include "support/TestCentre.h"
 #include "support/TestDatabase.h"
@@ -341,6 +342,35 @@ TEST_F(CentreSeatTest, ANewStudentOnTheRosterAlreadyIsRefusedAndNothingIsMadeOve
     EXPECT_EQ(asLogin(teacher, QStringLiteral("SELECT Done FROM %1.Task WHERE ID = 100").arg(loginOf(abDir))), QStringLiteral("-1"))
         << "the student's progress is untouched";
     EXPECT_EQ(rosterIds(), QStringList{QStringLiteral("ab")});
+}
+
+// The New Student window at any seat of a centre, single-user or not: an ID on the
+// centre's roster is refused before anything is made or deleted, whatever name is typed.
+TEST_F(CentreSeatTest, TheNewStudentWindowRefusesAnIdOnTheRosterWhateverTheName)
+{
+    const QString abDir = newStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
+    ASSERT_TRUE(login(QStringLiteral("ab")));
+    auto* task = static_cast<Task*>(Workshop().CurrentCourse->GetObject(OBJ_TASK, 100));
+    ASSERT_TRUE(task && Workshop().CurrentCourse->TaskDone(task, false));
+    ASSERT_TRUE(login(QStringLiteral("Guest"), {}));
+    ASSERT_FALSE(Workshop().MultiUserMode);
+
+    for (const QString& name : {QStringLiteral("Ann Bee"), QStringLiteral("Mallory")}) {
+        SCOPED_TRACE(name.toStdString());
+        screen.expectMessage(QStringLiteral("Student ID AB is on the training centre's roster already (Ann Bee).  To go on with "
+                                            "that student's work, log in as AB; for a new student, choose another ID."));
+        StudentFields fields{name, name, QStringLiteral("AB"), dir.file(QStringLiteral("elsewhere/ab"))};
+        bool overwrite = true;
+        QString madeFrom;
+        StudentFields::Field focus = StudentFields::FullName;
+        EXPECT_FALSE(NewStudentOK(fields, overwrite, madeFrom, focus));
+        EXPECT_EQ(focus, StudentFields::StudentID);
+        screen.verify();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("elsewhere/ab"))));
+    EXPECT_EQ(rosterIds(), QStringList{QStringLiteral("ab")});
+    EXPECT_EQ(asLogin(teacher, QStringLiteral("SELECT Done FROM %1.Task WHERE ID = 100").arg(loginOf(abDir))), QStringLiteral("-1"))
+        << "the student's progress is untouched";
 }
 
 // Removing a student is the manager's act, asked for at the seat; the journal goes to the

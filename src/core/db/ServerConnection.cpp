@@ -150,7 +150,7 @@ PGconn* ServerConnect(const QString& connection, QString& failure)
     // The seat's own names for itself, then what the connection string says (which may
     // override them), then the password given in memory. The session's keepalives are
     // the server's side: a seat whose network is gone lets go of its student's login.
-    const QByteArray application = (QSysInfo::machineHostName() + QStringLiteral(" Corvantis Workshop")).toUtf8().left(63);
+    const QByteArray application = (QSysInfo::machineHostName() + QStringLiteral(" Corvantis Workshop " CORVANTIS_VERSION)).toUtf8().left(63);
     const QByteArray deadSeatMs = QByteArray::number(kServerDeadSeatSeconds * 1000);
     const QByteArray serverSide = "-c tcp_keepalives_idle=20 -c tcp_keepalives_interval=10 -c tcp_keepalives_count=3"
                                   " -c tcp_user_timeout="

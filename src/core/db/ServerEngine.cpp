@@ -967,6 +967,26 @@ struct ServerLock::Connection {
         PQclear(result);
         return held;
     }
+
+    // Who holds the lock: the name the holding seat gave its connection (its host and
+    // program). A login sees its own sessions whole; empty when not known.
+    QString holder()
+    {
+        const char* values[] = {name.constData()};
+        PGresult* result =
+            ownRow ? PQexec(conn, "SELECT a.application_name FROM centre.logins l "
+                                  "JOIN pg_locks k ON k.locktype = 'transactionid' AND k.transactionid = l.xmax AND k.granted "
+                                  "JOIN pg_stat_activity a ON a.pid = k.pid WHERE l.login = session_user LIMIT 1")
+                   : PQexecParams(conn, "SELECT a.application_name FROM pg_locks k JOIN pg_stat_activity a ON a.pid = k.pid "
+                                        "WHERE k.locktype = 'advisory' AND k.classid = 17238 AND k.objid = hashtext($1)::oid "
+                                        "AND k.objsubid = 2 AND k.granted AND k.pid <> pg_backend_pid() LIMIT 1",
+                                  1, nullptr, values, nullptr, nullptr, 0);
+        const QString holder = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1
+                                   ? QString::fromUtf8(PQgetvalue(result, 0, 0))
+                                   : QString();
+        PQclear(result);
+        return holder;
+    }
 };
 
 namespace {
@@ -1025,7 +1045,7 @@ ServerLock::Outcome ServerLock::KeepAll(EngineError& error)
 }
 
 std::unique_ptr<ServerLock> ServerLock::Take(const QString& connection, const QString& name, Outcome& outcome,
-                                             EngineError& error)
+                                             EngineError& error, QString* heldBy)
 {
     outcome = Outcome::Failed;
     error = {};
@@ -1041,8 +1061,11 @@ std::unique_ptr<ServerLock> ServerLock::Take(const QString& connection, const QS
     if (!held->findOwnRow(error))
         return nullptr;
     if (!held->tryLock(error)) {
-        if (!error.failed())
+        if (!error.failed()) {
             outcome = Outcome::HeldElsewhere;
+            if (heldBy)
+                *heldBy = held->holder();
+        }
         return nullptr;
     }
     outcome = Outcome::Taken;

@@ -18,9 +18,10 @@ public:
     ServerLock(const ServerLock&) = delete;
     ServerLock& operator=(const ServerLock&) = delete;
 
-    // Never waits: HeldElsewhere when another connection holds it.
+    // Never waits: HeldElsewhere when another connection holds it; `heldBy` then names
+    // the seat that holds it (as the seat named its connection), where the server says.
     static std::unique_ptr<ServerLock> Take(const QString& connection, const QString& name, Outcome& outcome,
-                                            EngineError& error);
+                                            EngineError& error, QString* heldBy = nullptr);
     // After the server went away: every lock of this process is held still, a lock
     // whose connection was lost taken again on a new one. HeldElsewhere when another
     // connection took one meanwhile (a later call tries again); Failed while the server
