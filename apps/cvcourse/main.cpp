@@ -173,8 +173,8 @@ int main(int argc, char** argv)
         std::fprintf(removed ? stdout : stderr, "%s\n", qPrintable(message));
         return removed ? 0 : 1;
     }
-    // Tab-separated, one course a line, for scripts (the workshop's launcher reads the
-    // machine's courses this way).
+    // Tab-separated, one course a line, for scripts (machine-courses reads the machine's
+    // courses this way to offer them to a user).
     if (command == QLatin1String("courses") && args.size() == 1) {
         for (const RegisteredCourse& course : RegisteredCourses())
             std::printf("%s\t%s\n", qPrintable(course.key), qPrintable(course.directory));

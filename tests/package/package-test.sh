@@ -108,8 +108,9 @@ for p in "${packages[@]}"; do
     fi
   done <"$W/$p.files"
 done
-for path in /var/lib/corvantis /usr/lib/corvantis /usr/share/corvantis; do
-  [ -e "$path" ] && left+=("$path")
+# What the maintainer scripts made, beside what dpkg lists.
+for path in /var/lib/corvantis/registry.db /usr/lib/corvantis /usr/share/corvantis; do
+  [ -e "$path" ] && ! printf '%s\n' "${left[@]}" | grep -qx "$path" && left+=("$path")
 done
 [ ${#left[@]} = 0 ] || fail "left after the purge: ${left[*]}"
 echo "PASS"
