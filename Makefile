@@ -15,7 +15,7 @@ RUN_REGISTRY = $(abspath $(BUILD_DIR))/registry.db
 CCACHE := $(shell command -v ccache 2>/dev/null)
 CMAKE_LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: run centre centre-stop centre-destroy install test deps build build-test bench screenshots stress fuzz clean
+.PHONY: run centre centre-stop centre-destroy install package package-test test deps build build-test bench screenshots stress fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -49,6 +49,17 @@ centre-destroy:
 # launcher, a desktop entry and its icon under PREFIX (make install PREFIX=$$HOME/.local).
 install: build
 	bash scripts/install $(BUILD_DIR) $(abspath $(PREFIX)) $(COURSE)
+
+# The Debian packages (the workshop, the course tools, the teacher's programs, the
+# sample course), built by debhelper through the install rules `make install` uses, into
+# build-package/.
+package: deps
+	bash scripts/build-package $(JOBS) $(CCACHE)
+
+# The packages installed on this machine as a centre would, used by a user, removed and
+# looked for: it installs with apt-get, so it runs as root (CI does), never in `make test`.
+package-test: package
+	bash tests/package/package-test.sh build-package
 
 # Tests build apart from the program, with AddressSanitizer and UndefinedBehaviorSanitizer.
 build-test: deps
@@ -91,4 +102,4 @@ bench: deps
 	cmake --build build-bench -j$(JOBS) --target course_bench labcheck_bench class_bench
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR) build-bench
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR) build-bench build-package

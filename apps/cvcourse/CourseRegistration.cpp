@@ -122,3 +122,41 @@ bool RegisterCourse(const QString& courseDir, const QString& key, bool onlyIfNew
     UtilsSetScreen(nullptr);
     return false;
 }
+
+bool UnregisterCourse(const QString& key, QString& message)
+{
+    if (!CentreServer().connection.isEmpty()) {
+        message = QStringLiteral("this seat belongs to a training centre: its courses are the centre's");
+        return false;
+    }
+    ConsoleScreen console;
+    UtilsSetScreen(&console);
+    Registry registry;
+    const bool registered = registry.SetCourseID(key);
+    const bool removed = registered && registry.DelCourse(key);
+    UtilsSetScreen(nullptr);
+    if (!registered)
+        message = QStringLiteral("%1 is not registered in %2").arg(key, SettingsStore::location());
+    else
+        message = removed ? QStringLiteral("unregistered %1 from %2").arg(key, SettingsStore::location())
+                          : QStringLiteral("could not unregister %1 from %2").arg(key, SettingsStore::location());
+    return removed;
+}
+
+QList<RegisteredCourse> RegisteredCourses()
+{
+    ConsoleScreen console;
+    UtilsSetScreen(&console);
+    QList<RegisteredCourse> courses;
+    Registry registry;
+    for (int n = 1;; ++n) {
+        const QString key = registry.GetCourseID(n);
+        if (key.isEmpty())
+            break;
+        // Other keys beside the courses (the tutor's settings, the records') have no name.
+        if (registry.SetCourseID(key) && !registry.CourseName().isEmpty())
+            courses.append({key, registry.CoursePath()});
+    }
+    UtilsSetScreen(nullptr);
+    return courses;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // Adds the built course in `courseDir` to the settings store ($CORVANTIS_REGISTRY, else
@@ -13,3 +14,14 @@
 // registration joins the centre's. The lab files and answers stay in `courseDir`, which
 // every seat must reach by the same path.
 bool RegisterCourse(const QString& courseDir, const QString& key, bool onlyIfNew, QString& message, bool onCentre = false);
+
+// Takes the course registered under `key` out of the settings store, with the roster
+// the store keeps for it (the students' directories and journals stay where they are).
+bool UnregisterCourse(const QString& key, QString& message);
+
+struct RegisteredCourse {
+    QString key;
+    QString directory;
+};
+// The courses of the settings store, in the order the workshop lists them.
+QList<RegisteredCourse> RegisteredCourses();

@@ -47,10 +47,11 @@ bool copyTree(const QString& fromDir, const QString& to, QString& failure)
 
 class Writer {
 public:
-    Writer(const CourseSource& course, QString sourceDir, QString outDir, Diagnostics& diagnostics)
+    Writer(const CourseSource& course, QString sourceDir, QString outDir, const QString& installedAs, Diagnostics& diagnostics)
         : c(course)
         , m_source(QFileInfo(sourceDir).absoluteFilePath())
         , m_out(QFileInfo(outDir).absoluteFilePath())
+        , m_installed(installedAs.isEmpty() ? m_out : QDir::cleanPath(QFileInfo(installedAs).absoluteFilePath()))
         , m_diagnostics(diagnostics)
         , m_numbers(CourseTaskNumbers(course))
     {
@@ -199,7 +200,7 @@ private:
     QString platformDirectory(const PlatformSource& platform) const
     {
         if (platform.directory.startsWith(QLatin1String("$COURSE/")))
-            return out(platform.directory.mid(8));
+            return QDir(m_installed).filePath(platform.directory.mid(8));
         return platform.directory;
     }
 
@@ -398,6 +399,8 @@ private:
     const CourseSource& c;
     QString m_source;
     QString m_out;
+    // Where the course will be read from: the paths the database records point there.
+    QString m_installed;
     Diagnostics& m_diagnostics;
     QHash<qint32, int> m_numbers;
     qint32 m_choiceId = 0;
@@ -421,7 +424,8 @@ QString CourseTaskDir(int number)
     return QStringLiteral("Task%1").arg(number, 3, 10, QLatin1Char('0'));
 }
 
-bool BuildCourse(const CourseSource& course, const QString& sourceDir, const QString& outDir, Diagnostics& diagnostics)
+bool BuildCourse(const CourseSource& course, const QString& sourceDir, const QString& outDir, Diagnostics& diagnostics,
+                 const QString& installedAs)
 {
-    return Writer(course, sourceDir, outDir, diagnostics).run();
+    return Writer(course, sourceDir, outDir, installedAs, diagnostics).run();
 }

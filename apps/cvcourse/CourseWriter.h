@@ -15,4 +15,8 @@ QString CourseTaskDir(int number);
 // folders of labs/ as they are), the answers directory (Answers.txt, one TaskNNN per
 // task that has answers) and splash.bmp. A directory that exists must be empty or hold
 // an earlier build (a Course.mdb); it is replaced whole. False after a diagnostic.
-bool BuildCourse(const CourseSource& course, const QString& sourceDir, const QString& outDir, Diagnostics& diagnostics);
+// `installedAs`, when given, is where the course will live once installed (a package's
+// files are written under a staging directory first): the paths the course database
+// records name that place, not `outDir`.
+bool BuildCourse(const CourseSource& course, const QString& sourceDir, const QString& outDir, Diagnostics& diagnostics,
+                 const QString& installedAs = QString());

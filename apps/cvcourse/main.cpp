@@ -25,8 +25,10 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: cvcourse check DIR [--allow-unchecked]\n"
-               "       cvcourse build DIR OUT [--allow-unchecked]\n"
+               "       cvcourse build DIR OUT [--allow-unchecked] [--installed-as FINAL]\n"
                "       cvcourse register OUT [--key KEY] [--if-new] [--centre [CONNECTION]]\n"
+               "       cvcourse unregister KEY\n"
+               "       cvcourse courses           (KEY and directory of each registered course)\n"
                "       cvcourse try DIR TASK      (TASK: a task's ID or folder)\n"
                "       cvcourse journal-in STUDENT_DIR [--course KEY]\n"
                "       cvcourse journal-out STUDENT_DIR FILE\n"
@@ -43,16 +45,25 @@ void print(const Diagnostics& diagnostics)
         std::fprintf(stderr, "%s\n", qPrintable(d.text()));
 }
 
-// Takes the options out of `args`; false when one is unknown.
-bool takeOptions(QStringList& args, CourseLoadOptions& options)
+// Takes the options out of `args`; false when one is unknown or lacks its value.
+// `installedAs` is only for `build`: a packager writes the course into a staging
+// directory, and the course must point at where it will be installed.
+bool takeOptions(QStringList& args, CourseLoadOptions& options, QString& installedAs)
 {
-    for (int i = args.size() - 1; i >= 1; --i) {
-        if (!args[i].startsWith(QLatin1String("--")))
-            continue;
-        if (args[i] != QLatin1String("--allow-unchecked"))
+    for (int i = 1; i < args.size();) {
+        if (args[i] == QLatin1String("--allow-unchecked")) {
+            options.allowUnchecked = true;
+            args.removeAt(i);
+        } else if (args[i] == QLatin1String("--installed-as") && args.first() == QLatin1String("build")) {
+            if (i + 1 >= args.size())
+                return false;
+            installedAs = args[i + 1];
+            args.remove(i, 2);
+        } else if (args[i].startsWith(QLatin1String("--"))) {
             return false;
-        options.allowUnchecked = true;
-        args.removeAt(i);
+        } else {
+            ++i;
+        }
     }
     return true;
 }
@@ -81,7 +92,8 @@ int main(int argc, char** argv)
     const QString command = args.first();
     Diagnostics diagnostics;
     CourseLoadOptions options;
-    if ((command == QLatin1String("check") || command == QLatin1String("build")) && !takeOptions(args, options))
+    QString installedAs;
+    if ((command == QLatin1String("check") || command == QLatin1String("build")) && !takeOptions(args, options, installedAs))
         return usage();
 
     if (command == QLatin1String("check") && args.size() == 2) {
@@ -95,7 +107,7 @@ int main(int argc, char** argv)
     }
     if (command == QLatin1String("build") && args.size() == 3) {
         const std::optional<CourseSource> course = LoadCourseSource(args[1], options, diagnostics);
-        if (!course || !BuildCourse(*course, args[1], args[2], diagnostics)) {
+        if (!course || !BuildCourse(*course, args[1], args[2], diagnostics, installedAs)) {
             print(diagnostics);
             return 1;
         }
@@ -154,6 +166,19 @@ int main(int argc, char** argv)
         const bool registered = RegisterCourse(args[1], key, onlyIfNew, message, onCentre);
         std::fprintf(registered ? stdout : stderr, "%s\n", qPrintable(message));
         return registered ? 0 : 1;
+    }
+    if (command == QLatin1String("unregister") && args.size() == 2) {
+        QString message;
+        const bool removed = UnregisterCourse(args[1], message);
+        std::fprintf(removed ? stdout : stderr, "%s\n", qPrintable(message));
+        return removed ? 0 : 1;
+    }
+    // Tab-separated, one course a line, for scripts (machine-courses reads the machine's
+    // courses this way to offer them to a user).
+    if (command == QLatin1String("courses") && args.size() == 1) {
+        for (const RegisteredCourse& course : RegisteredCourses())
+            std::printf("%s\t%s\n", qPrintable(course.key), qPrintable(course.directory));
+        return 0;
     }
     return usage();
 }

@@ -7,6 +7,7 @@
 #include "core/DBUtils.h"
 #include "core/DatabaseLocation.h"
 #include "core/Registry.h"
+#include "core/SettingsStore.h"
 #include "course/CourseSchema.h"
 #include "core/db/Database.h"
 #include "core/db/Recordset.h"
@@ -313,6 +314,47 @@ TEST_F(CourseRoundTrip, ACourseCarryingItsProgramPointsThePlatformAtTheBuiltCopy
     const QString tools = QDir(out()).filePath(QStringLiteral("tools"));
     EXPECT_EQ(ReadBack(out()).course().platforms[1].directory, tools);
     EXPECT_TRUE(QFileInfo(tools + QStringLiteral("/viewer")).isExecutable());
+
+    // Written into a packager's staging directory, it points where it will be installed.
+    const QString installed = dir.file(QStringLiteral("usr/share/course"));
+    const QString staged = dir.file(QStringLiteral("staging/usr/share/course"));
+    ASSERT_TRUE(BuildCourse(course, source(), staged, diagnostics, installed)) << diagnostics.value(0).text().toStdString();
+    EXPECT_EQ(ReadBack(staged).course().platforms[1].directory, installed + QStringLiteral("/tools"));
+    EXPECT_TRUE(QFileInfo(staged + QStringLiteral("/tools/viewer")).isExecutable());
+    EXPECT_FALSE(QFileInfo::exists(installed));
+}
+
+TEST_F(CourseRoundTrip, RegisteredListedAndUnregisteredInTheSettingsStore)
+{
+    ASSERT_TRUE(BuildCourse(course, source(), out(), diagnostics)) << diagnostics.value(0).text().toStdString();
+    const auto listed = [] {
+        QStringList lines;
+        for (const RegisteredCourse& c : RegisteredCourses())
+            lines.append(c.key + QLatin1Char(' ') + c.directory);
+        return lines.join(QLatin1Char('\n')).toStdString();
+    };
+    QString message;
+    ASSERT_TRUE(RegisterCourse(out(), QString(), false, message)) << message.toStdString();
+    ASSERT_TRUE(RegisterCourse(out(), QStringLiteral("SECOND"), false, message)) << message.toStdString();
+    {
+        // Settings beside the courses are no course.
+        SettingsStore store;
+        SettingsStore::Key key = SettingsStore::kTop;
+        bool created = false;
+        ASSERT_EQ(store.createKey(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\ZKM\\Corvantis\\Records"), key, created),
+                  SettingsStore::Success);
+        ASSERT_EQ(store.setValue(key, QStringLiteral("HomePage"), QByteArray("https://centre.example/")), SettingsStore::Success);
+    }
+    const std::string both = (course.courseId + QLatin1Char(' ') + QDir::cleanPath(out()) + QStringLiteral("\nSECOND ")
+                              + QDir::cleanPath(out())).toStdString();
+    EXPECT_EQ(listed(), both);
+
+    EXPECT_TRUE(UnregisterCourse(course.courseId, message)) << message.toStdString();
+    EXPECT_EQ(listed(), (QStringLiteral("SECOND ") + QDir::cleanPath(out())).toStdString());
+    EXPECT_FALSE(UnregisterCourse(course.courseId, message));
+    EXPECT_TRUE(message.contains(QStringLiteral("is not registered"))) << message.toStdString();
+    EXPECT_TRUE(UnregisterCourse(QStringLiteral("second"), message)) << message.toStdString();
+    EXPECT_EQ(listed(), "");
 }
 
 TEST_F(CourseRoundTrip, BuildingAgainReplacesTheEarlierBuildButNeverAnotherDirectory)
