@@ -106,13 +106,20 @@ bool MoveJournalOut(const QString& studentDir, const QString& file, QString& mes
     std::unique_ptr<Database> journal = source.open(true, error);
     // A login that may not read the journal sees none of its tables: asked for its
     // student first, rather than writing an empty file.
-    if (!journal || !journal->openRecordset(QStringLiteral("SELECT StudentID FROM Student"), error)) {
+    std::unique_ptr<Recordset> student =
+        journal ? journal->openRecordset(QStringLiteral("SELECT StudentID, Name FROM Student"), error) : nullptr;
+    if (!student) {
         message = QStringLiteral("%1 cannot be read: %2").arg(source.describe(), error.detail);
         return false;
     }
+    QVariant id;
+    QVariant name;
+    const bool named = !student->eof() && student->value(QStringLiteral("StudentID"), id) && student->value(QStringLiteral("Name"), name);
+    student.reset();
     if (!copied(*journal, DatabaseLocation::File(file), message))
         return false;
-    message = QStringLiteral("wrote %1 to %2").arg(source.describe(), file);
+    message = named ? QStringLiteral("wrote the journal of %1 (%2), %3, to %4").arg(id.toString(), name.toString(), source.describe(), file)
+                    : QStringLiteral("wrote %1, which names no student, to %2").arg(source.describe(), file);
     return true;
 }
 
@@ -144,6 +151,7 @@ bool UpgradeCentreSchemas(const QString& connection, QString& message)
             return false;
         }
     }
-    message = QStringLiteral("%1 courses and journals up to date").arg(schemas.size());
+    message = schemas.size() == 1 ? QStringLiteral("1 course or journal up to date")
+                                  : QStringLiteral("%1 courses and journals up to date").arg(schemas.size());
     return true;
 }

@@ -159,11 +159,11 @@ bool DBOpenRecordset(Database* db, const QString& source, std::unique_ptr<Record
     while (!rs && DBRecoverLostServer(db) == ServerRecovery::Reconnected)
         rs = db->openRecordset(source, error, params);
     if (!rs) {
-        UtilsReportError(error.number);
+        UtilsReportError(error, QStringLiteral("reading ") + source);
         return false;
     }
     if (!indexName.isEmpty() && !rs->setIndex(indexName)) {
-        UtilsReportError(rs->lastError().number);
+        UtilsReportError(rs->lastError(), QStringLiteral("reading ") + source + QStringLiteral(" by ") + indexName);
         rs.reset();
         return false;
     }
@@ -181,7 +181,7 @@ bool DBExecute(Database* db, const QString& sql, const QVariantList& params)
     while (!done && DBRecoverLostServer(db) == ServerRecovery::Reconnected)
         done = db->execute(sql, error, params);
     if (!done) {
-        UtilsReportError(error.number);
+        UtilsReportError(error, QStringLiteral("running ") + sql);
         return false;
     }
     return true;
@@ -334,6 +334,6 @@ bool DBMoveNext(Recordset* rs)
     }
     if (rs->moveNext())
         return true;
-    UtilsReportError(rs->lastError().number);
+    UtilsReportError(rs->lastError());
     return false;
 }

@@ -132,6 +132,14 @@ void UtilsReportError(int number, const QString& context)
     UtilsLogMessage(text, QStringLiteral("Debug Error"));
 }
 
+void UtilsReportError(const EngineError& error, const QString& doing)
+{
+    QString context = error.detail;
+    if (!doing.isEmpty())
+        context = context.isEmpty() ? doing : doing + QStringLiteral(": ") + context;
+    UtilsReportError(error.number, context);
+}
+
 void UtilsDebugMessage(const QString& text)
 {
     UtilsLogMessage(text, QStringLiteral("Debug Message"));

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "core/db/Statement.h"
+
 #include <QString>
 #include <functional>
 
 // Run-time errors, by number: "Error N: text", logged (or shown in debug mode).
 void UtilsReportError(int number, const QString& context = {});
+// A database engine's failure logged in the engine's (or the server's) own words, with
+// what was being done when it came.
+void UtilsReportError(const EngineError& error, const QString& doing = {});
 // The program's own consistency checks.
 void UtilsDebugMessage(const QString& text);
 // Shows the text (debug mode) or appends it to the error log, counting reports and

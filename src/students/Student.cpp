@@ -324,7 +324,7 @@ bool Student::SaveSettings(int group, const std::optional<QByteArray>& vePasswor
     const bool storedPreTest = DBGetBool(rs, QStringLiteral("PreTest"));
     const bool storedPostTest = DBGetBool(rs, QStringLiteral("PostTest"));
     if (!rs->edit()) {
-        UtilsReportError(rs->lastError().number);
+        UtilsReportError(rs->lastError());
         return guest;
     }
     switch (group) {
@@ -378,7 +378,7 @@ bool Student::SaveSettings(int group, const std::optional<QByteArray>& vePasswor
         return guest;
     }
     if (!rs->update()) {
-        UtilsReportError(rs->lastError().number);
+        UtilsReportError(rs->lastError());
         return guest;
     }
     m_syllabusId = syllabusId;

@@ -213,6 +213,7 @@ bool PreferencesRead(StudentPreferences& chosen)
     if (!student)
         return false;
     chosen.multiUser = Registry().MultiUser();
+    chosen.multiUserIsCentres = !CentreServer().connection.isEmpty();
     chosen.verbose = student->VerboseMessages();
     chosen.autoLaunch = student->AutoLaunch;
     chosen.preTest = student->PreTest;
@@ -233,7 +234,8 @@ void PreferencesSave(const StudentPreferences& chosen)
         return;
     {
         Registry registry;
-        if (chosen.multiUser != registry.MultiUser()) {
+        // At a centre the mode is the centre's and the seat may not write it.
+        if (CentreServer().connection.isEmpty() && chosen.multiUser != registry.MultiUser()) {
             registry.SetMultiUser(chosen.multiUser);
             Workshop().MultiUserMode = chosen.multiUser;
             if (Workshop().appBar)

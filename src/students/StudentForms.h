@@ -46,6 +46,9 @@ QByteArray LoginPassword(const QString& password);
 // The choices of the Preferences window.
 struct StudentPreferences {
     bool multiUser = false;
+    // At a training centre the mode is the centre's (cvcourse centre-set): shown, never
+    // changed from a seat.
+    bool multiUserIsCentres = false;
     bool verbose = true;
     bool autoLaunch = true;
     bool preTest = true;

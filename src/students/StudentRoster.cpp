@@ -468,9 +468,9 @@ bool RosterEdit(int number)
         DBSetText(rs.get(), QStringLiteral("Name"), newName);
         DBSetText(rs.get(), QStringLiteral("FirstName"), firstName);
         if (!rs->update())
-            UtilsReportError(rs->lastError().number);
+            UtilsReportError(rs->lastError());
     } else {
-        UtilsReportError(rs->lastError().number);
+        UtilsReportError(rs->lastError());
     }
     rs.reset();
     ownDb.reset();

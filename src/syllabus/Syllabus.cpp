@@ -82,7 +82,7 @@ bool Syllabus::store(Database& database)
     bool existed = false;
     if (ID != NewID) {
         if (!record->seek(QStringLiteral("="), ID)) {
-            UtilsReportError(record->lastError().number);
+            UtilsReportError(record->lastError());
             return false;
         }
         existed = !record->noMatch();
@@ -90,19 +90,19 @@ bool Syllabus::store(Database& database)
             UtilsDebugMessage(QStringLiteral("Unable to locate syllabus ID: %1").arg(ID));
     }
     if (!(existed ? record->edit() : record->addNew())) {
-        UtilsReportError(record->lastError().number);
+        UtilsReportError(record->lastError());
         return false;
     }
     if (!DBSetText(record.get(), QStringLiteral("Name"), Name))
         return false;
     if (!record->update()) {
-        UtilsReportError(record->lastError().number);
+        UtilsReportError(record->lastError());
         return false;
     }
     qint32 savedId = ID;
     if (!existed) {
         if (!record->moveToLastModified()) {
-            UtilsReportError(record->lastError().number);
+            UtilsReportError(record->lastError());
             return false;
         }
         savedId = DBGetLong(record.get(), QStringLiteral("ID"));
@@ -115,13 +115,13 @@ bool Syllabus::store(Database& database)
                 return false;
             savedId = std::max<qint32>(0, DBGetLong(highest.get(), QStringLiteral("Highest"))) + 1;
             if (!record->edit()) {
-                UtilsReportError(record->lastError().number);
+                UtilsReportError(record->lastError());
                 return false;
             }
             if (!DBSetLong(record.get(), QStringLiteral("ID"), savedId))
                 return false;
             if (!record->update()) {
-                UtilsReportError(record->lastError().number);
+                UtilsReportError(record->lastError());
                 return false;
             }
         }
@@ -138,7 +138,7 @@ bool Syllabus::store(Database& database)
     qint32 number = 0;
     for (const TreeObject* object : List) {
         if (!rows->addNew()) {
-            UtilsReportError(rows->lastError().number);
+            UtilsReportError(rows->lastError());
             return false;
         }
         if (!DBSetLong(rows.get(), QStringLiteral("SyllabusID"), savedId)
@@ -147,7 +147,7 @@ bool Syllabus::store(Database& database)
             || !DBSetLong(rows.get(), QStringLiteral("Number"), ++number))
             return false;
         if (!rows->update()) {
-            UtilsReportError(rows->lastError().number);
+            UtilsReportError(rows->lastError());
             return false;
         }
     }

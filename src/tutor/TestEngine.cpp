@@ -57,7 +57,10 @@ bool Tutor::StartPretest()
     Mode = TUTOR_PRETEST;
     if (student()->PreTest) {
         const int reply = assistant() ? assistant()->Request(2008, CurrentTask()->Name) : REPLY_OK;
-        if (reply != REPLY_SKIP_PRETEST && OpenQuestions()) {
+        if (reply != REPLY_SKIP_PRETEST) {
+            // Questions that cannot be read are not a pretest done: the task stays to do.
+            if (!OpenQuestions())
+                return QuestionsUnreadable();
             m_shown = 0;
             if (NextQuestion())
                 return true;
@@ -80,11 +83,11 @@ bool Tutor::StartPostTest()
             else if (!m_questions->moveFirst() || DBGetLong(m_questions.get(), QStringLiteral("TaskID")) != task->ID)
                 CloseQuestions();
         }
-        if (m_questionsOpen || OpenQuestions()) {
-            m_shown = 0;
-            if (NextQuestion())
-                return true;
-        }
+        if (!m_questionsOpen && !OpenQuestions())
+            return QuestionsUnreadable();
+        m_shown = 0;
+        if (NextQuestion())
+            return true;
     }
     bool testedOut = false;
     if (!FinishTest(false, testedOut, false))
@@ -267,6 +270,15 @@ bool Tutor::FinishTest(bool pretest, bool& testedOut, bool skip)
         }
     }
     return true;
+}
+
+bool Tutor::QuestionsUnreadable()
+{
+    m_progressRefused = true;
+    const Task* task = CurrentTask();
+    UtilsMessage(QStringLiteral("The questions of task ") + (task ? task->Name : QString())
+                 + QStringLiteral(" could not be read from the course.  The tutor session stops here; the task is still to do."));
+    return false;
 }
 
 bool Tutor::ProgressNotSaved()

@@ -204,7 +204,7 @@ bool Tutor::NextTask()
 {
     for (;;) {
         // A task that could not be started is passed over; a journal that refused the
-        // progress of one stops the session.
+        // progress of one, or questions that could not be read, stop the session.
         if (m_progressRefused)
             return false;
         Mode = TUTOR_IDLE;

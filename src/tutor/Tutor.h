@@ -90,6 +90,9 @@ private:
     bool FinishTest(bool pretest, bool& testedOut, bool skip);
     // Tells the student that the journal refused this step's progress; false.
     bool ProgressNotSaved();
+    // Tells the student that the task's questions could not be read (the server was
+    // lost and not found again); false, and the session stops with the task still to do.
+    bool QuestionsUnreadable();
     bool OpenQuestions();
     void CloseQuestions();
 

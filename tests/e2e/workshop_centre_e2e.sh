@@ -140,6 +140,11 @@ echo "== the server's journal taken out to a file: every answer and roll-up as k
 JOURNAL=$W/journal-out.mdb
 # Not with the seat's login: it reads no journal.
 "$BIN/cvcourse" journal-out "$STUDENT_DIR" "$W/stolen.mdb" >>"$W/app.log" 2>&1 && fail "the seat's login took a journal out"
-CORVANTIS_CENTRE=$ADMIN "$BIN/cvcourse" journal-out "$STUDENT_DIR" "$JOURNAL" >>"$W/app.log" 2>&1 || fail "cvcourse journal-out failed"
+said=$(CORVANTIS_CENTRE=$ADMIN "$BIN/cvcourse" journal-out "$STUDENT_DIR" "$JOURNAL" 2>&1) || fail "cvcourse journal-out failed: $said"
+# It names whose journal it wrote, and the schema it came from.
+case $said in
+"wrote the journal of "*" (journal_"*" on the training centre's server), to $JOURNAL") ;;
+*) fail "journal-out said: $said" ;;
+esac
 check_task_done_as_answered 100 10 1 File
 echo "PASS"

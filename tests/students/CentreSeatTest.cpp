@@ -344,6 +344,23 @@ TEST_F(CentreSeatTest, ANewStudentOnTheRosterAlreadyIsRefusedAndNothingIsMadeOve
     EXPECT_EQ(rosterIds(), QStringList{QStringLiteral("ab")});
 }
 
+// The multi-user mode is the centre's: Preferences at a seat shows it as the centre's,
+// and its OK leaves it alone instead of trying a write the server refuses.
+TEST_F(CentreSeatTest, PreferencesShowTheCentresMultiUserModeAndLeaveItAlone)
+{
+    newStudent(QStringLiteral("ab"), QStringLiteral("Ann Bee"));
+    ASSERT_TRUE(login(QStringLiteral("ab")));
+    StudentPreferences chosen;
+    ASSERT_TRUE(PreferencesRead(chosen));
+    EXPECT_TRUE(chosen.multiUserIsCentres);
+    EXPECT_FALSE(chosen.multiUser);
+    chosen.multiUser = true;
+    PreferencesSave(chosen); // a write refused by the server would be a message here
+    screen.verify();
+    EXPECT_FALSE(Registry().MultiUser());
+    EXPECT_FALSE(Workshop().MultiUserMode);
+}
+
 // The New Student window at any seat of a centre, single-user or not: an ID on the
 // centre's roster is refused before anything is made or deleted, whatever name is typed.
 TEST_F(CentreSeatTest, TheNewStudentWindowRefusesAnIdOnTheRosterWhateverTheName)

@@ -736,6 +736,25 @@ TEST_F(LostServerTest, RetryCarriesTheSessionOnWithEveryStepStoredOnce)
     }
 }
 
+// The server lost as a pretest begins and the student cancels the Retry: the pretest is
+// not counted as done, no lab starts, and the task stays to do for the next session.
+TEST_F(LostServerTest, CancelAtThePretestsStartKeepsThePretestToDo)
+{
+    preferences(true, true, true, false);
+    screen.expect(kAssistantDialog, kPretestOffer + QStringLiteral("Numbers"), Reply{REPLY_OK, {}})
+        .meanwhile([&] { restartCentre(); })
+        .expectMessage(kLost, MsgBox::Cancel)
+        .expectMessage(QStringLiteral("The questions of task Numbers could not be read from the course.  The tutor session stops "
+                                      "here; the task is still to do."));
+    start({{OBJ_TASK, 100}});
+    tick();
+    screen.verify();
+    EXPECT_FALSE(Workshop().TutorRunning);
+    EXPECT_FALSE(Globals().labRunning);
+    EXPECT_FALSE(course().GetObject(OBJ_TASK, 100)->Done());
+    StartupStopTutor();
+}
+
 // The student's own syllabi are units of their own too: a save cut off half-way through
 // its rows, or a delete after the server went, is stored whole and once on Retry.
 TEST_F(LostServerTest, ASyllabusSavedOrDeletedWhileTheServerIsAwayIsStoredWholeOnRetry)

@@ -7,8 +7,10 @@
 #include "core/ErrorTexts.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <libpq-fe.h>
 
@@ -968,24 +970,47 @@ struct ServerLock::Connection {
         return held;
     }
 
-    // Who holds the lock: the name the holding seat gave its connection (its host and
-    // program). A login sees its own sessions whole; empty when not known.
-    QString holder()
+    // Who holds the lock: the server's process for that session (0 when none is found)
+    // and the name the holding seat gave its connection (its host and program). A login
+    // sees its own sessions whole.
+    struct Holder {
+        int pid = 0;
+        QString name;
+    };
+    Holder holder()
     {
         const char* values[] = {name.constData()};
         PGresult* result =
-            ownRow ? PQexec(conn, "SELECT a.application_name FROM centre.logins l "
+            ownRow ? PQexec(conn, "SELECT a.pid, a.application_name FROM centre.logins l "
                                   "JOIN pg_locks k ON k.locktype = 'transactionid' AND k.transactionid = l.xmax AND k.granted "
                                   "JOIN pg_stat_activity a ON a.pid = k.pid WHERE l.login = session_user LIMIT 1")
-                   : PQexecParams(conn, "SELECT a.application_name FROM pg_locks k JOIN pg_stat_activity a ON a.pid = k.pid "
+                   : PQexecParams(conn, "SELECT a.pid, a.application_name FROM pg_locks k JOIN pg_stat_activity a ON a.pid = k.pid "
                                         "WHERE k.locktype = 'advisory' AND k.classid = 17238 AND k.objid = hashtext($1)::oid "
                                         "AND k.objsubid = 2 AND k.granted AND k.pid <> pg_backend_pid() LIMIT 1",
                                   1, nullptr, values, nullptr, nullptr, 0);
-        const QString holder = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1
-                                   ? QString::fromUtf8(PQgetvalue(result, 0, 0))
-                                   : QString();
+        Holder found;
+        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1)
+            found = {QByteArray(PQgetvalue(result, 0, 0)).toInt(), QString::fromUtf8(PQgetvalue(result, 0, 1))};
         PQclear(result);
-        return holder;
+        return found;
+    }
+
+    // After the connection was lost and made anew: the lock again. The server may still
+    // be ending the lost connection's session, which holds the lock until it has gone; a
+    // moment is waited for that session of our own, never for another seat's.
+    bool retake(int lostBackend, EngineError& error)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!tryLock(error)) {
+            if (error.failed())
+                return false;
+            const int pid = holder().pid;
+            if ((pid != 0 && pid != lostBackend) || waited.elapsed() > 10000)
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
     }
 };
 
@@ -1027,6 +1052,7 @@ ServerLock::Outcome ServerLock::KeepAll(EngineError& error)
                 continue;
         }
         held.held = false;
+        const int lostBackend = PQbackendPID(held.conn);
         if (PQstatus(held.conn) != CONNECTION_OK) {
             PQreset(held.conn);
             if (PQstatus(held.conn) != CONNECTION_OK) {
@@ -1035,7 +1061,7 @@ ServerLock::Outcome ServerLock::KeepAll(EngineError& error)
             }
             PQsetNoticeProcessor(held.conn, ignoreNotice, nullptr);
         }
-        if (!held.tryLock(error)) {
+        if (!held.retake(lostBackend, error)) {
             if (error.failed())
                 return Outcome::Failed;
             outcome = Outcome::HeldElsewhere;
@@ -1064,7 +1090,7 @@ std::unique_ptr<ServerLock> ServerLock::Take(const QString& connection, const QS
         if (!error.failed()) {
             outcome = Outcome::HeldElsewhere;
             if (heldBy)
-                *heldBy = held->holder();
+                *heldBy = held->holder().name;
         }
         return nullptr;
     }

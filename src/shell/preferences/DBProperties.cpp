@@ -166,7 +166,13 @@ bool DBProperties::SetUp()
     StudentPreferences chosen;
     if (!PreferencesRead(chosen))
         return false;
-    Check(QStringLiteral("MultiUser"))->setChecked(chosen.multiUser);
+    QCheckBox* multiUser = Check(QStringLiteral("MultiUser"));
+    multiUser->setChecked(chosen.multiUser);
+    if (chosen.multiUserIsCentres) {
+        // The centre's setting: the seat's login may not change it, so it is not offered.
+        multiUser->setEnabled(false);
+        multiUser->setText(QStringLiteral("&Multi-user Support (set by the training centre)"));
+    }
     Option(QStringLiteral("Verbose"))->setChecked(chosen.verbose);
     Option(QStringLiteral("Terse"))->setChecked(!chosen.verbose);
     Option(QStringLiteral("Automated"))->setChecked(chosen.autoLaunch);
