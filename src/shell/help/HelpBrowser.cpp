@@ -1,5 +1,8 @@
 #include "shell/help/HelpBrowser.h"
 
+#include "shell/help/ThemedStyle.h"
+
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -107,11 +110,25 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name)
     if (!in.open(QIODevice::ReadOnly))
         return QVariant();
     const QByteArray bytes = in.readAll();
+    // Course content is written in fixed colours, the viewer's ground is the theme's.
     if (type == QTextDocument::HtmlResource && !isMarkdown(file))
-        return anchorTopicIds(QString::fromUtf8(bytes));
+        return anchorTopicIds(ThemedHtml(QString::fromUtf8(bytes), palette()));
+    if (type == QTextDocument::StyleSheetResource)
+        return ThemedStyleSheet(QString::fromUtf8(bytes), palette());
     if (type == QTextDocument::MarkdownResource || type == QTextDocument::HtmlResource)
         return QString::fromUtf8(bytes);
     return bytes;
+}
+
+void HelpBrowser::changeEvent(QEvent* event)
+{
+    QTextBrowser::changeEvent(event);
+    // A theme changed while a document is up: its colours are fitted again.
+    if (event->type() == QEvent::PaletteChange && !source().isEmpty()) {
+        const int position = verticalScrollBar()->value();
+        reload();
+        verticalScrollBar()->setValue(position);
+    }
 }
 
 void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type)

@@ -25,6 +25,7 @@ public:
     QVariant loadResource(int type, const QUrl& name) override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     // Nothing off the computer is ever shown, however the viewer is asked.
     void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
 
