@@ -83,8 +83,10 @@ TEST_F(AppBarTest, SetSizeKeepsTheBarOnTheScreenAndWideEnough)
     };
     const Case cases[] = {
         {"as asked", 1500, 1200, 6000, 6000, 1500, 1200, 6000, 6000},
-        {"x beyond the screen leaves 15 pixels", screenWidth + 3000, 1200, 5010, 5250, screenWidth - 225, 1200, 5010, 5250},
-        {"y below the panel leaves 15 pixels", 1500, usable + 600, 5010, 5250, 1500, usable - 225, 5010, 5250},
+        {"x beyond the screen", screenWidth + 3000, 1200, 5010, 5250, screenWidth - 5010, 1200, 5010, 5250},
+        {"the right part off the screen", screenWidth - 1000, 1200, 5010, 5250, screenWidth - 5010, 1200, 5010, 5250},
+        {"y below the panel", 1500, usable + 600, 5010, 5250, 1500, usable - compact, 5010, 5250},
+        {"left of and above the screen", -3000, -3000, 5010, 5250, 0, 0, 5010, 5250},
         {"too narrow", 1500, 1200, 1000, 5250, 1500, 1200, 3000, 5250},
         {"tutor height below the least", 1500, 1200, 5010, 300, 1500, 1200, 5010, compact + 930},
     };
@@ -97,6 +99,34 @@ TEST_F(AppBarTest, SetSizeKeepsTheBarOnTheScreenAndWideEnough)
         EXPECT_EQ(bar->Height(), compact) << "the compact bar is one button row high";
         EXPECT_EQ(bar->TutorHeight(), c.keptTutorHeight);
     }
+}
+
+// A place saved in twips at 96 dpi (15 twips a pixel) with 9-point text, read back at
+// 144 dpi (10 twips a pixel) with text half as large again: the same twips are half as
+// many pixels again, and the bar is wider than it was saved.
+TEST_F(AppBarTest, ABarSavedAtOneTextSizeReopensWhollyOnTheScreenAtALarger)
+{
+    const QRect area = bar->screen()->availableGeometry();
+    const int savedLeft = (area.right() + 1) * 15 - 5010;
+    const int savedTop = (area.bottom() + 1) * 15 - 600;
+    const QFont plain = QApplication::font();
+    QFont large = plain;
+    large.setPointSizeF(13.5);
+    QApplication::setFont(large);
+    Globals().twipsPerPixelX = 10;
+    Globals().twipsPerPixelY = 10;
+    for (const bool tutor : {false, true}) {
+        SCOPED_TRACE(tutor ? "tutor bar" : "compact bar");
+        if (tutor)
+            bar->TutorMode(true);
+        bar->SetSize(savedLeft, savedTop, 5010, 5250);
+        const QRect placed = bar->frameGeometry();
+        EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height()
+                                           << " on " << area.width() << "x" << area.height();
+        EXPECT_GE(bar->Width(), 5010) << "no narrower than saved";
+    }
+    bar->TutorMode(false);
+    QApplication::setFont(plain);
 }
 
 TEST_F(AppBarTest, TutorModeGrowsUpwardsOnlyNearTheBottomAndComesBack)

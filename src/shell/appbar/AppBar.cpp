@@ -426,8 +426,6 @@ void AppBar::placeOuter(int leftTwips, int topTwips, int widthTwips, int heightT
 
 void AppBar::SetSize(int left, int top, int width, int tutorHeight)
 {
-    const int x = std::min(left, ScreenWidth() - 15 * twipsX());
-    const int y = std::min(top, UsableHeight() - 15 * twipsY());
     const int w = std::max(width, MinimumWidth());
     int h;
     if (m_tutorMode) {
@@ -437,6 +435,11 @@ void AppBar::SetSize(int left, int top, int width, int tutorHeight)
         m_tutorHeight = std::max(tutorHeight, CompactHeight() + kTutorExtra);
         h = CompactHeight();
     }
+    // The whole bar on the work area: a place saved with other text sizes, another
+    // screen or a narrower bar may put its right part or its foot off the screen.
+    const QRect area = availableArea();
+    const int x = std::max(area.x() * twipsX(), std::min(left, ScreenWidth() - w));
+    const int y = std::max(area.y() * twipsY(), std::min(top, UsableHeight() - h));
     placeOuter(x, y, w, h);
     LayoutAppBar();
     update();
@@ -445,6 +448,10 @@ void AppBar::SetSize(int left, int top, int width, int tutorHeight)
 void AppBar::TutorMode(bool on)
 {
     m_tutorMode = on;
+    // The button pressed (Start Tutor, Stop Tutor) goes with its toolbar: the focus it
+    // held moves on (to the tree of the session, back to Start Tutor after it), so Space
+    // and the menu keys go on working without a Tab first.
+    const bool focusInToolbar = m_toolbars[m_visibleToolbar]->isAncestorOf(QApplication::focusWidget());
     m_toolbars[m_visibleToolbar]->hide();
     m_visibleToolbar = on ? 1 : 0;
     m_toolbars[m_visibleToolbar]->show();
@@ -483,6 +490,10 @@ void AppBar::TutorMode(bool on)
     m_labSolution->setEnabled(on);
     setProperty("helpContext", m_helpContext);
     LayoutAppBar();
+    if (focusInToolbar || !focusWidget() || !focusWidget()->isVisible()) {
+        QWidget* next = on && m_map->isVisible() ? static_cast<QWidget*>(m_map) : m_buttons[on ? MenuButton : StartButton];
+        next->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void AppBar::LayoutAppBar()
