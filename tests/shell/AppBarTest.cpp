@@ -2,7 +2,11 @@
 
 #include "core/Globals.h"
 #include "shell/ShellWindows.h"
+#include "shell/ThemeColours.h"
+#include "shell/appbar/AppBarPictures.h"
 #include "shell/appbar/Splash.h"
+#include "shell/roadmap/ToolPictures.h"
+#include "support/Themes.h"
 #include "support/ScriptedScreen.h"
 #include "support/TempDir.h"
 
@@ -418,6 +422,59 @@ TEST(Splash, ShowsTheCoursePictureWhenTheCourseHasOne)
         EXPECT_EQ(ok->isVisibleTo(&splash), c.about);
         EXPECT_TRUE(splash.rect().contains(ok->geometry()));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The ratio by which the picture's outer edge (its opaque pixels next to a see-through
+// one) stands out from `ground`, at its weakest.
+double weakestEdge(const QIcon& icon, const QColor& ground)
+{
+    const QImage image = icon.pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32);
+    double weakest = 21;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) != 255)
+                continue;
+            const bool edge = x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1
+                              || qAlpha(image.pixel(x - 1, y)) < 255 || qAlpha(image.pixel(x + 1, y)) < 255
+                              || qAlpha(image.pixel(x, y - 1)) < 255 || qAlpha(image.pixel(x, y + 1)) < 255;
+            if (edge)
+                weakest = std::min(weakest, ThemeColours::Contrast(QColor(image.pixel(x, y)), ground));
+        }
+    }
+    return weakest;
+}
+
+// The tool buttons' pictures of the bar and the roadmap stand out from the buttons by 3:1
+// in a light and a dark theme, and the bar draws them again when the theme changes.
+TEST(IconContrast, EveryToolPictureStandsOutFromTheThemesButtons)
+{
+    const QPalette themes[] = {QApplication::palette(), DarkPalette()};
+    for (const QPalette& theme : themes) {
+        const QColor ground = theme.color(QPalette::Button);
+        SCOPED_TRACE("on " + ground.name().toStdString());
+        const struct {
+            const char* name;
+            QIcon picture;
+        } pictures[] = {
+            {"Workshop Menu", AppBarPictures::Menu(ground)},       {"Start Tutor", AppBarPictures::StartTutor(ground)},
+            {"Mark As Done", AppBarPictures::MarkDone(true, ground)}, {"Mark As Skipped", AppBarPictures::MarkSkipped(ground)},
+            {"Stop Tutor", AppBarPictures::StopTutor(ground)},     {"Symbol Legend", ToolPictures::Asterisk(ground)},
+            {"Info Window", ToolPictures::Information(ground)},
+        };
+        for (const auto& picture : pictures)
+            EXPECT_GE(weakestEdge(picture.picture, ground), ThemeColours::kIconContrast) << picture.name;
+    }
+
+    Globals().twipsPerPixelX = Globals().twipsPerPixelY = 15;
+    AppBar bar;
+    bar.setPalette(DarkPalette());
+    const QColor dark = DarkPalette().color(QPalette::Button);
+    for (const int index : {int(AppBar::StartButton), int(AppBar::SkipButton), int(AppBar::StopButton)})
+        EXPECT_GE(weakestEdge(toolButton(bar, index)->icon(), dark), ThemeColours::kIconContrast) << "the bar's button " << index;
 }
 
 } // namespace

@@ -242,7 +242,7 @@ TEST_F(RoadmapTest, ResetOfAGoalWithOnlyRemoveAnswersKeepsItsDoneMarks)
     EXPECT_TRUE(rowOf(course(), QStringLiteral("Task"), 100).value(QStringLiteral("Done")).toInt() != 0);
 }
 
-TEST_F(RoadmapTest, ResetAsksWithASummaryAndEnterInTheTreeOnlyOpensTheNode)
+TEST_F(RoadmapTest, ResetAsksWithASummaryAndEnterInTheTreeIsOk)
 {
     login();
     ASSERT_TRUE(course().RecordAnswer(100, 1, 1, {}, false, true, true, false));
@@ -254,22 +254,26 @@ TEST_F(RoadmapTest, ResetAsksWithASummaryAndEnterInTheTreeOnlyOpensTheNode)
     EXPECT_EQ(roadmap->Button(2)->property("helpContext").toInt(), 1115);
     clickBox(*roadmap, object(OBJ_GOAL, 1));
     QTreeWidgetItem* goal = reveal(*roadmap, object(OBJ_GOAL, 1));
+    goal->setExpanded(false);
     roadmap->Tree()->setCurrentItem(goal);
     roadmap->Tree()->setFocus();
-    const bool expanded = goal->isExpanded();
+    // The arrow keys open a branch in a tree of ticks.
+    QTest::keyClick(roadmap->Tree(), Qt::Key_Right);
+    EXPECT_TRUE(goal->isExpanded());
 
-    // Enter on the ticked goal, as on any tree: it opens or closes, and nothing is reset.
-    QTest::keyClick(roadmap->Tree(), Qt::Key_Return);
-    EXPECT_TRUE(roadmap->isVisible());
-    EXPECT_NE(goal->isExpanded(), expanded);
-    EXPECT_TRUE(task(100)->Done());
-
-    // OK says what will go; No keeps it all and the window open.
+    // Enter in the tree is OK, as in any dialog: OK says what will go; No, the default,
+    // keeps it all and the window open.
     const QString& crlf = Globals().lineBreak;
     const QString summary = QStringLiteral("1 course item will be reset: \"Cells\".") + crlf
                             + QStringLiteral("This removes their done marks, their answers to the test questions, the changes to their "
                                              "lab files.")
                             + crlf + crlf + QStringLiteral("Do you want to reset now?");
+    screen.expectMessage(summary, UtilsDefaultButton(MsgBox::YesNo | MsgBox::DefaultButton2));
+    QTest::keyClick(roadmap->Tree(), Qt::Key_Return);
+    screen.verify();
+    EXPECT_TRUE(roadmap->isVisible());
+    EXPECT_TRUE(task(100)->Done());
+
     screen.expectMessage(summary, MsgBox::No);
     QTest::mouseClick(roadmap->Button(0), Qt::LeftButton);
     screen.verify();

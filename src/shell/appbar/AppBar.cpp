@@ -140,10 +140,6 @@ AppBar::~AppBar()
 
 void AppBar::makeControls()
 {
-    const QIcon pictures[ButtonCount] = {AppBarPictures::Menu(palette().color(QPalette::Button)), AppBarPictures::StartTutor(), AppBarPictures::MarkDone(true),
-                                         AppBarPictures::MarkSkipped(), AppBarPictures::StopTutor()};
-    m_donePictures = {AppBarPictures::MarkDone(true), AppBarPictures::MarkDone(false)};
-
     for (int i = 0; i < 2; ++i) {
         m_toolbars[i] = new QWidget(this);
         m_toolbars[i]->setObjectName(QStringLiteral("Toolbar%1").arg(i));
@@ -155,12 +151,12 @@ void AppBar::makeControls()
         const QString tag = QString::fromLatin1(kTags[i]);
         button->setToolTip(tag);
         button->setAccessibleName(tag);
-        button->setIcon(pictures[i]);
         button->setFocusPolicy(Qt::StrongFocus);
         connect(button, &QToolButton::clicked, this, [this, i] { ToolButtonClick(i); });
         m_buttons[i] = button;
     }
     m_toolbars[1]->hide();
+    drawPictures();
 
     auto makeFrame = [this](const QString& name, const QString& caption, const QString& captionName, const QString& valueName,
                             QLabel*& captionLabel, QLabel*& valueLabel) {
@@ -209,6 +205,18 @@ void AppBar::makeControls()
     setTabOrder(m_buttons[SkipButton], m_buttons[StopButton]);
     setTabOrder(m_buttons[StopButton], m_map);
     EnableDone(false);
+}
+
+void AppBar::drawPictures()
+{
+    // In shades that stand out from the theme's buttons, drawn again when it changes.
+    const QColor ground = palette().color(QPalette::Button);
+    m_donePictures = {AppBarPictures::MarkDone(true, ground), AppBarPictures::MarkDone(false, ground)};
+    m_buttons[MenuButton]->setIcon(AppBarPictures::Menu(ground));
+    m_buttons[StartButton]->setIcon(AppBarPictures::StartTutor(ground));
+    m_buttons[DoneButton]->setIcon(m_donePictures[m_buttons[DoneButton]->isEnabled() ? 0 : 1]);
+    m_buttons[SkipButton]->setIcon(AppBarPictures::MarkSkipped(ground));
+    m_buttons[StopButton]->setIcon(AppBarPictures::StopTutor(ground));
 }
 
 QAction* AppBar::addItem(QMenu* menu, const QString& text, const char* name)
@@ -911,9 +919,8 @@ void AppBar::showEvent(QShowEvent* event)
 void AppBar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    // The menu's picture is drawn in a shade that stands out from the desktop's buttons.
     if (event->type() == QEvent::PaletteChange && m_buttons[MenuButton])
-        m_buttons[MenuButton]->setIcon(AppBarPictures::Menu(palette().color(QPalette::Button)));
+        drawPictures();
     if (event->type() == QEvent::WindowStateChange && m_minimizedAll && !isMinimized()) {
         setAttribute(Qt::WA_ShowWithoutActivating, false);
         restoreAfterMinimizeAll();

@@ -161,7 +161,6 @@ void Roadmap::buildWindow()
     m_legendButton = new QToolButton(this);
     m_legendButton->setObjectName(QStringLiteral("LegendButton"));
     m_legendButton->setCheckable(true);
-    m_legendButton->setIcon(ToolPictures::Asterisk());
     m_legendButton->setAccessibleName(QStringLiteral("Symbol Legend"));
     m_legendButton->setToolTip(QStringLiteral("Symbol Legend"));
     connect(m_legendButton, &QToolButton::toggled, this, &Roadmap::legendToggled);
@@ -170,13 +169,13 @@ void Roadmap::buildWindow()
     m_infoButton = new QToolButton(this);
     m_infoButton->setObjectName(QStringLiteral("InfoButton"));
     m_infoButton->setCheckable(true);
-    m_infoButton->setIcon(ToolPictures::Information());
     m_infoButton->setToolTip(QStringLiteral("Info Window"));
     m_infoButton->setAccessibleName(QStringLiteral("Info Window"));
     m_infoButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     connect(m_infoButton, &QToolButton::toggled, this, &Roadmap::ShowInfo);
     for (QToolButton* tool : {m_legendButton, m_infoButton})
         tool->setFixedSize(pixelsX(360), pixelsY(360));
+    drawToolPictures();
     // The tools' names show while the student works in another program too.
     setAttribute(Qt::WA_AlwaysShowToolTips);
 
@@ -666,4 +665,19 @@ void Roadmap::cleanUp()
     m_legend.reset();
     m_current = nullptr;
     m_currentNode = nullptr;
+}
+
+void Roadmap::drawToolPictures()
+{
+    const QColor ground = palette().color(QPalette::Button);
+    m_legendButton->setIcon(ToolPictures::Asterisk(ground));
+    m_infoButton->setIcon(ToolPictures::Information(ground));
+}
+
+void Roadmap::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The tools' pictures stand out from the theme's buttons, whichever it is now.
+    if (event->type() == QEvent::PaletteChange && m_legendButton)
+        drawToolPictures();
 }
