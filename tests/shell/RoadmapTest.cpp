@@ -5,6 +5,8 @@
 #include "shell/map/MapUtils.h"
 #include "shell/roadmap/DBAddPreskills.h"
 #include "shell/roadmap/NodeTip.h"
+#include "shell/help/HelpKey.h"
+#include "shell/help/HelpTopics.h"
 #include "shell/roadmap/Roadmap.h"
 
 #include <QApplication>
@@ -343,6 +345,7 @@ TEST_F(RoadmapTest, BrowseInfoPaneFollowsTheTopicAndTheSplitterHasLimits)
         about.write(html);
     }
     auto roadmap = open(Roadmap::Browse);
+    EXPECT_EQ(HelpKey::TopicOf(roadmap->Tree()), HelpTopic::Roadmap) << "F1 opens the roadmap's topic";
     EXPECT_TRUE(roadmap->InfoShown());
     QTextBrowser* info = roadmap->InfoPane();
     ASSERT_NE(info, nullptr);

@@ -1,5 +1,7 @@
 #include "shell/appbar/AppBar.h"
 
+#include "shell/help/HelpTopics.h"
+
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/desktop/DesktopWindows.h"
@@ -58,8 +60,8 @@ constexpr int kStartTutorHeight = 5250;
 // The name labels' offset inside their frames, in pixels.
 constexpr int kLabelOffset = 4;
 
-constexpr int kHelpCompact = 1046;
-constexpr int kHelpTutor = 1078;
+constexpr int kHelpCompact = HelpTopic::ControlCenter;
+constexpr int kHelpTutor = HelpTopic::Tutor;
 
 const char* const kTags[AppBar::ButtonCount] = {"Workshop Menu", "Start Tutor", "Mark As Done", "Mark As Skipped", "Stop Tutor"};
 

@@ -1,5 +1,7 @@
 #include "shell/dialogs/DBQuestion.h"
 
+#include "shell/help/HelpTopics.h"
+
 #include "shell/ShellWindows.h"
 #include "shell/ShowForm.h"
 #include "shell/ThemeColours.h"
@@ -29,7 +31,7 @@ DBQuestion::DBQuestion(const Prompt& prompt)
 {
     setWindowTitle(prompt.title);
     setAttribute(Qt::WA_DeleteOnClose);
-    setProperty("helpContext", m_pretest ? 1086 : 1095);
+    setProperty("helpContext", m_pretest ? HelpTopic::Pretest : HelpTopic::PostTest);
     // A screen reader reads the question with the window's title.
     setAccessibleDescription(prompt.text);
 

@@ -1,5 +1,7 @@
 #include "shell/help/TutorialWindow.h"
 
+#include "shell/help/HelpTopics.h"
+
 #include "shell/help/HelpBrowser.h"
 
 #include <QAccessible>
@@ -46,6 +48,7 @@ TutorialWindow::TutorialWindow(const QString& title, const QStringList& pages, Q
     , m_readAloud(new QCheckBox(tr("Read &aloud"), this))
 {
     setWindowTitle(title);
+    setProperty("helpContext", HelpTopic::Tutorials);
     m_view->setAccessibleName(title);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_view, 1);

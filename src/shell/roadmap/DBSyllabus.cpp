@@ -1,5 +1,7 @@
 #include "shell/roadmap/DBSyllabus.h"
 
+#include "shell/help/HelpTopics.h"
+
 #include "core/Globals.h"
 #include "core/Screen.h"
 #include "shell/roadmap/RoadmapWindows.h"
@@ -30,6 +32,7 @@ DBSyllabus::DBSyllabus(QWidget* parent)
 {
     setObjectName(QStringLiteral("DBSyllabus"));
     setWindowTitle(QStringLiteral("Syllabus"));
+    setProperty("helpContext", HelpTopic::Syllabi);
 
     auto* label = new QLabel(QStringLiteral("S&yllabi:"), this);
     m_list = new QListWidget(this);

@@ -1,5 +1,7 @@
 #include "shell/roadmap/Roadmap.h"
 
+#include "shell/help/HelpTopics.h"
+
 #include "core/Dialogs.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -43,10 +45,6 @@ constexpr int kMaxSyllabusName = 50;
 const QString kAboutFile = QStringLiteral("About.hlp");
 // The user guide's topics of the windows that edit (their other modes use the guide's
 // contents) and of their third buttons.
-constexpr int kHelpEditSyllabus = 1120;
-constexpr int kHelpPreskills = 1122;
-constexpr int kHelpReset = 1113;
-constexpr int kHelpResetOptions = 1115;
 constexpr int kSummaryNames = 3;
 
 // What a reset is about to remove, in words, so that the student confirms knowing it:
@@ -312,18 +310,18 @@ bool Roadmap::SetUp()
     ModeSettings settings;
     switch (m_mode) {
     case Browse:
-        settings = {MapImages::ViewSet, true, {QStringLiteral("Done")}};
+        settings = {MapImages::ViewSet, true, {QStringLiteral("Done")}, HelpTopic::Roadmap};
         break;
     case EditSyllabus:
         settings = {MapImages::EditSet, true, {QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("&Preskills...")},
-                    kHelpEditSyllabus, kHelpPreskills};
+                    HelpTopic::EditSyllabus, HelpTopic::Preskills};
         break;
     case ViewSyllabus:
-        settings = {MapImages::ViewSet, false, {QStringLiteral("Done")}};
+        settings = {MapImages::ViewSet, false, {QStringLiteral("Done")}, HelpTopic::Roadmap};
         break;
     case Reset:
         settings = {MapImages::EditSet, false, {QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("&Options...")},
-                    kHelpReset, kHelpResetOptions};
+                    HelpTopic::Reset, HelpTopic::ResetOptions};
         break;
     default:
         UtilsDebugMessage(QStringLiteral("Unknown roadmap mode: %1").arg(m_mode));
