@@ -48,9 +48,10 @@ int main(int argc, char** argv)
             voice->say(text);
         });
         QObject::connect(&window, &TutorialWindow::hush, voice, [voice] { voice->stop(); });
-        if (window.readAloud())
-            voice->say(window.pageText());
     }
+    // Shown first: the window asks then whether a screen reader runs.
     window.show();
+    if (voice && window.readAloud())
+        voice->say(window.pageText());
     return app.exec();
 }

@@ -500,7 +500,8 @@ void AppBar::TutorMode(bool on)
     m_labSolution->setEnabled(on);
     setProperty("helpContext", m_helpContext);
     LayoutAppBar();
-    if (focusInToolbar || !focusWidget() || !focusWidget()->isVisible()) {
+    // A bar that has no focus yet starts on its menu, the first in its chain.
+    if (focusInToolbar || (focusWidget() && !focusWidget()->isVisible())) {
         QWidget* next = on && m_map->isVisible() ? static_cast<QWidget*>(m_map) : m_buttons[on ? MenuButton : StartButton];
         next->setFocus(Qt::OtherFocusReason);
     }
