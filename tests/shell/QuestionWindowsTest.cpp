@@ -12,6 +12,7 @@
 #include "support/Themes.h"
 #include "shell/EnterKey.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -337,6 +338,22 @@ TEST_F(QuestionWindows, EachKeyDoesWhatItSaysAndNothingIsSkippedWithoutAsking)
         bar.timer = false;
     }
     qApp->removeEventFilter(&enterKey);
+}
+
+// One answer of several is chosen: a screen reader hears radio buttons, named by the answer.
+TEST_F(QuestionWindows, AnswersAreReadAsRadioButtonsOfWhichOneIsChosen)
+{
+    DBTrueFalse window(Prompt{kTrueFalseDialog, QStringLiteral("Pretest (1 of 1)"), QStringLiteral("Which?"), 0,
+                              {{QStringLiteral("answer"), 1}, {QStringLiteral("pretest"), true}}});
+    const auto read = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); };
+    for (QPushButton* answer : window.Answer)
+        EXPECT_EQ(read(answer)->role(), QAccessible::RadioButton);
+    EXPECT_EQ(read(window.Answer[0])->text(QAccessible::Name), QStringLiteral("True"));
+    EXPECT_EQ(read(window.OK[0])->role(), QAccessible::Button) << "the responses stay buttons";
+    read(window.Answer[1])->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(read(window.Answer[1])->state().checked);
+    EXPECT_FALSE(read(window.Answer[0])->state().checked);
+    EXPECT_TRUE(window.OK[0]->isEnabled()) << "chosen as by a click";
 }
 
 TEST_F(QuestionWindows, EveryResultCanBeReadInTheDefaultAndADarkTheme)

@@ -299,7 +299,7 @@ TEST_F(RoadmapTest, ANodeSaysItsStateInWordsAndItsCoverageIsACheckState)
     QTreeWidgetItem* done = reveal(*roadmap, task(100));
     QTreeWidgetItem* skill = reveal(*roadmap, object(OBJ_SKILL, 10));
     const auto described = [](QTreeWidgetItem* node) { return node->data(0, Qt::AccessibleDescriptionRole).toString(); };
-    EXPECT_TRUE(described(done).startsWith(QStringLiteral("done"))) << described(done).toStdString();
+    EXPECT_TRUE(described(done).startsWith(QStringLiteral("task, done"))) << described(done).toStdString();
     EXPECT_TRUE(described(done).endsWith(QStringLiteral("; not in the syllabus"))) << described(done).toStdString();
     EXPECT_EQ(done->checkState(0), Qt::Unchecked);
 
@@ -308,7 +308,7 @@ TEST_F(RoadmapTest, ANodeSaysItsStateInWordsAndItsCoverageIsACheckState)
     EXPECT_EQ(task(100)->ToDo, TODO_ALL);
     EXPECT_TRUE(described(done).endsWith(QStringLiteral("; in the syllabus"))) << described(done).toStdString();
     EXPECT_EQ(skill->checkState(0), Qt::PartiallyChecked);
-    EXPECT_EQ(described(skill), QStringLiteral("not done; partly in the syllabus"));
+    EXPECT_EQ(described(skill), QStringLiteral("skill, not done; partly in the syllabus")) << "its kind, then its state";
 }
 
 TEST_F(RoadmapTest, ViewModeShowsTheSyllabusObjectsAtTheTop)

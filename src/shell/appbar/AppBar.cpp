@@ -605,7 +605,13 @@ void AppBar::ShowStatus()
 
 void AppBar::SetCaption(const QString& caption)
 {
+    if (caption == windowTitle())
+        return;
     setWindowTitle(caption);
+    // The title says what the bar works on (the course, the task): a screen reader is
+    // told when it changes, which a window's new title alone does not do.
+    QAccessibleEvent renamed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
 }
 
 void AppBar::ShowNotice(const QString& text)
