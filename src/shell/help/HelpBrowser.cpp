@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,10 +68,12 @@ bool HelpBrowser::openDocument(const QString& file, int topic)
     const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
     if (url != source().adjusted(QUrl::RemoveFragment))
         setSource(url, isMarkdown(file) ? QTextDocument::MarkdownResource : QTextDocument::HtmlResource);
-    if (topic == 0)
+    if (topic == 0) {
         verticalScrollBar()->setValue(0);
-    else
+        placeCaret(0);
+    } else {
         showTopic(topic);
+    }
     return true;
 }
 
@@ -85,20 +90,37 @@ bool HelpBrowser::showTopic(int topic)
     QUrl url = source();
     url.setFragment(name);
     setSource(url, isMarkdown(documentFile()) ? QTextDocument::MarkdownResource : QTextDocument::HtmlResource);
+    const int scrolled = verticalScrollBar()->value();
+    placeCaret(anchorPosition(name));
+    verticalScrollBar()->setValue(scrolled);
     return true;
 }
 
 bool HelpBrowser::hasAnchor(const QString& name) const
 {
+    return anchorPosition(name) >= 0;
+}
+
+int HelpBrowser::anchorPosition(const QString& name) const
+{
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (block.charFormat().anchorNames().contains(name))
-            return true;
+            return block.position();
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             if (it.fragment().charFormat().anchorNames().contains(name))
-                return true;
+                return it.fragment().position();
         }
     }
-    return false;
+    return -1;
+}
+
+void HelpBrowser::placeCaret(int position)
+{
+    // The reading position goes with the view: a screen reader reads on from the topic,
+    // and is told the caret moved.
+    QTextCursor caret(document());
+    caret.setPosition(std::clamp(position, 0, std::max(0, document()->characterCount() - 1)));
+    setTextCursor(caret);
 }
 
 QVariant HelpBrowser::loadResource(int type, const QUrl& name)

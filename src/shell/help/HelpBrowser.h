@@ -21,6 +21,8 @@ public:
     bool showTopic(int topic);
     // Whether the document shown holds an anchor of this name.
     bool hasAnchor(const QString& name) const;
+    // Where in the document the anchor is; -1 when it has none of this name.
+    int anchorPosition(const QString& name) const;
 
     QVariant loadResource(int type, const QUrl& name) override;
 
@@ -31,6 +33,7 @@ protected:
 
 private:
     void follow(const QUrl& link);
+    void placeCaret(int position);
 };
 
 // A local file that a document names (relative to `base`), or "" when the link leads
