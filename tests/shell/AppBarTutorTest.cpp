@@ -68,6 +68,18 @@ protected:
         Workshop().CurrentSyllabus->Name = QStringLiteral("Numbers first");
         Workshop().CurrentSyllabus->List.append(course.GetObject(type, id));
     }
+    // Task 101's pretest: its announcement, then its question, a window of the test's
+    // that the session closes when it ends.
+    QPointer<QWidget> pretestOfTask101()
+    {
+        Workshop().CurrentStudent->PreTest = true;
+        QPointer<QWidget> question = new QWidget;
+        question->show();
+        screen.expect(kAssistantDialog, QStringLiteral("Beginning pretest for task:\r\n\r\nText"), Reply{REPLY_OK, {}})
+            .expect(kShortAnswerDialog, QStringLiteral("Capital of France?"),
+                    Reply{1, {{QStringLiteral("window"), ShellWindowHandle(question)}}});
+        return question;
+    }
     QToolButton* button(int index) { return bar->findChild<QToolButton*>(QStringLiteral("ToolButton%1").arg(index)); }
     bool taskDone(qint32 id)
     {
@@ -161,12 +173,7 @@ TEST_F(AppBarTutorTest, StopTutorEndsTheSessionAndShowStatusNamesSyllabusAndStud
     EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("AppSyllabus"))->toolTip(), QStringLiteral("Numbers first"));
     EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("AppStudent"))->text(), QStringLiteral("ab"));
 
-    Workshop().CurrentStudent->PreTest = true;
-    QPointer<QWidget> question = new QWidget;
-    question->show();
-    screen.expect(kAssistantDialog, QStringLiteral("Beginning pretest for task:\r\n\r\nText"), Reply{REPLY_OK, {}})
-        .expect(kShortAnswerDialog, QStringLiteral("Capital of France?"),
-                Reply{1, {{QStringLiteral("window"), ShellWindowHandle(question)}}});
+    QPointer<QWidget> question = pretestOfTask101();
     button(AppBar::StartButton)->click();
     ASSERT_TRUE(Workshop().TutorRunning);
     button(AppBar::StopButton)->click();
@@ -184,12 +191,7 @@ TEST_F(AppBarTutorTest, EnterStartsAndStopsTheTutorAndTheFocusStaysOnTheBar)
     EnterKey enterKey; // as the workshop installs it
     qApp->installEventFilter(&enterKey);
     syllabusOf(101);
-    Workshop().CurrentStudent->PreTest = true;
-    QPointer<QWidget> question = new QWidget;
-    question->show();
-    screen.expect(kAssistantDialog, QStringLiteral("Beginning pretest for task:\r\n\r\nText"), Reply{REPLY_OK, {}})
-        .expect(kShortAnswerDialog, QStringLiteral("Capital of France?"),
-                Reply{1, {{QStringLiteral("window"), ShellWindowHandle(question)}}});
+    QPointer<QWidget> question = pretestOfTask101();
     QApplication::setActiveWindow(bar.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get()));
     button(AppBar::StartButton)->setFocus(Qt::TabFocusReason);

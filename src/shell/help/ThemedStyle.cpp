@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QRegularExpression>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -154,6 +155,23 @@ QString fittedDeclarations(const QString& block, const QPalette& palette)
     return out.join(QLatin1Char(';'));
 }
 
+// `text` with capture `group` of each match of `pattern` replaced by what `fitted` makes of it.
+QString replaceCaptured(const QString& text, const QRegularExpression& pattern, int group,
+                        const std::function<QString(const QString&)>& fitted)
+{
+    QString out;
+    qsizetype last = 0;
+    auto it = pattern.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart(group) - last);
+        out += fitted(m.captured(group));
+        last = m.capturedEnd(group);
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
 } // namespace
 
 QString ThemedStyleSheet(const QString& css, const QPalette& palette)
@@ -162,17 +180,7 @@ QString ThemedStyleSheet(const QString& css, const QPalette& palette)
     static const QRegularExpression rule(QStringLiteral(R"(\{([^{}]*)\})"));
     QString text = css;
     text.remove(comment);
-    QString out;
-    qsizetype last = 0;
-    auto it = rule.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).mid(last, m.capturedStart(1) - last);
-        out += fittedDeclarations(m.captured(1), palette);
-        last = m.capturedEnd(1);
-    }
-    out += QStringView(text).mid(last);
-    return out;
+    return replaceCaptured(text, rule, 1, [&palette](const QString& block) { return fittedDeclarations(block, palette); });
 }
 
 QString ThemedHtml(const QString& html, const QPalette& palette)
@@ -181,26 +189,7 @@ QString ThemedHtml(const QString& html, const QPalette& palette)
                                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression styleAttribute(QStringLiteral(R"((\sstyle\s*=\s*)(["'])(.*?)\2)"),
                                                    QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    QString blocksDone;
-    qsizetype last = 0;
-    auto blocks = styleBlock.globalMatch(html);
-    while (blocks.hasNext()) {
-        const QRegularExpressionMatch m = blocks.next();
-        blocksDone += QStringView(html).mid(last, m.capturedStart(2) - last);
-        blocksDone += ThemedStyleSheet(m.captured(2), palette);
-        last = m.capturedEnd(2);
-    }
-    blocksDone += QStringView(html).mid(last);
-
-    QString out;
-    last = 0;
-    auto attributes = styleAttribute.globalMatch(blocksDone);
-    while (attributes.hasNext()) {
-        const QRegularExpressionMatch m = attributes.next();
-        out += QStringView(blocksDone).mid(last, m.capturedStart(3) - last);
-        out += fittedDeclarations(m.captured(3), palette);
-        last = m.capturedEnd(3);
-    }
-    out += QStringView(blocksDone).mid(last);
-    return out;
+    const QString blocksDone =
+        replaceCaptured(html, styleBlock, 2, [&palette](const QString& css) { return ThemedStyleSheet(css, palette); });
+    return replaceCaptured(blocksDone, styleAttribute, 3, [&palette](const QString& block) { return fittedDeclarations(block, palette); });
 }
