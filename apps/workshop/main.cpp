@@ -2,6 +2,7 @@
 #include "core/Globals.h"
 #include "shell/QtScreen.h"
 #include "shell/EnterKey.h"
+#include "shell/FocusShown.h"
 #include "shell/ScreenGlobals.h"
 #include "shell/appbar/AppBar.h"
 #include "shell/dialogs/GeneralDialogs.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
     app.installEventFilter(&helpKey);
     EnterKey enterKey;
     app.installEventFilter(&enterKey);
+    FocusShown focusShown;
+    app.installEventFilter(&focusShown);
 
     AppBar bar;
     Workshop().appBar = &bar;

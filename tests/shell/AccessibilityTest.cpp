@@ -1,4 +1,5 @@
 #include "core/Globals.h"
+#include "shell/FocusShown.h"
 #include "shell/ThemeColours.h"
 #include "shell/appbar/AppBar.h"
 #include "shell/dialogs/DBAssistant.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -133,6 +135,24 @@ TEST_F(AccessibilityTest, F1InEveryWindowOpensATopicOfItsOwnThatTheGuideHolds)
     for (const int topic : {HelpTopic::ControlCenter, HelpTopic::Tutor, HelpTopic::Roadmap, HelpTopic::EditSyllabus, HelpTopic::Reset,
                             HelpTopic::Pretest, HelpTopic::PostTest, HelpTopic::ProgressReport})
         EXPECT_TRUE(guide.hasAnchor(QString::number(topic))) << "the guide has topic " << topic;
+}
+
+// The style is told to draw the focus frame from a window's first focus, not after a Tab.
+TEST_F(AccessibilityTest, TheFirstFocusInAWindowIsShownBeforeAnyTab)
+{
+    FocusShown focusShown; // as the workshop installs it
+    qApp->installEventFilter(&focusShown);
+    QDialog window;
+    auto* first = new QPushButton(QStringLiteral("First"), &window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    first->setFocus(Qt::OtherFocusReason);
+    QStyleOption option;
+    option.initFrom(first);
+    EXPECT_TRUE(option.state & QStyle::State_HasFocus);
+    EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange) << "the frame is drawn";
+    qApp->removeEventFilter(&focusShown);
 }
 
 TEST_F(AccessibilityTest, TheBarsAndTheRoadmapsToolsNameThemselvesWhileAnotherProgramIsActive)
