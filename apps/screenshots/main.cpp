@@ -326,8 +326,9 @@ int main(int argc, char** argv)
     }
     // The windows a student meets most, once more in a dark theme and with large text.
     const QStringList shaped = {QStringLiteral("appbar-compact"), QStringLiteral("appbar-tutor-tree"),
-                                QStringLiteral("question-true-false-after"), QStringLiteral("roadmap-browse"),
-                                QStringLiteral("report-course")};
+                                QStringLiteral("appbar-tutor-lab"), QStringLiteral("question-true-false-after"),
+                                QStringLiteral("roadmap-browse"), QStringLiteral("report-course"),
+                                QStringLiteral("learning-file-mousepad"), QStringLiteral("learning-file-about-help")};
     struct Shape {
         QString suffix;
         std::function<void()> apply;

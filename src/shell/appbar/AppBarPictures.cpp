@@ -47,36 +47,38 @@ QIcon Menu(const QColor& ground)
     });
 }
 
-QIcon StartTutor()
+QIcon StartTutor(const QColor& ground)
 {
-    return drawn([](QPainter& p) {
+    return drawn([&ground](QPainter& p) {
         QPainterPath play;
         play.moveTo(14, 8);
         play.lineTo(40, 24);
         play.lineTo(14, 40);
         play.closeSubpath();
-        p.setPen(thick(QColor(0x1d, 0x6b, 0x2c), 3));
-        p.setBrush(QColor(0x3c, 0xa0, 0x4c));
+        p.setPen(thick(ThemeColours::VisibleOn(QColor(0x1d, 0x6b, 0x2c), ground), 3));
+        p.setBrush(ThemeColours::VisibleOn(QColor(0x3c, 0xa0, 0x4c), ground));
         p.drawPath(play);
     });
 }
 
-QIcon MarkDone(bool enabled)
+QIcon MarkDone(bool enabled, const QColor& ground)
 {
-    return drawn([enabled](QPainter& p) {
+    // A disabled button's picture is greyed as the theme greys its text.
+    return drawn([enabled, &ground](QPainter& p) {
         p.setPen(Qt::NoPen);
-        p.setBrush(enabled ? QColor(0x3c, 0xa0, 0x4c) : QColor(0xc8, 0xc8, 0xc8));
+        p.setBrush(enabled ? ThemeColours::VisibleOn(QColor(0x3c, 0xa0, 0x4c), ground) : QColor(0xc8, 0xc8, 0xc8));
         p.drawEllipse(QRectF(5, 5, 38, 38));
         p.setPen(thick(enabled ? Qt::white : QColor(0x9a, 0x9a, 0x9a), 6));
         p.drawPolyline(QPolygonF({QPointF(14, 25), QPointF(21, 32), QPointF(34, 16)}));
     });
 }
 
-QIcon MarkSkipped()
+QIcon MarkSkipped(const QColor& ground)
 {
-    return drawn([](QPainter& p) {
-        p.setPen(thick(QColor(0x2b, 0x4a, 0x6f), 3));
-        p.setBrush(QColor(0x4a, 0x7d, 0xb5));
+    const QColor edge = ThemeColours::VisibleOn(QColor(0x2b, 0x4a, 0x6f), ground);
+    return drawn([&ground, edge](QPainter& p) {
+        p.setPen(thick(edge, 3));
+        p.setBrush(ThemeColours::VisibleOn(QColor(0x4a, 0x7d, 0xb5), ground));
         for (int x : {6, 22}) {
             QPainterPath arrow;
             arrow.moveTo(x, 10);
@@ -85,16 +87,16 @@ QIcon MarkSkipped()
             arrow.closeSubpath();
             p.drawPath(arrow);
         }
-        p.setPen(thick(QColor(0x2b, 0x4a, 0x6f), 5));
+        p.setPen(thick(edge, 5));
         p.drawLine(42, 10, 42, 38);
     });
 }
 
-QIcon StopTutor()
+QIcon StopTutor(const QColor& ground)
 {
-    return drawn([](QPainter& p) {
-        p.setPen(thick(QColor(0x8c, 0x22, 0x1c), 3));
-        p.setBrush(QColor(0xc8, 0x3a, 0x2f));
+    return drawn([&ground](QPainter& p) {
+        p.setPen(thick(ThemeColours::VisibleOn(QColor(0x8c, 0x22, 0x1c), ground), 3));
+        p.setBrush(ThemeColours::VisibleOn(QColor(0xc8, 0x3a, 0x2f), ground));
         p.drawRoundedRect(QRectF(10, 10, 28, 28), 3, 3);
     });
 }

@@ -6,11 +6,12 @@
 class QColor;
 
 namespace AppBarPictures {
-// Drawn in a shade that stands out from `ground`, the buttons' colour.
+// Each is drawn in shades that stand out from `ground`, the buttons' colour, by 3:1
+// (the menu's lines as text, by 4.5:1): the theme's colour, light or dark.
 QIcon Menu(const QColor& ground);
-QIcon StartTutor();
+QIcon StartTutor(const QColor& ground);
 // "Mark As Done" has a picture for each state: picture 1 enabled, picture 2 disabled.
-QIcon MarkDone(bool enabled);
-QIcon MarkSkipped();
-QIcon StopTutor();
+QIcon MarkDone(bool enabled, const QColor& ground);
+QIcon MarkSkipped(const QColor& ground);
+QIcon StopTutor(const QColor& ground);
 } // namespace AppBarPictures

@@ -1,5 +1,7 @@
 #include "shell/dialogs/DBGraphCorrect.h"
 
+#include "shell/help/HelpTopics.h"
+
 #include "core/Globals.h"
 #include "course/Course.h"
 #include "labs/LabCheckStore.h"
@@ -106,6 +108,7 @@ DBGraphCorrect::DBGraphCorrect(TreeObject* object, bool forTutor, QWidget* paren
 {
     setObjectName(QStringLiteral("DBGraphCorrect"));
     setWindowTitle(QStringLiteral("Progress Report"));
+    setProperty("helpContext", HelpTopic::ProgressReport);
 
     ResultTabs = new QTabBar(this);
     ResultTabs->setObjectName(QStringLiteral("ResultTabs"));

@@ -1,5 +1,7 @@
 #include "shell/dialogs/DBLabChecks.h"
 
+#include "shell/help/HelpTopics.h"
+
 #include "core/Globals.h"
 #include "shell/ShowForm.h"
 
@@ -20,6 +22,7 @@ DBLabChecks::DBLabChecks(const QString& taskName, const QStringList& problems, b
 {
     setObjectName(QStringLiteral("DBLabChecks"));
     setWindowTitle(QStringLiteral("Check Your Work"));
+    setProperty("helpContext", HelpTopic::CheckYourWork);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     auto* heading = new QLabel(

@@ -1,5 +1,7 @@
 #include "shell/dialogs/DBTrueFalse.h"
 
+#include "shell/dialogs/AnswerButton.h"
+
 #include "tutor/QuestionExchange.h"
 #include "tutor/TutorDialogs.h"
 
@@ -16,10 +18,8 @@ DBTrueFalse::DBTrueFalse(const Prompt& prompt)
     row->setSpacing(12);
     const QStringList captions = {QStringLiteral("&True"), QStringLiteral("&False")};
     for (int i = 0; i < captions.size(); ++i) {
-        auto* button = new QPushButton(captions[i], this);
+        auto* button = new AnswerButton(captions[i], this);
         button->setObjectName(QStringLiteral("Answer%1").arg(i));
-        button->setCheckable(true);
-        button->setAutoDefault(false);
         button->setMinimumWidth(96);
         const int number = i + 1;
         connect(button, &QPushButton::clicked, this, [this, number](bool pressed) { Choose(number, pressed); });

@@ -1,5 +1,7 @@
 #include "shell/preferences/DBPathInfo.h"
 
+#include "shell/help/HelpTopics.h"
+
 #include "core/Dialogs.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -60,6 +62,7 @@ DBPathInfo::DBPathInfo(QWidget* parent)
 {
     setObjectName(QStringLiteral("DBPathInfo"));
     setWindowTitle(QStringLiteral("Path Info"));
+    setProperty("helpContext", HelpTopic::PathInfo);
 
     auto* workshopFrame = new QGroupBox(QStringLiteral("Corvantis Workshop"), this);
     m_courseFrame = new QGroupBox(this);

@@ -1,5 +1,7 @@
 #include "shell/preferences/DBProperties.h"
 
+#include "shell/help/HelpTopics.h"
+
 #include "core/Globals.h"
 #include "core/Screen.h"
 #include "shell/preferences/DBPathInfo.h"
@@ -54,6 +56,7 @@ DBProperties::DBProperties(QWidget* parent)
 {
     setObjectName(QStringLiteral("DBProperties"));
     setWindowTitle(QStringLiteral("Preferences"));
+    setProperty("helpContext", HelpTopic::Preferences);
 
     auto* checks = new QVBoxLayout;
     for (const CheckBoxItem& item : kChecks) {

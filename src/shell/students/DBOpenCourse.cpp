@@ -1,5 +1,7 @@
 #include "shell/students/DBOpenCourse.h"
 
+#include "shell/help/HelpTopics.h"
+
 #include "core/Globals.h"
 #include "students/CourseSelection.h"
 
@@ -13,6 +15,7 @@
 DBOpenCourse::DBOpenCourse(QWidget* parent)
     : FixedDialog(QStringLiteral("Open Course"), true, parent)
 {
+    setProperty("helpContext", HelpTopic::OpenCourse);
     setObjectName(QStringLiteral("DBOpenCourse"));
     m_courses = new QListWidget(this);
     m_courses->setObjectName(QStringLiteral("Courses"));

@@ -1,5 +1,7 @@
 #include "shell/students/DBRoster.h"
 
+#include "shell/help/HelpTopics.h"
+
 #include "students/StudentRoster.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 DBRoster::DBRoster(QWidget* parent)
     : FixedDialog(QStringLiteral("Student Roster"), true, parent)
 {
+    setProperty("helpContext", HelpTopic::Roster);
     setObjectName(QStringLiteral("DBRoster"));
     m_students = new QListWidget(this);
     m_students->setObjectName(QStringLiteral("Students"));
