@@ -1,7 +1,5 @@
 #include "RoadmapLegendService.h"
 
-#include "shell/help/HelpKey.h"
-#include "shell/help/HelpLaunch.h"
 #include "shell/help/LegendClient.h"
 #include "shell/help/LegendWindow.h"
 
@@ -26,8 +24,6 @@ int main(int argc, char** argv)
         return 1;
     }
     LegendWindow window;
-    HelpKey helpKey([](int topic) { HelpOpenGuideFrom(QApplication::applicationDirPath(), topic); });
-    app.installEventFilter(&helpKey);
     RoadmapLegendService service(&window);
     // The object first, so that whoever sees the name finds the object behind it.
     if (!bus.registerObject(QString::fromLatin1(kLegendPath), &service,

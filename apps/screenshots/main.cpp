@@ -326,9 +326,8 @@ int main(int argc, char** argv)
     }
     // The windows a student meets most, once more in a dark theme and with large text.
     const QStringList shaped = {QStringLiteral("appbar-compact"), QStringLiteral("appbar-tutor-tree"),
-                                QStringLiteral("appbar-tutor-lab"), QStringLiteral("question-true-false-after"),
-                                QStringLiteral("roadmap-browse"), QStringLiteral("report-course"),
-                                QStringLiteral("learning-file-mousepad"), QStringLiteral("learning-file-about-help")};
+                                QStringLiteral("question-true-false-after"), QStringLiteral("roadmap-browse"),
+                                QStringLiteral("report-course")};
     struct Shape {
         QString suffix;
         std::function<void()> apply;

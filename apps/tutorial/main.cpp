@@ -1,9 +1,6 @@
-#include "shell/help/HelpKey.h"
-#include "shell/help/HelpLaunch.h"
 #include "shell/help/TutorialWindow.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTextStream>
 #include <QTextToSpeech>
 
@@ -29,10 +26,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Corvantis Workshop Tutorial"));
 
     TutorialWindow window(title, pages);
-    // The tutorials live in a folder of the program directory.
-    const QString programDir = QDir(QApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
-    HelpKey helpKey([programDir](int topic) { HelpOpenGuideFrom(programDir, topic); });
-    app.installEventFilter(&helpKey);
     // Without a speech engine or voice the tutorial is simply read.
     QTextToSpeech* voice = nullptr;
     if (!QTextToSpeech::availableEngines().isEmpty()) {
@@ -48,10 +41,9 @@ int main(int argc, char** argv)
             voice->say(text);
         });
         QObject::connect(&window, &TutorialWindow::hush, voice, [voice] { voice->stop(); });
+        if (window.readAloud())
+            voice->say(window.pageText());
     }
-    // Shown first: the window asks then whether a screen reader runs.
     window.show();
-    if (voice && window.readAloud())
-        voice->say(window.pageText());
     return app.exec();
 }

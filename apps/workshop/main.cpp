@@ -1,8 +1,6 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "shell/QtScreen.h"
-#include "shell/EnterKey.h"
-#include "shell/FocusShown.h"
 #include "shell/ScreenGlobals.h"
 #include "shell/appbar/AppBar.h"
 #include "shell/dialogs/GeneralDialogs.h"
@@ -29,10 +27,6 @@ int main(int argc, char** argv)
     ShellRegisterStudentDialogs(screen);
     HelpKey helpKey;
     app.installEventFilter(&helpKey);
-    EnterKey enterKey;
-    app.installEventFilter(&enterKey);
-    FocusShown focusShown;
-    app.installEventFilter(&focusShown);
 
     AppBar bar;
     Workshop().appBar = &bar;

@@ -37,12 +37,10 @@ double Contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-namespace {
-
-QColor shadeReaching(double ratio, const QColor& preferred, const QColor& background)
+QColor ReadableOn(const QColor& preferred, const QColor& background)
 {
     // A little over the line, so that rounding to 8-bit channels never drops below it.
-    const double wanted = ratio + 0.1;
+    const double wanted = kTextContrast + 0.1;
     if (Contrast(preferred, background) >= wanted)
         return preferred;
     // Away from the background: towards white on a dark ground, towards black on a light one.
@@ -55,18 +53,6 @@ QColor shadeReaching(double ratio, const QColor& preferred, const QColor& backgr
             return shade;
     }
     return end;
-}
-
-} // namespace
-
-QColor ReadableOn(const QColor& preferred, const QColor& background)
-{
-    return shadeReaching(kTextContrast, preferred, background);
-}
-
-QColor VisibleOn(const QColor& preferred, const QColor& background)
-{
-    return shadeReaching(kIconContrast, preferred, background);
 }
 
 QColor MutedText(const QPalette& palette)

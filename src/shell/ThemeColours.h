@@ -10,16 +10,12 @@ class QPalette;
 namespace ThemeColours {
 
 inline constexpr double kTextContrast = 4.5;
-// What the guidelines ask of the parts of a picture or a control that must be seen.
-inline constexpr double kIconContrast = 3.0;
 
 // The contrast ratio of two colours, from 1 (the same) to 21 (black on white).
 double Contrast(const QColor& a, const QColor& b);
 
 // `preferred`, or the nearest shade of it that reaches kTextContrast on `background`.
 QColor ReadableOn(const QColor& preferred, const QColor& background);
-// The same for a picture's lines and fills: kIconContrast.
-QColor VisibleOn(const QColor& preferred, const QColor& background);
 
 // A quieter text colour for captions: halfway to the background, still readable on it.
 QColor MutedText(const QPalette& palette);

@@ -1,26 +1,7 @@
 #include "core/Globals.h"
-#include "shell/FocusShown.h"
 #include "shell/ThemeColours.h"
 #include "shell/appbar/AppBar.h"
-#include "shell/dialogs/DBAssistant.h"
-#include "shell/dialogs/DBLabChecks.h"
-#include "shell/dialogs/DBResetOptions.h"
-#include "shell/help/HelpBrowser.h"
-#include "shell/preferences/DBPathInfo.h"
-#include "shell/preferences/DBProperties.h"
 #include "shell/help/HelpKey.h"
-#include "shell/help/HelpTopics.h"
-#include "shell/help/LegendWindow.h"
-#include "shell/help/TutorialWindow.h"
-#include "shell/roadmap/DBAddPreskills.h"
-#include "shell/roadmap/DBSyllabus.h"
-#include "shell/students/DBEditStudent.h"
-#include "shell/students/DBLoginStudent.h"
-#include "shell/students/DBNewPassword.h"
-#include "shell/students/DBNewStudent.h"
-#include "shell/students/DBOpenCourse.h"
-#include "shell/students/DBRoster.h"
-#include "shell/students/DBStartupLoginStudent.h"
 #include "shell/map/MapTree.h"
 #include "shell/roadmap/Roadmap.h"
 #include "support/Themes.h"
@@ -30,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyleOption>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -39,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -92,67 +71,6 @@ TEST_F(AccessibilityTest, F1OpensTheGuideAtTheTopicOfWhereTheStudentIs)
     QTest::keyClick(name, Qt::Key_F2);
     EXPECT_EQ(opened.size(), std::size(cases));
     qApp->removeEventFilter(&helpKey);
-}
-
-// Each window's own topic, not its owner's nor the contents, and the guide has it.
-TEST_F(AccessibilityTest, F1InEveryWindowOpensATopicOfItsOwnThatTheGuideHolds)
-{
-    HelpBrowser guide;
-    ASSERT_TRUE(guide.openDocument(QStringLiteral(CORVANTIS_SOURCE_DIR "/apps/cvhelp/UsrGHlp.hlp")));
-    QWidget owner; // the bar, whose own topic the dialogs opened from it must not take
-    owner.setProperty("helpContext", HelpTopic::ControlCenter);
-    const struct {
-        const char* what;
-        std::function<QWidget*(QWidget*)> make;
-        int topic;
-    } windows[] = {
-        {"Student Roster", [](QWidget* p) { return new DBRoster(p); }, HelpTopic::Roster},
-        {"Login Student", [](QWidget* p) { return new DBLoginStudent(QStringLiteral("ab"), p); }, HelpTopic::Login},
-        {"the login at start", [](QWidget* p) { return new DBStartupLoginStudent(QStringLiteral("ab"), p); }, HelpTopic::Login},
-        {"New Student", [](QWidget* p) { return new DBNewStudent(QStringLiteral("ab"), true, p); }, HelpTopic::NewStudent},
-        {"Student Info", [](QWidget* p) { return new DBEditStudent(QStringLiteral("ab"), QStringLiteral("Ada B"), QStringLiteral("Ada"), QStringLiteral("/tmp/ab"), p); },
-         HelpTopic::StudentInfo},
-        {"Set Password", [](QWidget* p) { return new DBNewPassword(p); }, HelpTopic::SetPassword},
-        {"Open Course", [](QWidget* p) { return new DBOpenCourse(p); }, HelpTopic::OpenCourse},
-        {"Syllabus", [](QWidget* p) { return new DBSyllabus(p); }, HelpTopic::Syllabi},
-        {"Syllabus Prerequisites", [](QWidget* p) { return new DBAddPreskills({}, p); }, HelpTopic::Preskills},
-        {"Reset Options", [](QWidget* p) { return new DBResetOptions(true, true, true, p); }, HelpTopic::ResetOptions},
-        {"Check Your Work", [](QWidget* p) { return new DBLabChecks(QStringLiteral("Sums"), {QStringLiteral("No sum")}, false, p); },
-         HelpTopic::CheckYourWork},
-        {"Corvantis Tutor", [](QWidget* p) { return new DBAssistant(QStringLiteral("Beginning the lab."), {1}, p); }, HelpTopic::Tutor},
-        {"Preferences", [](QWidget* p) { return new DBProperties(p); }, HelpTopic::Preferences},
-        {"Path Info", [](QWidget* p) { return new DBPathInfo(p); }, HelpTopic::PathInfo},
-        {"Symbol Legend", [](QWidget* p) { return new LegendWindow(p); }, HelpTopic::SymbolLegend},
-        {"a tutorial", [](QWidget* p) { return new TutorialWindow(QStringLiteral("Tutorial"), {}, p); }, HelpTopic::Tutorials},
-    };
-    for (const auto& window : windows) {
-        SCOPED_TRACE(window.what);
-        std::unique_ptr<QWidget> made(window.make(&owner));
-        EXPECT_EQ(HelpKey::TopicOf(made.get()), window.topic);
-        EXPECT_TRUE(guide.hasAnchor(QString::number(window.topic))) << "the guide has topic " << window.topic;
-    }
-    // The topics set elsewhere (the bar, the roadmap's modes, the questions, the report, the preferences).
-    for (const int topic : {HelpTopic::ControlCenter, HelpTopic::Tutor, HelpTopic::Roadmap, HelpTopic::EditSyllabus, HelpTopic::Reset,
-                            HelpTopic::Pretest, HelpTopic::PostTest, HelpTopic::ProgressReport})
-        EXPECT_TRUE(guide.hasAnchor(QString::number(topic))) << "the guide has topic " << topic;
-}
-
-// The style is told to draw the focus frame from a window's first focus, not after a Tab.
-TEST_F(AccessibilityTest, TheFirstFocusInAWindowIsShownBeforeAnyTab)
-{
-    FocusShown focusShown; // as the workshop installs it
-    qApp->installEventFilter(&focusShown);
-    QDialog window;
-    auto* first = new QPushButton(QStringLiteral("First"), &window);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    first->setFocus(Qt::OtherFocusReason);
-    QStyleOption option;
-    option.initFrom(first);
-    EXPECT_TRUE(option.state & QStyle::State_HasFocus);
-    EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange) << "the frame is drawn";
-    qApp->removeEventFilter(&focusShown);
 }
 
 TEST_F(AccessibilityTest, TheBarsAndTheRoadmapsToolsNameThemselvesWhileAnotherProgramIsActive)

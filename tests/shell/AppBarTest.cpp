@@ -2,11 +2,7 @@
 
 #include "core/Globals.h"
 #include "shell/ShellWindows.h"
-#include "shell/ThemeColours.h"
-#include "shell/appbar/AppBarPictures.h"
 #include "shell/appbar/Splash.h"
-#include "shell/roadmap/ToolPictures.h"
-#include "support/Themes.h"
 #include "support/ScriptedScreen.h"
 #include "support/TempDir.h"
 
@@ -87,10 +83,8 @@ TEST_F(AppBarTest, SetSizeKeepsTheBarOnTheScreenAndWideEnough)
     };
     const Case cases[] = {
         {"as asked", 1500, 1200, 6000, 6000, 1500, 1200, 6000, 6000},
-        {"x beyond the screen", screenWidth + 3000, 1200, 5010, 5250, screenWidth - 5010, 1200, 5010, 5250},
-        {"the right part off the screen", screenWidth - 1000, 1200, 5010, 5250, screenWidth - 5010, 1200, 5010, 5250},
-        {"y below the panel", 1500, usable + 600, 5010, 5250, 1500, usable - compact, 5010, 5250},
-        {"left of and above the screen", -3000, -3000, 5010, 5250, 0, 0, 5010, 5250},
+        {"x beyond the screen leaves 15 pixels", screenWidth + 3000, 1200, 5010, 5250, screenWidth - 225, 1200, 5010, 5250},
+        {"y below the panel leaves 15 pixels", 1500, usable + 600, 5010, 5250, 1500, usable - 225, 5010, 5250},
         {"too narrow", 1500, 1200, 1000, 5250, 1500, 1200, 3000, 5250},
         {"tutor height below the least", 1500, 1200, 5010, 300, 1500, 1200, 5010, compact + 930},
     };
@@ -103,34 +97,6 @@ TEST_F(AppBarTest, SetSizeKeepsTheBarOnTheScreenAndWideEnough)
         EXPECT_EQ(bar->Height(), compact) << "the compact bar is one button row high";
         EXPECT_EQ(bar->TutorHeight(), c.keptTutorHeight);
     }
-}
-
-// A place saved in twips at 96 dpi (15 twips a pixel) with 9-point text, read back at
-// 144 dpi (10 twips a pixel) with text half as large again: the same twips are half as
-// many pixels again, and the bar is wider than it was saved.
-TEST_F(AppBarTest, ABarSavedAtOneTextSizeReopensWhollyOnTheScreenAtALarger)
-{
-    const QRect area = bar->screen()->availableGeometry();
-    const int savedLeft = (area.right() + 1) * 15 - 5010;
-    const int savedTop = (area.bottom() + 1) * 15 - 600;
-    const QFont plain = QApplication::font();
-    QFont large = plain;
-    large.setPointSizeF(13.5);
-    QApplication::setFont(large);
-    Globals().twipsPerPixelX = 10;
-    Globals().twipsPerPixelY = 10;
-    for (const bool tutor : {false, true}) {
-        SCOPED_TRACE(tutor ? "tutor bar" : "compact bar");
-        if (tutor)
-            bar->TutorMode(true);
-        bar->SetSize(savedLeft, savedTop, 5010, 5250);
-        const QRect placed = bar->frameGeometry();
-        EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height()
-                                           << " on " << area.width() << "x" << area.height();
-        EXPECT_GE(bar->Width(), 5010) << "no narrower than saved";
-    }
-    bar->TutorMode(false);
-    QApplication::setFont(plain);
 }
 
 TEST_F(AppBarTest, TutorModeGrowsUpwardsOnlyNearTheBottomAndComesBack)
@@ -422,59 +388,6 @@ TEST(Splash, ShowsTheCoursePictureWhenTheCourseHasOne)
         EXPECT_EQ(ok->isVisibleTo(&splash), c.about);
         EXPECT_TRUE(splash.rect().contains(ok->geometry()));
     }
-}
-
-} // namespace
-
-namespace {
-
-// The ratio by which the picture's outer edge (its opaque pixels next to a see-through
-// one) stands out from `ground`, at its weakest.
-double weakestEdge(const QIcon& icon, const QColor& ground)
-{
-    const QImage image = icon.pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32);
-    double weakest = 21;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(image.pixel(x, y)) != 255)
-                continue;
-            const bool edge = x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1
-                              || qAlpha(image.pixel(x - 1, y)) < 255 || qAlpha(image.pixel(x + 1, y)) < 255
-                              || qAlpha(image.pixel(x, y - 1)) < 255 || qAlpha(image.pixel(x, y + 1)) < 255;
-            if (edge)
-                weakest = std::min(weakest, ThemeColours::Contrast(QColor(image.pixel(x, y)), ground));
-        }
-    }
-    return weakest;
-}
-
-// The tool buttons' pictures of the bar and the roadmap stand out from the buttons by 3:1
-// in a light and a dark theme, and the bar draws them again when the theme changes.
-TEST(IconContrast, EveryToolPictureStandsOutFromTheThemesButtons)
-{
-    const QPalette themes[] = {QApplication::palette(), DarkPalette()};
-    for (const QPalette& theme : themes) {
-        const QColor ground = theme.color(QPalette::Button);
-        SCOPED_TRACE("on " + ground.name().toStdString());
-        const struct {
-            const char* name;
-            QIcon picture;
-        } pictures[] = {
-            {"Workshop Menu", AppBarPictures::Menu(ground)},       {"Start Tutor", AppBarPictures::StartTutor(ground)},
-            {"Mark As Done", AppBarPictures::MarkDone(true, ground)}, {"Mark As Skipped", AppBarPictures::MarkSkipped(ground)},
-            {"Stop Tutor", AppBarPictures::StopTutor(ground)},     {"Symbol Legend", ToolPictures::Asterisk(ground)},
-            {"Info Window", ToolPictures::Information(ground)},
-        };
-        for (const auto& picture : pictures)
-            EXPECT_GE(weakestEdge(picture.picture, ground), ThemeColours::kIconContrast) << picture.name;
-    }
-
-    Globals().twipsPerPixelX = Globals().twipsPerPixelY = 15;
-    AppBar bar;
-    bar.setPalette(DarkPalette());
-    const QColor dark = DarkPalette().color(QPalette::Button);
-    for (const int index : {int(AppBar::StartButton), int(AppBar::SkipButton), int(AppBar::StopButton)})
-        EXPECT_GE(weakestEdge(toolButton(bar, index)->icon(), dark), ThemeColours::kIconContrast) << "the bar's button " << index;
 }
 
 } // namespace

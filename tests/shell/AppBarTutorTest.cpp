@@ -1,7 +1,6 @@
 #include "course/CourseFixture.h"
 
 #include "core/Paths.h"
-#include "shell/EnterKey.h"
 #include "shell/ShellWindows.h"
 #include "shell/appbar/AppBar.h"
 #include "students/StartupTutor.h"
@@ -67,18 +66,6 @@ protected:
         Workshop().CurrentSyllabus = std::make_unique<Syllabus>(&course);
         Workshop().CurrentSyllabus->Name = QStringLiteral("Numbers first");
         Workshop().CurrentSyllabus->List.append(course.GetObject(type, id));
-    }
-    // Task 101's pretest: its announcement, then its question, a window of the test's
-    // that the session closes when it ends.
-    QPointer<QWidget> pretestOfTask101()
-    {
-        Workshop().CurrentStudent->PreTest = true;
-        QPointer<QWidget> question = new QWidget;
-        question->show();
-        screen.expect(kAssistantDialog, QStringLiteral("Beginning pretest for task:\r\n\r\nText"), Reply{REPLY_OK, {}})
-            .expect(kShortAnswerDialog, QStringLiteral("Capital of France?"),
-                    Reply{1, {{QStringLiteral("window"), ShellWindowHandle(question)}}});
-        return question;
     }
     QToolButton* button(int index) { return bar->findChild<QToolButton*>(QStringLiteral("ToolButton%1").arg(index)); }
     bool taskDone(qint32 id)
@@ -173,7 +160,12 @@ TEST_F(AppBarTutorTest, StopTutorEndsTheSessionAndShowStatusNamesSyllabusAndStud
     EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("AppSyllabus"))->toolTip(), QStringLiteral("Numbers first"));
     EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("AppStudent"))->text(), QStringLiteral("ab"));
 
-    QPointer<QWidget> question = pretestOfTask101();
+    Workshop().CurrentStudent->PreTest = true;
+    QPointer<QWidget> question = new QWidget;
+    question->show();
+    screen.expect(kAssistantDialog, QStringLiteral("Beginning pretest for task:\r\n\r\nText"), Reply{REPLY_OK, {}})
+        .expect(kShortAnswerDialog, QStringLiteral("Capital of France?"),
+                Reply{1, {{QStringLiteral("window"), ShellWindowHandle(question)}}});
     button(AppBar::StartButton)->click();
     ASSERT_TRUE(Workshop().TutorRunning);
     button(AppBar::StopButton)->click();
@@ -181,31 +173,6 @@ TEST_F(AppBarTutorTest, StopTutorEndsTheSessionAndShowStatusNamesSyllabusAndStud
     EXPECT_FALSE(bar->IsTutorMode());
     EXPECT_FALSE(taskDone(101));
     QTRY_VERIFY(question.isNull()); // the open question went with the session
-    screen.verify();
-}
-
-// Enter on a focused tool button presses it; the button pressed goes with its toolbar
-// and the focus must land somewhere that takes Space and the menu keys.
-TEST_F(AppBarTutorTest, EnterStartsAndStopsTheTutorAndTheFocusStaysOnTheBar)
-{
-    EnterKey enterKey; // as the workshop installs it
-    qApp->installEventFilter(&enterKey);
-    syllabusOf(101);
-    QPointer<QWidget> question = pretestOfTask101();
-    QApplication::setActiveWindow(bar.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get()));
-    button(AppBar::StartButton)->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(button(AppBar::StartButton), Qt::Key_Return);
-    ASSERT_TRUE(Workshop().TutorRunning);
-    // The bar's own focus: the question window may be the active one now.
-    EXPECT_EQ(bar->focusWidget(), bar->Map()) << "the session's tree, not a hidden button";
-
-    button(AppBar::StopButton)->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(button(AppBar::StopButton), Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_FALSE(Workshop().TutorRunning);
-    EXPECT_EQ(bar->focusWidget(), button(AppBar::StartButton));
-    qApp->removeEventFilter(&enterKey);
-    QTRY_VERIFY(question.isNull());
     screen.verify();
 }
 

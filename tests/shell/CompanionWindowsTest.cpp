@@ -108,30 +108,4 @@ TEST(TutorialWindow, KeepsQuietWhenTheStudentMutesIt)
     EXPECT_EQ(spoken.last().at(0).toString(), QStringLiteral("Page 2")) << "the page shown, at once";
 }
 
-// A screen reader that starts while the tutorial is up silences it, and when it stops
-// the tutorial reads again; a student who muted it keeps it muted.
-TEST(TutorialWindow, FallsSilentWhileAScreenReaderRuns)
-{
-    TempDir dir;
-    dir.write(QStringLiteral("5001-1.html"), "<p>Page 1</p>");
-    TutorialWindow window(QStringLiteral("Learning Strategy"), TutorialWindow::TutorialPages(dir.path(), 5001));
-    ASSERT_FALSE(QAccessible::isActive());
-    window.show();
-    ASSERT_TRUE(window.readAloud());
-    QSignalSpy spoken(&window, &TutorialWindow::speak);
-    QSignalSpy hushed(&window, &TutorialWindow::hush);
-    QAccessible::setActive(true);
-    EXPECT_FALSE(window.readAloud());
-    EXPECT_EQ(hushed.size(), 1) << "the voice stops at once";
-    QAccessible::setActive(false);
-    EXPECT_TRUE(window.readAloud());
-    EXPECT_EQ(spoken.size(), 1);
-
-    window.findChild<QCheckBox*>(QStringLiteral("ReadAloud"))->click(); // the student mutes it
-    QAccessible::setActive(true);
-    QAccessible::setActive(false);
-    EXPECT_FALSE(window.readAloud()) << "the student's choice";
-
-}
-
 } // namespace

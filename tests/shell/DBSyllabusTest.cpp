@@ -3,7 +3,6 @@
 #include "shell/roadmap/DBSyllabus.h"
 #include "syllabus/StoredSyllabi.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -61,13 +60,6 @@ protected:
         ASSERT_EQ(found.size(), 1) << text.toStdString();
         dialog->List()->setCurrentItem(found.first());
     }
-    // A mnemonic clicks its button a moment after the key, through the active window.
-    void pressAltD()
-    {
-        const qsizetype asked = screen.shown().size();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen.shown().size() > asked; }, 5000)) << "Alt+D pressed Delete";
-    }
     void press(const char* button) { QTest::mouseClick(dialog->Button(QString::fromLatin1(button)), Qt::LeftButton); }
     QStringList storedNames()
     {
@@ -113,49 +105,13 @@ TEST_F(DBSyllabusTest, DeletingTheCurrentSyllabusMakesTheWholeCourseCurrent)
     StartupSetSyllabus(Workshop().CurrentStudent->LoadSyllabus(5));
     openDialog();
     EXPECT_EQ(dialog->List()->currentItem()->text(), QStringLiteral("Basics"));
-    screen.expectMessage(QStringLiteral("Are you sure you want to delete the syllabus Basics?"), MsgBox::Yes);
     press("Delete");
-    screen.verify();
     EXPECT_EQ(Workshop().CurrentSyllabus->ID, 0);
     EXPECT_EQ(dialog->CurrentName()->text(), QStringLiteral("Entire Course"));
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("<Entire Course>"), QStringLiteral("Formats")}));
     EXPECT_EQ(dialog->List()->currentItem()->text(), QStringLiteral("Formats")) << "the entry now at the same place";
     EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("Formats")}));
     EXPECT_TRUE(rowsOf(course(), QStringLiteral("SELECT * FROM ToDo WHERE SyllabusID = 5")).isEmpty());
-}
-
-// Alt+D twice used to delete the selected syllabus and then the one that took its place.
-TEST_F(DBSyllabusTest, DeleteByKeyAsksWithNoByDefaultAndLeavesTheFocusOnTheList)
-{
-    login();
-    openDialog();
-    QApplication::setActiveWindow(dialog.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    select(QStringLiteral("Basics"));
-    const QString question = QStringLiteral("Are you sure you want to delete the syllabus Basics?");
-    const struct {
-        const char* what;
-        int answer;
-        QStringList left;
-    } presses[] = {
-        {"No, the default: nothing goes", UtilsDefaultButton(MsgBox::YesNo | MsgBox::DefaultButton2),
-         {QStringLiteral("<Entire Course>"), QStringLiteral("Basics"), QStringLiteral("Formats")}},
-        {"Yes: the syllabus goes", MsgBox::Yes, {QStringLiteral("<Entire Course>"), QStringLiteral("Formats")}},
-    };
-    for (const auto& press : presses) {
-        SCOPED_TRACE(press.what);
-        screen.expectMessage(question, press.answer);
-        pressAltD();
-        screen.verify();
-        EXPECT_EQ(entries(), press.left);
-    }
-    EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("Formats")}));
-    EXPECT_EQ(QApplication::focusWidget(), dialog->List()) << "the focus is where the selection is";
-    // The next Alt+D asks about the syllabus now selected; No keeps it.
-    screen.expectMessage(QStringLiteral("Are you sure you want to delete the syllabus Formats?"), MsgBox::No);
-    pressAltD();
-    screen.verify();
-    EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("Formats")}));
 }
 
 TEST_F(DBSyllabusTest, NewAndEditGoThroughTheRoadmapAndAreSavedOnlyOnOk)

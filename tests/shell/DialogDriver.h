@@ -14,8 +14,8 @@
 #include <functional>
 
 // The real windows behind the screen seam, with message boxes (the debug messages of
-// debug mode among them) recorded and answered from `answers` in turn, else with their
-// default button, and the kinds a test scripts answered without a window.
+// debug mode among them) recorded and answered with their default button instead, and
+// the kinds a test scripts answered without a window.
 class WindowScreen final : public Screen {
 public:
     explicit WindowScreen(SoundPlayer* sound)
@@ -29,7 +29,7 @@ public:
     {
         if (prompt.kind == kMessageBox) {
             messages.append(prompt.text);
-            return Reply{answers.isEmpty() ? UtilsDefaultButton(prompt.buttons) : answers.takeFirst(), {}};
+            return Reply{UtilsDefaultButton(prompt.buttons), {}};
         }
         if (scripted.contains(prompt.kind))
             return scripted.value(prompt.kind);
@@ -39,7 +39,6 @@ public:
     QtScreen windows;
     QHash<QString, Reply> scripted;
     QStringList messages;
-    QList<int> answers;
 };
 
 // Sounds the assistant asked for, in order: "play:", "end:" (played to its end) or "stop".

@@ -10,13 +10,11 @@
 #include "tutor/QuestionExchange.h"
 #include "tutor/TutorDialogs.h"
 #include "support/Themes.h"
-#include "shell/EnterKey.h"
 
-#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -81,7 +79,7 @@ TEST_F(QuestionWindows, PostTestWithShowAnswerShowsTheResultUntilContinue)
     // The proposed text is no answer yet: Sure waits for a key in the box.
     auto* shortAnswer = ShownWindow<DBShortAnswer>();
     ASSERT_NE(shortAnswer, nullptr);
-    EXPECT_EQ(shortAnswer->Answer->text(), QStringLiteral("type here"));
+    EXPECT_EQ(shortAnswer->Answer->toPlainText(), QStringLiteral("type here"));
     EXPECT_FALSE(shortAnswer->OK[0]->isEnabled());
     shortAnswer->Answer->selectAll();
     QTest::keyClicks(shortAnswer->Answer, QStringLiteral("paris"));
@@ -115,9 +113,7 @@ TEST_F(QuestionWindows, SkipAllAndAnUntickedShowAnswerCloseAtOnce)
     ASSERT_NE(multiChoice, nullptr);
     EXPECT_FALSE(multiChoice->ShowAnswer->isChecked());
     QTest::mouseClick(multiChoice->ShowAnswer, Qt::LeftButton);
-    screen.answers = {MsgBox::Yes};
     QTest::mouseClick(multiChoice->OK[3], Qt::LeftButton);
-    EXPECT_EQ(screen.messages, QStringList{QStringLiteral("Skip all the remaining questions of this test?")});
     EXPECT_FALSE(multiChoice->isVisible()) << "Skip All never shows the result";
     EXPECT_EQ(QuestionExchange().dialogResult, RESPONSE_SKIP_ALL);
     EXPECT_TRUE(bar.timer);
@@ -171,11 +167,10 @@ TEST_F(QuestionWindows, PretestHidesTheAnswerAndTheCloseControlSkips)
     stepAfterClose();
     EXPECT_EQ(answerRow("PreAnswers", 1001).value(QStringLiteral("Sure")).toInt(), -1);
 
-    // Chosen but left with Escape, the student agreeing to skip: no answer, a skip.
+    // Chosen but closed with Escape, as with the close control: no answer, a skip.
     auto* multiChoice = ShownWindow<DBMultiChoice>();
     ASSERT_NE(multiChoice, nullptr);
     QTest::mouseClick(multiChoice->Answer[1], Qt::LeftButton);
-    screen.answers = {MsgBox::Yes};
     QTest::keyClick(multiChoice, Qt::Key_Escape);
     EXPECT_EQ(QuestionExchange().dialogResult, RESPONSE_SKIP);
     EXPECT_TRUE(bar.timer);
@@ -220,13 +215,13 @@ TEST_F(QuestionWindows, KeyboardAloneStartsOnTheFirstAnswerAndEnterNeverSkips)
     EXPECT_EQ(trueFalse->accessibleDescription(), QStringLiteral("The SUM function adds the values of a range of cells."));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(trueFalse->isVisible()) << "Enter before an answer skips nothing";
+    EXPECT_FALSE(bar.timer);
     // Reading order: the answers, then the responses. Sure and Unsure join once answered.
     EXPECT_EQ(tabChain(3), (QStringList{QStringLiteral("Answer1"), QStringLiteral("OK2"), QStringLiteral("OK3")}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_TRUE(trueFalse->Answer[1]->isChecked());
-    EXPECT_FALSE(bar.timer);
     EXPECT_EQ(tabChain(2), (QStringList{QStringLiteral("OK0"), QStringLiteral("OK1")}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -240,120 +235,12 @@ TEST_F(QuestionWindows, KeyboardAloneStartsOnTheFirstAnswerAndEnterNeverSkips)
     EXPECT_EQ(activated(multiChoice), multiChoice->Answer[0]);
     EXPECT_EQ(tabChain(4), (QStringList{QStringLiteral("Answer2"), QStringLiteral("Answer3"),
                                                      QStringLiteral("Answer4"), QStringLiteral("OK2")}));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     stepAfterClose();
 
     auto* shortAnswer = ShownWindow<DBShortAnswer>();
     ASSERT_NE(shortAnswer, nullptr);
     EXPECT_EQ(activated(shortAnswer), shortAnswer->Answer);
-}
-
-// One key after another into whatever has the focus, as the student types them.
-struct Stroke {
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-};
-
-TEST_F(QuestionWindows, EachKeyDoesWhatItSaysAndNothingIsSkippedWithoutAsking)
-{
-    EnterKey enterKey; // as the workshop installs it
-    qApp->installEventFilter(&enterKey);
-    const QString skipOne = QStringLiteral("Skip this question?");
-    const QString skipAll = QStringLiteral("Skip all the remaining questions of this test?");
-    constexpr int kStillOpen = -99;
-    const struct {
-        const char* what;
-        const char* kind;
-        QList<Stroke> keys;
-        QList<int> answers;   // to the questions asked, in turn; none: the default (No)
-        QStringList asked;
-        int response;         // kStillOpen: the window stays and nothing is stored
-        int chosen;           // the answer checked (1-based; -1 none), or stored with the response
-        QString typed;        // short answer: the text stored
-    } cases[] = {
-        {"a choice's letter chooses it", "mc", {{Qt::Key_C}}, {}, {}, kStillOpen, 3, {}},
-        {"its letter again keeps it", "mc", {{Qt::Key_B}, {Qt::Key_B}}, {}, {}, kStillOpen, 2, {}},
-        {"a choice's number chooses it", "mc", {{Qt::Key_4}}, {}, {}, kStillOpen, 4, {}},
-        {"F is False", "tf", {{Qt::Key_F}}, {}, {}, kStillOpen, 2, {}},
-        {"2 is False", "tf", {{Qt::Key_2}}, {}, {}, kStillOpen, 2, {}},
-        {"Enter before an answer presses nothing", "mc", {{Qt::Key_Return}}, {}, {}, kStillOpen, -1, {}},
-        {"Enter after one presses Sure, the default", "mc", {{Qt::Key_B}, {Qt::Key_Return}}, {}, {}, RESPONSE_SURE, 2, {}},
-        {"Enter on a focused response presses it", "tf", {{Qt::Key_1}, {Qt::Key_Tab}, {Qt::Key_Tab}, {Qt::Key_Tab}, {Qt::Key_Tab}, {Qt::Key_Return}},
-         {}, {}, RESPONSE_SKIP, 1, {}},
-        {"Escape asks, No by default", "mc", {{Qt::Key_B}, {Qt::Key_Escape}}, {}, {skipOne}, kStillOpen, 2, {}},
-        {"Escape agreed to is Skip", "tf", {{Qt::Key_T}, {Qt::Key_Escape}}, {MsgBox::Yes}, {skipOne}, RESPONSE_SKIP, 1, {}},
-        {"Skip All asks once, No by default", "mc", {{Qt::Key_A, Qt::AltModifier}}, {}, {skipAll}, kStillOpen, -1, {}},
-        {"Skip All agreed to", "tf", {{Qt::Key_A, Qt::AltModifier}}, {MsgBox::Yes}, {skipAll}, RESPONSE_SKIP_ALL, -1, {}},
-        {"Enter on the proposed text answers nothing", "sa", {{Qt::Key_Return}}, {}, {}, kStillOpen, -1, {}},
-        {"a short answer is one line: Enter is Sure", "sa", {{Qt::Key_End}, {Qt::Key_S}, {Qt::Key_Return}, {Qt::Key_X}}, {}, {},
-         RESPONSE_SURE, -1, QStringLiteral("type heres")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString kind = QString::fromLatin1(c.kind);
-        const QVariantMap inputs = {{QStringLiteral("answer"), 2},
-                                    {QStringLiteral("pretest"), true},
-                                    {QStringLiteral("initialText"), QStringLiteral("type here")},
-                                    {QStringLiteral("choices"), QStringList{QStringLiteral("+"), QStringLiteral("="), QStringLiteral("@"), QStringLiteral("#")}}};
-        const Prompt prompt{kind == QLatin1String("mc") ? kMultiChoiceDialog : kind == QLatin1String("tf") ? kTrueFalseDialog : kShortAnswerDialog,
-                            QStringLiteral("Pretest (1 of 1)"), QStringLiteral("Which?"), 0, inputs};
-        DBQuestion* window = kind == QLatin1String("mc")   ? static_cast<DBQuestion*>(new DBMultiChoice(prompt))
-                             : kind == QLatin1String("tf") ? static_cast<DBQuestion*>(new DBTrueFalse(prompt))
-                                                           : static_cast<DBQuestion*>(new DBShortAnswer(prompt));
-        QPointer<DBQuestion> alive(window);
-        DBQuestion::Show(window);
-        activated(window);
-        QuestionExchange().dialogResult = RESPONSE_NONE;
-        screen.messages.clear();
-        screen.answers = c.answers;
-        for (const Stroke& stroke : c.keys) {
-            if (!alive || !alive->isVisible())
-                break;
-            QTest::keyClick(QApplication::focusWidget(), stroke.key, stroke.modifiers);
-        }
-        // A mnemonic clicks its button a moment after the key.
-        QTest::qWaitFor([&] { return screen.messages.size() >= c.asked.size(); }, 5000);
-        EXPECT_EQ(screen.messages, c.asked);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (c.response == kStillOpen) {
-            ASSERT_TRUE(alive && alive->isVisible()) << "the window stays";
-            EXPECT_EQ(QuestionExchange().dialogResult, RESPONSE_NONE) << "nothing stored";
-            if (auto* choices = dynamic_cast<DBMultiChoice*>(window)) {
-                for (int i = 0; i < choices->Answer.size(); ++i)
-                    EXPECT_EQ(choices->Answer[i]->isChecked(), i + 1 == c.chosen) << "choice " << i + 1;
-            } else if (auto* trueFalse = dynamic_cast<DBTrueFalse*>(window)) {
-                for (int i = 0; i < 2; ++i)
-                    EXPECT_EQ(trueFalse->Answer[i]->isChecked(), i + 1 == c.chosen) << "button " << i;
-            }
-            window->close();
-        } else {
-            EXPECT_FALSE(alive && alive->isVisible()) << "the window closed";
-            EXPECT_EQ(QuestionExchange().dialogResult, c.response);
-            if (kind == QLatin1String("sa"))
-                EXPECT_EQ(QuestionExchange().name, c.typed);
-            else
-                EXPECT_EQ(QuestionExchange().answer, c.chosen);
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        bar.timer = false;
-    }
-    qApp->removeEventFilter(&enterKey);
-}
-
-// One answer of several is chosen: a screen reader hears radio buttons, named by the answer.
-TEST_F(QuestionWindows, AnswersAreReadAsRadioButtonsOfWhichOneIsChosen)
-{
-    DBTrueFalse window(Prompt{kTrueFalseDialog, QStringLiteral("Pretest (1 of 1)"), QStringLiteral("Which?"), 0,
-                              {{QStringLiteral("answer"), 1}, {QStringLiteral("pretest"), true}}});
-    const auto read = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); };
-    for (QPushButton* answer : window.Answer)
-        EXPECT_EQ(read(answer)->role(), QAccessible::RadioButton);
-    EXPECT_EQ(read(window.Answer[0])->text(QAccessible::Name), QStringLiteral("True"));
-    EXPECT_EQ(read(window.OK[0])->role(), QAccessible::Button) << "the responses stay buttons";
-    read(window.Answer[1])->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(read(window.Answer[1])->state().checked);
-    EXPECT_FALSE(read(window.Answer[0])->state().checked);
-    EXPECT_TRUE(window.OK[0]->isEnabled()) << "chosen as by a click";
 }
 
 TEST_F(QuestionWindows, EveryResultCanBeReadInTheDefaultAndADarkTheme)

@@ -5,8 +5,6 @@
 #include "shell/map/MapUtils.h"
 #include "shell/roadmap/DBAddPreskills.h"
 #include "shell/roadmap/NodeTip.h"
-#include "shell/help/HelpKey.h"
-#include "shell/help/HelpTopics.h"
 #include "shell/roadmap/Roadmap.h"
 
 #include <QApplication>
@@ -244,7 +242,7 @@ TEST_F(RoadmapTest, ResetOfAGoalWithOnlyRemoveAnswersKeepsItsDoneMarks)
     EXPECT_TRUE(rowOf(course(), QStringLiteral("Task"), 100).value(QStringLiteral("Done")).toInt() != 0);
 }
 
-TEST_F(RoadmapTest, ResetAsksWithASummaryAndEnterInTheTreeIsOk)
+TEST_F(RoadmapTest, ResetAsksWithASummaryAndEnterInTheTreeOnlyOpensTheNode)
 {
     login();
     ASSERT_TRUE(course().RecordAnswer(100, 1, 1, {}, false, true, true, false));
@@ -256,26 +254,22 @@ TEST_F(RoadmapTest, ResetAsksWithASummaryAndEnterInTheTreeIsOk)
     EXPECT_EQ(roadmap->Button(2)->property("helpContext").toInt(), 1115);
     clickBox(*roadmap, object(OBJ_GOAL, 1));
     QTreeWidgetItem* goal = reveal(*roadmap, object(OBJ_GOAL, 1));
-    goal->setExpanded(false);
     roadmap->Tree()->setCurrentItem(goal);
     roadmap->Tree()->setFocus();
-    // The arrow keys open a branch in a tree of ticks.
-    QTest::keyClick(roadmap->Tree(), Qt::Key_Right);
-    EXPECT_TRUE(goal->isExpanded());
+    const bool expanded = goal->isExpanded();
 
-    // Enter in the tree is OK, as in any dialog: OK says what will go; No, the default,
-    // keeps it all and the window open.
+    // Enter on the ticked goal, as on any tree: it opens or closes, and nothing is reset.
+    QTest::keyClick(roadmap->Tree(), Qt::Key_Return);
+    EXPECT_TRUE(roadmap->isVisible());
+    EXPECT_NE(goal->isExpanded(), expanded);
+    EXPECT_TRUE(task(100)->Done());
+
+    // OK says what will go; No keeps it all and the window open.
     const QString& crlf = Globals().lineBreak;
     const QString summary = QStringLiteral("1 course item will be reset: \"Cells\".") + crlf
                             + QStringLiteral("This removes their done marks, their answers to the test questions, the changes to their "
                                              "lab files.")
                             + crlf + crlf + QStringLiteral("Do you want to reset now?");
-    screen.expectMessage(summary, UtilsDefaultButton(MsgBox::YesNo | MsgBox::DefaultButton2));
-    QTest::keyClick(roadmap->Tree(), Qt::Key_Return);
-    screen.verify();
-    EXPECT_TRUE(roadmap->isVisible());
-    EXPECT_TRUE(task(100)->Done());
-
     screen.expectMessage(summary, MsgBox::No);
     QTest::mouseClick(roadmap->Button(0), Qt::LeftButton);
     screen.verify();
@@ -299,7 +293,7 @@ TEST_F(RoadmapTest, ANodeSaysItsStateInWordsAndItsCoverageIsACheckState)
     QTreeWidgetItem* done = reveal(*roadmap, task(100));
     QTreeWidgetItem* skill = reveal(*roadmap, object(OBJ_SKILL, 10));
     const auto described = [](QTreeWidgetItem* node) { return node->data(0, Qt::AccessibleDescriptionRole).toString(); };
-    EXPECT_TRUE(described(done).startsWith(QStringLiteral("task, done"))) << described(done).toStdString();
+    EXPECT_TRUE(described(done).startsWith(QStringLiteral("done"))) << described(done).toStdString();
     EXPECT_TRUE(described(done).endsWith(QStringLiteral("; not in the syllabus"))) << described(done).toStdString();
     EXPECT_EQ(done->checkState(0), Qt::Unchecked);
 
@@ -308,7 +302,7 @@ TEST_F(RoadmapTest, ANodeSaysItsStateInWordsAndItsCoverageIsACheckState)
     EXPECT_EQ(task(100)->ToDo, TODO_ALL);
     EXPECT_TRUE(described(done).endsWith(QStringLiteral("; in the syllabus"))) << described(done).toStdString();
     EXPECT_EQ(skill->checkState(0), Qt::PartiallyChecked);
-    EXPECT_EQ(described(skill), QStringLiteral("skill, not done; partly in the syllabus")) << "its kind, then its state";
+    EXPECT_EQ(described(skill), QStringLiteral("not done; partly in the syllabus"));
 }
 
 TEST_F(RoadmapTest, ViewModeShowsTheSyllabusObjectsAtTheTop)
@@ -345,7 +339,6 @@ TEST_F(RoadmapTest, BrowseInfoPaneFollowsTheTopicAndTheSplitterHasLimits)
         about.write(html);
     }
     auto roadmap = open(Roadmap::Browse);
-    EXPECT_EQ(HelpKey::TopicOf(roadmap->Tree()), HelpTopic::Roadmap) << "F1 opens the roadmap's topic";
     EXPECT_TRUE(roadmap->InfoShown());
     QTextBrowser* info = roadmap->InfoPane();
     ASSERT_NE(info, nullptr);

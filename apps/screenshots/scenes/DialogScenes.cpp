@@ -26,7 +26,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -299,7 +299,7 @@ CORVANTIS_SCENE(ShortAnswerAfter, "question-short-answer-after")
 {
     courseWithProgress();
     auto* window = new DBShortAnswer(shortAnswer());
-    window->Answer->setText(QStringLiteral("=SUM(B2:B9)"));
+    window->Answer->setPlainText(QStringLiteral("=SUM(B2:B9)"));
     window->Respond(RESPONSE_SKIP);
     return window;
 }

@@ -1,23 +1,30 @@
 #include "Scene.h"
 
-#include "shell/help/HelpBrowser.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
 
 #include <cstdio>
 
-// The sample course's help and learning files as a student reads them, in the viewer
-// the help panel uses.
+// The sample course's help and learning files as a student reads them, in the kind of
+// browser the help panel uses.
 namespace {
 
 QWidget* showDocument(const QString& relative, const QString& title, int topic)
 {
     const QString path = QStringLiteral(CORVANTIS_SOURCE_DIR "/courses/office-basics/") + relative;
-    auto* browser = new HelpBrowser;
-    browser->setWindowTitle(title);
-    if (!browser->openDocument(path, topic)) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
-        delete browser;
         return nullptr;
     }
+    auto* browser = new QTextBrowser;
+    browser->setWindowTitle(title);
+    browser->setSearchPaths({QFileInfo(path).path()});
+    browser->setHtml(QString::fromUtf8(file.readAll()));
+    if (topic > 0)
+        browser->scrollToAnchor(QString::number(topic));
     browser->resize(520, 560);
     return browser;
 }

@@ -1,7 +1,5 @@
 #include "shell/appbar/AppBar.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/desktop/DesktopWindows.h"
@@ -60,8 +58,8 @@ constexpr int kStartTutorHeight = 5250;
 // The name labels' offset inside their frames, in pixels.
 constexpr int kLabelOffset = 4;
 
-constexpr int kHelpCompact = HelpTopic::ControlCenter;
-constexpr int kHelpTutor = HelpTopic::Tutor;
+constexpr int kHelpCompact = 1046;
+constexpr int kHelpTutor = 1078;
 
 const char* const kTags[AppBar::ButtonCount] = {"Workshop Menu", "Start Tutor", "Mark As Done", "Mark As Skipped", "Stop Tutor"};
 
@@ -142,6 +140,10 @@ AppBar::~AppBar()
 
 void AppBar::makeControls()
 {
+    const QIcon pictures[ButtonCount] = {AppBarPictures::Menu(palette().color(QPalette::Button)), AppBarPictures::StartTutor(), AppBarPictures::MarkDone(true),
+                                         AppBarPictures::MarkSkipped(), AppBarPictures::StopTutor()};
+    m_donePictures = {AppBarPictures::MarkDone(true), AppBarPictures::MarkDone(false)};
+
     for (int i = 0; i < 2; ++i) {
         m_toolbars[i] = new QWidget(this);
         m_toolbars[i]->setObjectName(QStringLiteral("Toolbar%1").arg(i));
@@ -153,12 +155,12 @@ void AppBar::makeControls()
         const QString tag = QString::fromLatin1(kTags[i]);
         button->setToolTip(tag);
         button->setAccessibleName(tag);
+        button->setIcon(pictures[i]);
         button->setFocusPolicy(Qt::StrongFocus);
         connect(button, &QToolButton::clicked, this, [this, i] { ToolButtonClick(i); });
         m_buttons[i] = button;
     }
     m_toolbars[1]->hide();
-    drawPictures();
 
     auto makeFrame = [this](const QString& name, const QString& caption, const QString& captionName, const QString& valueName,
                             QLabel*& captionLabel, QLabel*& valueLabel) {
@@ -207,18 +209,6 @@ void AppBar::makeControls()
     setTabOrder(m_buttons[SkipButton], m_buttons[StopButton]);
     setTabOrder(m_buttons[StopButton], m_map);
     EnableDone(false);
-}
-
-void AppBar::drawPictures()
-{
-    // In shades that stand out from the theme's buttons, drawn again when it changes.
-    const QColor ground = palette().color(QPalette::Button);
-    m_donePictures = {AppBarPictures::MarkDone(true, ground), AppBarPictures::MarkDone(false, ground)};
-    m_buttons[MenuButton]->setIcon(AppBarPictures::Menu(ground));
-    m_buttons[StartButton]->setIcon(AppBarPictures::StartTutor(ground));
-    m_buttons[DoneButton]->setIcon(m_donePictures[m_buttons[DoneButton]->isEnabled() ? 0 : 1]);
-    m_buttons[SkipButton]->setIcon(AppBarPictures::MarkSkipped(ground));
-    m_buttons[StopButton]->setIcon(AppBarPictures::StopTutor(ground));
 }
 
 QAction* AppBar::addItem(QMenu* menu, const QString& text, const char* name)
@@ -436,6 +426,8 @@ void AppBar::placeOuter(int leftTwips, int topTwips, int widthTwips, int heightT
 
 void AppBar::SetSize(int left, int top, int width, int tutorHeight)
 {
+    const int x = std::min(left, ScreenWidth() - 15 * twipsX());
+    const int y = std::min(top, UsableHeight() - 15 * twipsY());
     const int w = std::max(width, MinimumWidth());
     int h;
     if (m_tutorMode) {
@@ -445,11 +437,6 @@ void AppBar::SetSize(int left, int top, int width, int tutorHeight)
         m_tutorHeight = std::max(tutorHeight, CompactHeight() + kTutorExtra);
         h = CompactHeight();
     }
-    // The whole bar on the work area: a place saved with other text sizes, another
-    // screen or a narrower bar may put its right part or its foot off the screen.
-    const QRect area = availableArea();
-    const int x = std::max(area.x() * twipsX(), std::min(left, ScreenWidth() - w));
-    const int y = std::max(area.y() * twipsY(), std::min(top, UsableHeight() - h));
     placeOuter(x, y, w, h);
     LayoutAppBar();
     update();
@@ -458,10 +445,6 @@ void AppBar::SetSize(int left, int top, int width, int tutorHeight)
 void AppBar::TutorMode(bool on)
 {
     m_tutorMode = on;
-    // The button pressed (Start Tutor, Stop Tutor) goes with its toolbar: the focus it
-    // held moves on (to the tree of the session, back to Start Tutor after it), so Space
-    // and the menu keys go on working without a Tab first.
-    const bool focusInToolbar = m_toolbars[m_visibleToolbar]->isAncestorOf(QApplication::focusWidget());
     m_toolbars[m_visibleToolbar]->hide();
     m_visibleToolbar = on ? 1 : 0;
     m_toolbars[m_visibleToolbar]->show();
@@ -500,11 +483,6 @@ void AppBar::TutorMode(bool on)
     m_labSolution->setEnabled(on);
     setProperty("helpContext", m_helpContext);
     LayoutAppBar();
-    // A bar that has no focus yet starts on its menu, the first in its chain.
-    if (focusInToolbar || (focusWidget() && !focusWidget()->isVisible())) {
-        QWidget* next = on && m_map->isVisible() ? static_cast<QWidget*>(m_map) : m_buttons[on ? MenuButton : StartButton];
-        next->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 void AppBar::LayoutAppBar()
@@ -605,13 +583,7 @@ void AppBar::ShowStatus()
 
 void AppBar::SetCaption(const QString& caption)
 {
-    if (caption == windowTitle())
-        return;
     setWindowTitle(caption);
-    // The title says what the bar works on (the course, the task): a screen reader is
-    // told when it changes, which a window's new title alone does not do.
-    QAccessibleEvent renamed(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&renamed);
 }
 
 void AppBar::ShowNotice(const QString& text)
@@ -928,8 +900,9 @@ void AppBar::showEvent(QShowEvent* event)
 void AppBar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    // The menu's picture is drawn in a shade that stands out from the desktop's buttons.
     if (event->type() == QEvent::PaletteChange && m_buttons[MenuButton])
-        drawPictures();
+        m_buttons[MenuButton]->setIcon(AppBarPictures::Menu(palette().color(QPalette::Button)));
     if (event->type() == QEvent::WindowStateChange && m_minimizedAll && !isMinimized()) {
         setAttribute(Qt::WA_ShowWithoutActivating, false);
         restoreAfterMinimizeAll();

@@ -120,7 +120,6 @@ private:
     // Moves and sizes the outer window, in twips, without laying out again.
     void placeOuter(int leftTwips, int topTwips, int widthTwips, int heightTwips);
     void layoutControls();
-    void drawPictures();
     void fitViewer();
     void fitViewerAfterDrag();
     void restoreAfterMinimizeAll();

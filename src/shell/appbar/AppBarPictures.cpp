@@ -47,38 +47,36 @@ QIcon Menu(const QColor& ground)
     });
 }
 
-QIcon StartTutor(const QColor& ground)
+QIcon StartTutor()
 {
-    return drawn([&ground](QPainter& p) {
+    return drawn([](QPainter& p) {
         QPainterPath play;
         play.moveTo(14, 8);
         play.lineTo(40, 24);
         play.lineTo(14, 40);
         play.closeSubpath();
-        p.setPen(thick(ThemeColours::VisibleOn(QColor(0x1d, 0x6b, 0x2c), ground), 3));
-        p.setBrush(ThemeColours::VisibleOn(QColor(0x3c, 0xa0, 0x4c), ground));
+        p.setPen(thick(QColor(0x1d, 0x6b, 0x2c), 3));
+        p.setBrush(QColor(0x3c, 0xa0, 0x4c));
         p.drawPath(play);
     });
 }
 
-QIcon MarkDone(bool enabled, const QColor& ground)
+QIcon MarkDone(bool enabled)
 {
-    // A disabled button's picture is greyed as the theme greys its text.
-    return drawn([enabled, &ground](QPainter& p) {
+    return drawn([enabled](QPainter& p) {
         p.setPen(Qt::NoPen);
-        p.setBrush(enabled ? ThemeColours::VisibleOn(QColor(0x3c, 0xa0, 0x4c), ground) : QColor(0xc8, 0xc8, 0xc8));
+        p.setBrush(enabled ? QColor(0x3c, 0xa0, 0x4c) : QColor(0xc8, 0xc8, 0xc8));
         p.drawEllipse(QRectF(5, 5, 38, 38));
         p.setPen(thick(enabled ? Qt::white : QColor(0x9a, 0x9a, 0x9a), 6));
         p.drawPolyline(QPolygonF({QPointF(14, 25), QPointF(21, 32), QPointF(34, 16)}));
     });
 }
 
-QIcon MarkSkipped(const QColor& ground)
+QIcon MarkSkipped()
 {
-    const QColor edge = ThemeColours::VisibleOn(QColor(0x2b, 0x4a, 0x6f), ground);
-    return drawn([&ground, edge](QPainter& p) {
-        p.setPen(thick(edge, 3));
-        p.setBrush(ThemeColours::VisibleOn(QColor(0x4a, 0x7d, 0xb5), ground));
+    return drawn([](QPainter& p) {
+        p.setPen(thick(QColor(0x2b, 0x4a, 0x6f), 3));
+        p.setBrush(QColor(0x4a, 0x7d, 0xb5));
         for (int x : {6, 22}) {
             QPainterPath arrow;
             arrow.moveTo(x, 10);
@@ -87,16 +85,16 @@ QIcon MarkSkipped(const QColor& ground)
             arrow.closeSubpath();
             p.drawPath(arrow);
         }
-        p.setPen(thick(edge, 5));
+        p.setPen(thick(QColor(0x2b, 0x4a, 0x6f), 5));
         p.drawLine(42, 10, 42, 38);
     });
 }
 
-QIcon StopTutor(const QColor& ground)
+QIcon StopTutor()
 {
-    return drawn([&ground](QPainter& p) {
-        p.setPen(thick(ThemeColours::VisibleOn(QColor(0x8c, 0x22, 0x1c), ground), 3));
-        p.setBrush(ThemeColours::VisibleOn(QColor(0xc8, 0x3a, 0x2f), ground));
+    return drawn([](QPainter& p) {
+        p.setPen(thick(QColor(0x8c, 0x22, 0x1c), 3));
+        p.setBrush(QColor(0xc8, 0x3a, 0x2f));
         p.drawRoundedRect(QRectF(10, 10, 28, 28), 3, 3);
     });
 }

@@ -1,7 +1,5 @@
 #include "shell/dialogs/DBAssistant.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "core/Clock.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -65,7 +63,6 @@ DBAssistant::DBAssistant(const QString& message, const QList<int>& codes, QWidge
 {
     setObjectName(QStringLiteral("DBAssistant"));
     setWindowTitle(QStringLiteral("Corvantis Tutor"));
-    setProperty("helpContext", HelpTopic::Tutor);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     auto* picture = new AssistantPicture(this);

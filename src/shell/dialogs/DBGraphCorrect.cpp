@@ -1,7 +1,5 @@
 #include "shell/dialogs/DBGraphCorrect.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "core/Globals.h"
 #include "course/Course.h"
 #include "labs/LabCheckStore.h"
@@ -108,7 +106,6 @@ DBGraphCorrect::DBGraphCorrect(TreeObject* object, bool forTutor, QWidget* paren
 {
     setObjectName(QStringLiteral("DBGraphCorrect"));
     setWindowTitle(QStringLiteral("Progress Report"));
-    setProperty("helpContext", HelpTopic::ProgressReport);
 
     ResultTabs = new QTabBar(this);
     ResultTabs->setObjectName(QStringLiteral("ResultTabs"));

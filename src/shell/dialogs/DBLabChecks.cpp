@@ -1,7 +1,5 @@
 #include "shell/dialogs/DBLabChecks.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "core/Globals.h"
 #include "shell/ShowForm.h"
 
@@ -22,7 +20,6 @@ DBLabChecks::DBLabChecks(const QString& taskName, const QStringList& problems, b
 {
     setObjectName(QStringLiteral("DBLabChecks"));
     setWindowTitle(QStringLiteral("Check Your Work"));
-    setProperty("helpContext", HelpTopic::CheckYourWork);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     auto* heading = new QLabel(

@@ -1,7 +1,5 @@
 #include "shell/dialogs/DBMultiChoice.h"
 
-#include "shell/dialogs/AnswerButton.h"
-
 #include "core/ErrorLog.h"
 #include "tutor/QuestionExchange.h"
 #include "tutor/TutorDialogs.h"
@@ -27,8 +25,10 @@ DBMultiChoice::DBMultiChoice(const Prompt& prompt)
     grid->setColumnStretch(1, 1);
     for (int i = 0; i < choices.size(); ++i) {
         const QString letter(QChar(QLatin1Char('A').unicode() + i));
-        auto* button = new AnswerButton(letter, this);
+        auto* button = new QPushButton(letter, this);
         button->setObjectName(QStringLiteral("Answer%1").arg(i + 1));
+        button->setCheckable(true);
+        button->setAutoDefault(false);
         button->setFixedWidth(button->sizeHint().height() + 8);
         button->setAccessibleName(letter + QStringLiteral(": ") + choices[i]);
         auto* label = new QLabel(choices[i], this);

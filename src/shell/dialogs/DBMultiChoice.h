@@ -19,7 +19,6 @@ public:
 protected:
     void StoreAnswer(int response) override;
     bool IsRight() const override;
-    QList<QPushButton*> ChoiceButtons() const override { return Answer; }
 
 private:
     void Choose(int number, bool pressed);

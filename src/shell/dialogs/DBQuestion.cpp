@@ -1,7 +1,5 @@
 #include "shell/dialogs/DBQuestion.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "shell/ShellWindows.h"
 #include "shell/ShowForm.h"
 #include "shell/ThemeColours.h"
@@ -17,7 +15,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -31,7 +28,7 @@ DBQuestion::DBQuestion(const Prompt& prompt)
 {
     setWindowTitle(prompt.title);
     setAttribute(Qt::WA_DeleteOnClose);
-    setProperty("helpContext", m_pretest ? HelpTopic::Pretest : HelpTopic::PostTest);
+    setProperty("helpContext", m_pretest ? 1086 : 1095);
     // A screen reader reads the question with the window's title.
     setAccessibleDescription(prompt.text);
 
@@ -69,7 +66,7 @@ DBQuestion::DBQuestion(const Prompt& prompt)
         auto* button = new QPushButton(captions[i], this);
         button->setObjectName(QStringLiteral("OK%1").arg(i));
         button->setMinimumWidth(96);
-        connect(button, &QPushButton::clicked, this, [this, i] { ResponsePressed(i); });
+        connect(button, &QPushButton::clicked, this, [this, i] { Respond(i); });
         buttons->addWidget(button);
         OK.append(button);
     }
@@ -172,15 +169,6 @@ void DBQuestion::EnableResponses(bool on)
     OK[1]->setEnabled(on);
 }
 
-void DBQuestion::ResponsePressed(int index)
-{
-    if (index == RESPONSE_SKIP_ALL
-        && UtilsAsk(QStringLiteral("Skip all the remaining questions of this test?"), MsgBox::YesNo | MsgBox::DefaultButton2)
-               != MsgBox::Yes)
-        return;
-    Respond(index);
-}
-
 void DBQuestion::Respond(int index)
 {
     if (m_responded)
@@ -241,35 +229,9 @@ void DBQuestion::GrowOnScreen()
 
 void DBQuestion::reject()
 {
-    // Escape cancels, as everywhere: once the result shows that is Continue; before, a
-    // question left unanswered is a skip, so it is asked (No by default) rather than done.
-    if (m_responded) {
-        m_closingByStudent = true;
-        close();
-        return;
-    }
-    if (UtilsAsk(QStringLiteral("Skip this question?"), MsgBox::YesNo | MsgBox::DefaultButton2) == MsgBox::Yes)
-        Respond(RESPONSE_SKIP);
-}
-
-void DBQuestion::keyPressEvent(QKeyEvent* event)
-{
-    // A choice's own letter (A to F, T or F) or its number chooses it; pressed again it
-    // stays chosen, so a key never takes an answer back.
-    const QList<QPushButton*> choices = ChoiceButtons();
-    if (!m_responded && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->text().isEmpty()) {
-        const QChar typed = event->text().at(0).toUpper();
-        for (int i = 0; i < choices.size(); ++i) {
-            const QChar letter = QString(choices[i]->text()).remove(QLatin1Char('&')).at(0).toUpper();
-            if (typed == letter || typed == QChar(QLatin1Char('1').unicode() + i)) {
-                choices[i]->setFocus(Qt::ShortcutFocusReason);
-                if (!choices[i]->isChecked())
-                    choices[i]->click();
-                return;
-            }
-        }
-    }
-    QDialog::keyPressEvent(event);
+    // Escape is the close control.
+    m_closingByStudent = true;
+    close();
 }
 
 void DBQuestion::closeEvent(QCloseEvent* event)

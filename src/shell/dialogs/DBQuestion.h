@@ -8,7 +8,6 @@
 class QCheckBox;
 class QFrame;
 class QGroupBox;
-class QKeyEvent;
 class QLabel;
 class QLayout;
 class QPushButton;
@@ -47,17 +46,12 @@ protected:
     // Hands the tutor the response with the student's answer.
     virtual void StoreAnswer(int response) = 0;
     virtual bool IsRight() const = 0;
-    // The buttons that choose an answer, in order; none in a short answer.
-    virtual QList<QPushButton*> ChoiceButtons() const { return {}; }
 
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The response button's click: Skip All asks first, since it skips the questions not yet seen.
-    void ResponsePressed(int index);
     static void collectFocusable(QLayout* layout, QList<QWidget*>& widgets);
     void ShowResult(int index);
     void GrowOnScreen();

@@ -1,7 +1,5 @@
 #include "shell/dialogs/DBResetOptions.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "core/Globals.h"
 #include "shell/ShowForm.h"
 
@@ -14,7 +12,6 @@ DBResetOptions::DBResetOptions(bool done, bool answers, bool files, QWidget* par
 {
     setObjectName(QStringLiteral("DBResetOptions"));
     setWindowTitle(QStringLiteral("Reset Options"));
-    setProperty("helpContext", HelpTopic::ResetOptions);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     const auto box = [this](const QString& name, const QString& caption, bool ticked) {

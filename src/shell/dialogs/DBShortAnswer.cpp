@@ -4,8 +4,8 @@
 #include "tutor/Tutor.h"
 #include "tutor/TutorDialogs.h"
 
-#include <QKeyEvent>
-#include <QLineEdit>
+#include <QEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,9 +15,12 @@ DBShortAnswer::DBShortAnswer(const Prompt& prompt)
     , m_alsoAccepted(prompt.inputs.value(QStringLiteral("choices")).toStringList())
 {
     setObjectName(kShortAnswerDialog);
-    Answer = new QLineEdit(prompt.inputs.value(QStringLiteral("initialText")).toString(), this);
+    Answer = new QPlainTextEdit(prompt.inputs.value(QStringLiteral("initialText")).toString(), this);
     Answer->setObjectName(QStringLiteral("Answer"));
     Answer->setAccessibleName(QStringLiteral("Answer"));
+    Answer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Answer->setTabChangesFocus(true);
+    Answer->setFixedHeight(Answer->fontMetrics().lineSpacing() * 4 + 12);
     Answer->installEventFilter(this);
     AnswerArea()->addWidget(Answer);
     Answer->setFocus();
@@ -25,25 +28,18 @@ DBShortAnswer::DBShortAnswer(const Prompt& prompt)
 
 bool DBShortAnswer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Answer && event->type() == QEvent::KeyPress && !OK[0]->isEnabled() && !m_answered) {
-        // Keys that leave the box or press a button are no answer: Enter on the proposed
-        // text must not make it the student's.
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool leaves = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Tab
-                            || key == Qt::Key_Backtab || key == Qt::Key_F1;
-        if (!leaves)
-            EnableResponses(true);
-    }
+    if (watched == Answer && event->type() == QEvent::KeyPress && !OK[0]->isEnabled() && !m_answered)
+        EnableResponses(true);
     return DBQuestion::eventFilter(watched, event);
 }
 
 void DBShortAnswer::StoreAnswer(int response)
 {
-    QuestionAnsweredText(response, Answer->text());
+    QuestionAnsweredText(response, Answer->toPlainText());
     m_answered = true;
 }
 
 bool DBShortAnswer::IsRight() const
 {
-    return Tutor::IsSACorrect(m_correctText, Answer->text(), m_alsoAccepted);
+    return Tutor::IsSACorrect(m_correctText, Answer->toPlainText(), m_alsoAccepted);
 }

@@ -2,16 +2,15 @@
 
 #include "shell/dialogs/DBQuestion.h"
 
-class QLineEdit;
+class QPlainTextEdit;
 
-// A short-answer question: a one-line box for the typed answer, so that Enter presses
-// Sure rather than storing a line break. Sure and Unsure wait for the first key pressed
-// in it, even when it starts with a text.
+// A short-answer question: a text box for the typed answer. Sure and Unsure wait for
+// the first key pressed in it, even when it starts with a text.
 class DBShortAnswer final : public DBQuestion {
 public:
     explicit DBShortAnswer(const Prompt& prompt);
 
-    QLineEdit* Answer = nullptr;
+    QPlainTextEdit* Answer = nullptr;
 
 protected:
     void StoreAnswer(int response) override;

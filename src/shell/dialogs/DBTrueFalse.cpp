@@ -1,7 +1,5 @@
 #include "shell/dialogs/DBTrueFalse.h"
 
-#include "shell/dialogs/AnswerButton.h"
-
 #include "tutor/QuestionExchange.h"
 #include "tutor/TutorDialogs.h"
 
@@ -18,8 +16,10 @@ DBTrueFalse::DBTrueFalse(const Prompt& prompt)
     row->setSpacing(12);
     const QStringList captions = {QStringLiteral("&True"), QStringLiteral("&False")};
     for (int i = 0; i < captions.size(); ++i) {
-        auto* button = new AnswerButton(captions[i], this);
+        auto* button = new QPushButton(captions[i], this);
         button->setObjectName(QStringLiteral("Answer%1").arg(i));
+        button->setCheckable(true);
+        button->setAutoDefault(false);
         button->setMinimumWidth(96);
         const int number = i + 1;
         connect(button, &QPushButton::clicked, this, [this, number](bool pressed) { Choose(number, pressed); });

@@ -1,16 +1,10 @@
 #include "shell/help/HelpBrowser.h"
 
-#include "shell/help/ThemedStyle.h"
-
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextCursor>
-
-#include <algorithm>
 
 namespace {
 
@@ -68,12 +62,10 @@ bool HelpBrowser::openDocument(const QString& file, int topic)
     const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
     if (url != source().adjusted(QUrl::RemoveFragment))
         setSource(url, isMarkdown(file) ? QTextDocument::MarkdownResource : QTextDocument::HtmlResource);
-    if (topic == 0) {
+    if (topic == 0)
         verticalScrollBar()->setValue(0);
-        placeCaret(0);
-    } else {
+    else
         showTopic(topic);
-    }
     return true;
 }
 
@@ -90,37 +82,20 @@ bool HelpBrowser::showTopic(int topic)
     QUrl url = source();
     url.setFragment(name);
     setSource(url, isMarkdown(documentFile()) ? QTextDocument::MarkdownResource : QTextDocument::HtmlResource);
-    const int scrolled = verticalScrollBar()->value();
-    placeCaret(anchorPosition(name));
-    verticalScrollBar()->setValue(scrolled);
     return true;
 }
 
 bool HelpBrowser::hasAnchor(const QString& name) const
 {
-    return anchorPosition(name) >= 0;
-}
-
-int HelpBrowser::anchorPosition(const QString& name) const
-{
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (block.charFormat().anchorNames().contains(name))
-            return block.position();
+            return true;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             if (it.fragment().charFormat().anchorNames().contains(name))
-                return it.fragment().position();
+                return true;
         }
     }
-    return -1;
-}
-
-void HelpBrowser::placeCaret(int position)
-{
-    // The reading position goes with the view: a screen reader reads on from the topic,
-    // and is told the caret moved.
-    QTextCursor caret(document());
-    caret.setPosition(std::clamp(position, 0, std::max(0, document()->characterCount() - 1)));
-    setTextCursor(caret);
+    return false;
 }
 
 QVariant HelpBrowser::loadResource(int type, const QUrl& name)
@@ -132,25 +107,11 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name)
     if (!in.open(QIODevice::ReadOnly))
         return QVariant();
     const QByteArray bytes = in.readAll();
-    // Course content is written in fixed colours, the viewer's ground is the theme's.
     if (type == QTextDocument::HtmlResource && !isMarkdown(file))
-        return anchorTopicIds(ThemedHtml(QString::fromUtf8(bytes), palette()));
-    if (type == QTextDocument::StyleSheetResource)
-        return ThemedStyleSheet(QString::fromUtf8(bytes), palette());
+        return anchorTopicIds(QString::fromUtf8(bytes));
     if (type == QTextDocument::MarkdownResource || type == QTextDocument::HtmlResource)
         return QString::fromUtf8(bytes);
     return bytes;
-}
-
-void HelpBrowser::changeEvent(QEvent* event)
-{
-    QTextBrowser::changeEvent(event);
-    // A theme changed while a document is up: its colours are fitted again.
-    if (event->type() == QEvent::PaletteChange && !source().isEmpty()) {
-        const int position = verticalScrollBar()->value();
-        reload();
-        verticalScrollBar()->setValue(position);
-    }
 }
 
 void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type)

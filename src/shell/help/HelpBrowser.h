@@ -21,19 +21,15 @@ public:
     bool showTopic(int topic);
     // Whether the document shown holds an anchor of this name.
     bool hasAnchor(const QString& name) const;
-    // Where in the document the anchor is; -1 when it has none of this name.
-    int anchorPosition(const QString& name) const;
 
     QVariant loadResource(int type, const QUrl& name) override;
 
 protected:
-    void changeEvent(QEvent* event) override;
     // Nothing off the computer is ever shown, however the viewer is asked.
     void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
 
 private:
     void follow(const QUrl& link);
-    void placeCaret(int position);
 };
 
 // A local file that a document names (relative to `base`), or "" when the link leads

@@ -4,9 +4,6 @@
 #include "core/Paths.h"
 #include "core/desktop/OtherPrograms.h"
 
-#include <QDir>
-#include <QProcess>
-
 namespace {
 // Shown without taking the focus from the window the student works in.
 constexpr int kShowNoActivate = 4;
@@ -20,13 +17,6 @@ QString HelpViewerProgram()
 QString HelpUserGuide()
 {
     return UtilsJoinPath(Globals().programDir, QStringLiteral("UsrGHlp.hlp"));
-}
-
-bool HelpOpenGuideFrom(const QString& programDir, int topic)
-{
-    const QDir dir(programDir);
-    return QProcess::startDetached(dir.filePath(QStringLiteral("CVHelp")),
-                                   {dir.filePath(QStringLiteral("UsrGHlp.hlp")), QString::number(topic)});
 }
 
 bool HelpOpenWindow(const QString& sFile, int lContextID)

@@ -13,8 +13,3 @@ inline constexpr char kHelpDocumentClass[] = "MS_WINDOC";
 // Opens `sFile` in a document window of its own, at topic `lContextID` (0: its contents),
 // and waits for that window. False when the viewer could not be started.
 bool HelpOpenWindow(const QString& sFile, int lContextID = 0);
-
-// F1 in a companion program (the tutorial, the legend): the user guide of the program
-// directory `programDir` at `topic`, in the viewer started on its own; the companion
-// waits for nothing. False when the viewer could not be started.
-bool HelpOpenGuideFrom(const QString& programDir, int topic);

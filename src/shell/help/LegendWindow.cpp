@@ -1,7 +1,5 @@
 #include "shell/help/LegendWindow.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "course/CourseObject.h"
 #include "shell/map/MapImages.h"
 #include "shell/map/MapUtils.h"
@@ -35,7 +33,6 @@ LegendWindow::LegendWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setWindowTitle(tr("Symbol Legend"));
-    setProperty("helpContext", HelpTopic::SymbolLegend);
     setAccessibleName(tr("Symbol Legend"));
     // Shown from the roadmap's button, the legend leaves the keyboard with the roadmap.
     setAttribute(Qt::WA_ShowWithoutActivating);

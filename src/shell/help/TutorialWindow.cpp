@@ -1,7 +1,5 @@
 #include "shell/help/TutorialWindow.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "shell/help/HelpBrowser.h"
 
 #include <QAccessible>
@@ -48,7 +46,6 @@ TutorialWindow::TutorialWindow(const QString& title, const QStringList& pages, Q
     , m_readAloud(new QCheckBox(tr("Read &aloud"), this))
 {
     setWindowTitle(title);
-    setProperty("helpContext", HelpTopic::Tutorials);
     m_view->setAccessibleName(title);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_view, 1);
@@ -59,8 +56,6 @@ TutorialWindow::TutorialWindow(const QString& title, const QStringList& pages, Q
     m_next->setObjectName(QStringLiteral("Next"));
     m_close->setObjectName(QStringLiteral("Close"));
     m_readAloud->setChecked(!QAccessible::isActive());
-    // The student's own click is a choice the screen reader's coming and going keeps.
-    connect(m_readAloud, &QCheckBox::clicked, this, [this] { m_quietForReader = false; });
     connect(m_readAloud, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
             emit speak(pageText());
@@ -96,31 +91,6 @@ TutorialWindow::TutorialWindow(const QString& title, const QStringList& pages, Q
     resize(640, 520);
     showPage(0);
     m_next->setFocus();
-    QAccessible::installActivationObserver(this);
-}
-
-TutorialWindow::~TutorialWindow()
-{
-    QAccessible::removeActivationObserver(this);
-}
-
-void TutorialWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // A screen reader is seen only once the program has met the accessibility bus,
-    // which may be after the window was made.
-    accessibilityActiveChanged(QAccessible::isActive());
-}
-
-void TutorialWindow::accessibilityActiveChanged(bool active)
-{
-    if (active && m_readAloud->isChecked()) {
-        m_quietForReader = true;
-        m_readAloud->setChecked(false);
-    } else if (!active && m_quietForReader) {
-        m_quietForReader = false;
-        m_readAloud->setChecked(true);
-    }
 }
 
 void TutorialWindow::showPage(int page)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAccessible>
 #include <QStringList>
 #include <QWidget>
 
@@ -12,7 +11,7 @@ class QPushButton;
 // One of the workshop's tutorials: a short walk-through of illustrated pages with Back
 // and Next. The pages of tutorial N are the files "N-1.html", "N-2.html", ... of the
 // tutorial directory, with their pictures beside them.
-class TutorialWindow : public QWidget, private QAccessible::ActivationObserver {
+class TutorialWindow : public QWidget {
     Q_OBJECT
 public:
     // The tutorials by number (5001 to 5004); "" for any other number.
@@ -21,15 +20,13 @@ public:
     static QStringList TutorialPages(const QString& directory, int number);
 
     TutorialWindow(const QString& title, const QStringList& pages, QWidget* parent = nullptr);
-    ~TutorialWindow() override;
 
     int page() const { return m_page; }
     // The text of the page shown, without its markup.
     QString pageText() const;
     void showPage(int page);
-    // Whether the pages are read aloud: the student's choice, off while a screen reader
-    // runs (asked when the window shows, and followed when one starts or stops), so that
-    // two voices never talk at once.
+    // Whether the pages are read aloud: the student's choice, off from the start when a
+    // screen reader runs, so that two voices never talk at once.
     bool readAloud() const;
 
 signals:
@@ -39,11 +36,7 @@ signals:
     // Reading aloud was turned off: whatever is being said stops.
     void hush();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void accessibilityActiveChanged(bool active) override;
     QStringList m_pages;
     int m_page = -1;
     HelpBrowser* m_view;
@@ -52,7 +45,4 @@ private:
     QPushButton* m_next;
     QPushButton* m_close;
     QCheckBox* m_readAloud;
-    // Reading aloud was turned off for a screen reader, not by the student: it comes
-    // back when the reader stops.
-    bool m_quietForReader = false;
 };

@@ -214,13 +214,8 @@ void MapTree::keyPressEvent(QKeyEvent* event)
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        // In a tree of ticks Enter is the window's default button (OK), as in every
-        // dialog: the arrow keys open branches there. Elsewhere it opens the node as a
-        // double click does.
-        if (m_imageSet == MapImages::EditSet) {
-            event->ignore();
-            return;
-        }
+        // Enter opens the node as a double click does; it never reaches the window's
+        // default button, which in some windows carries out what the ticks choose.
         m_clickX = ClickMisses;
         if (QTreeWidgetItem* node = currentItem()) {
             if (node->childCount() > 0)

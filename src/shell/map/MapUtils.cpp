@@ -180,15 +180,13 @@ QString MapIconStateText(qint16 image, int set)
     IconState state;
     if (!iconState(image, set, state))
         return {};
-    // The kind first: the picture's letter is all that tells a course from a task.
+    QString text;
     if (state.type == OBJ_LABFILE)
-        return state.toDo == TODO_NONE ? QStringLiteral("lab file, kept as it is") : QStringLiteral("lab file, to be put back");
+        return state.toDo == TODO_NONE ? QStringLiteral("kept as it is") : QStringLiteral("to be put back");
     if (state.type == OBJ_WORKBOOK)
         return QStringLiteral("workbook");
-    static const char* const kinds[] = {"", "course", "goal", "skill", "task"};
     static const char* const doneTexts[] = {"not done", "done", "done, below the passing score", "skipped"};
-    QString text = state.type >= OBJ_COURSE && state.type <= OBJ_TASK ? QLatin1String(kinds[state.type]) + QStringLiteral(", ") : QString();
-    text += QLatin1String(doneTexts[state.done]);
+    text = QLatin1String(doneTexts[state.done]);
     if (state.toDo == TODO_ALL)
         text += QStringLiteral("; in the syllabus");
     else if (state.toDo == TODO_SOME)

@@ -1,7 +1,5 @@
 #include "shell/preferences/DBPathInfo.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "core/Dialogs.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -62,7 +60,6 @@ DBPathInfo::DBPathInfo(QWidget* parent)
 {
     setObjectName(QStringLiteral("DBPathInfo"));
     setWindowTitle(QStringLiteral("Path Info"));
-    setProperty("helpContext", HelpTopic::PathInfo);
 
     auto* workshopFrame = new QGroupBox(QStringLiteral("Corvantis Workshop"), this);
     m_courseFrame = new QGroupBox(this);

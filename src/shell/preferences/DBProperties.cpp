@@ -1,7 +1,5 @@
 #include "shell/preferences/DBProperties.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "core/Globals.h"
 #include "core/Screen.h"
 #include "shell/preferences/DBPathInfo.h"
@@ -56,7 +54,6 @@ DBProperties::DBProperties(QWidget* parent)
 {
     setObjectName(QStringLiteral("DBProperties"));
     setWindowTitle(QStringLiteral("Preferences"));
-    setProperty("helpContext", HelpTopic::Preferences);
 
     auto* checks = new QVBoxLayout;
     for (const CheckBoxItem& item : kChecks) {

@@ -1,7 +1,5 @@
 #include "shell/roadmap/DBAddPreskills.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "core/Globals.h"
 #include "core/Screen.h"
 #include "course/Course.h"
@@ -41,7 +39,6 @@ DBAddPreskills::DBAddPreskills(const QList<TreeObject*>& preskills, QWidget* par
 {
     setObjectName(QStringLiteral("DBAddPreskills"));
     setWindowTitle(QStringLiteral("Syllabus Prerequisites"));
-    setProperty("helpContext", HelpTopic::Preskills);
     auto* question = new QLabel(QStringLiteral("The following skills are prerequisites for this syllabus.  Mark those "
                                                "that you want to have added to this syllabus."),
                                 this);

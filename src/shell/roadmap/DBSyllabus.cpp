@@ -1,9 +1,6 @@
 #include "shell/roadmap/DBSyllabus.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "core/Globals.h"
-#include "core/Screen.h"
 #include "shell/roadmap/RoadmapWindows.h"
 #include "students/StudentSyllabi.h"
 #include "syllabus/Syllabus.h"
@@ -32,7 +29,6 @@ DBSyllabus::DBSyllabus(QWidget* parent)
 {
     setObjectName(QStringLiteral("DBSyllabus"));
     setWindowTitle(QStringLiteral("Syllabus"));
-    setProperty("helpContext", HelpTopic::Syllabi);
 
     auto* label = new QLabel(QStringLiteral("S&yllabi:"), this);
     m_list = new QListWidget(this);
@@ -182,22 +178,13 @@ void DBSyllabus::editPressed()
 void DBSyllabus::deletePressed()
 {
     const qint32 id = selectedId();
-    // Asked as for a student, No by default: after a delete the next syllabus is
-    // selected, and a second press would otherwise take that one too.
-    if (id <= 0
-        || UtilsAsk(QStringLiteral("Are you sure you want to delete the syllabus ") + m_list->currentItem()->text() + QStringLiteral("?"),
-                    MsgBox::YesNo | MsgBox::DefaultButton2)
-               != MsgBox::Yes
-        || !SyllabiDelete(id))
+    if (id <= 0 || !SyllabiDelete(id))
         return;
     const int row = m_list->currentRow();
     delete m_list->takeItem(row);
     m_list->setCurrentRow(std::min(row, m_list->count() - 1));
     selectionChanged();
     showCurrentName();
-    // The focus goes back to the list, where the selection now is: Delete may have
-    // been disabled under it.
-    m_list->setFocus(Qt::OtherFocusReason);
 }
 
 void DBSyllabus::importPressed()

@@ -1,7 +1,5 @@
 #include "shell/roadmap/Roadmap.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "core/Dialogs.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -45,6 +43,10 @@ constexpr int kMaxSyllabusName = 50;
 const QString kAboutFile = QStringLiteral("About.hlp");
 // The user guide's topics of the windows that edit (their other modes use the guide's
 // contents) and of their third buttons.
+constexpr int kHelpEditSyllabus = 1120;
+constexpr int kHelpPreskills = 1122;
+constexpr int kHelpReset = 1113;
+constexpr int kHelpResetOptions = 1115;
 constexpr int kSummaryNames = 3;
 
 // What a reset is about to remove, in words, so that the student confirms knowing it:
@@ -159,6 +161,7 @@ void Roadmap::buildWindow()
     m_legendButton = new QToolButton(this);
     m_legendButton->setObjectName(QStringLiteral("LegendButton"));
     m_legendButton->setCheckable(true);
+    m_legendButton->setIcon(ToolPictures::Asterisk());
     m_legendButton->setAccessibleName(QStringLiteral("Symbol Legend"));
     m_legendButton->setToolTip(QStringLiteral("Symbol Legend"));
     connect(m_legendButton, &QToolButton::toggled, this, &Roadmap::legendToggled);
@@ -167,13 +170,13 @@ void Roadmap::buildWindow()
     m_infoButton = new QToolButton(this);
     m_infoButton->setObjectName(QStringLiteral("InfoButton"));
     m_infoButton->setCheckable(true);
+    m_infoButton->setIcon(ToolPictures::Information());
     m_infoButton->setToolTip(QStringLiteral("Info Window"));
     m_infoButton->setAccessibleName(QStringLiteral("Info Window"));
     m_infoButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     connect(m_infoButton, &QToolButton::toggled, this, &Roadmap::ShowInfo);
     for (QToolButton* tool : {m_legendButton, m_infoButton})
         tool->setFixedSize(pixelsX(360), pixelsY(360));
-    drawToolPictures();
     // The tools' names show while the student works in another program too.
     setAttribute(Qt::WA_AlwaysShowToolTips);
 
@@ -310,18 +313,18 @@ bool Roadmap::SetUp()
     ModeSettings settings;
     switch (m_mode) {
     case Browse:
-        settings = {MapImages::ViewSet, true, {QStringLiteral("Done")}, HelpTopic::Roadmap};
+        settings = {MapImages::ViewSet, true, {QStringLiteral("Done")}};
         break;
     case EditSyllabus:
         settings = {MapImages::EditSet, true, {QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("&Preskills...")},
-                    HelpTopic::EditSyllabus, HelpTopic::Preskills};
+                    kHelpEditSyllabus, kHelpPreskills};
         break;
     case ViewSyllabus:
-        settings = {MapImages::ViewSet, false, {QStringLiteral("Done")}, HelpTopic::Roadmap};
+        settings = {MapImages::ViewSet, false, {QStringLiteral("Done")}};
         break;
     case Reset:
         settings = {MapImages::EditSet, false, {QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("&Options...")},
-                    HelpTopic::Reset, HelpTopic::ResetOptions};
+                    kHelpReset, kHelpResetOptions};
         break;
     default:
         UtilsDebugMessage(QStringLiteral("Unknown roadmap mode: %1").arg(m_mode));
@@ -663,19 +666,4 @@ void Roadmap::cleanUp()
     m_legend.reset();
     m_current = nullptr;
     m_currentNode = nullptr;
-}
-
-void Roadmap::drawToolPictures()
-{
-    const QColor ground = palette().color(QPalette::Button);
-    m_legendButton->setIcon(ToolPictures::Asterisk(ground));
-    m_infoButton->setIcon(ToolPictures::Information(ground));
-}
-
-void Roadmap::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    // The tools' pictures stand out from the theme's buttons, whichever it is now.
-    if (event->type() == QEvent::PaletteChange && m_legendButton)
-        drawToolPictures();
 }

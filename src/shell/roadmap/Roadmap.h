@@ -60,10 +60,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void drawToolPictures();
     void buildWindow();
     void applyMode();
     void buttonPressed(int index);

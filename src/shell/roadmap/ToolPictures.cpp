@@ -1,7 +1,5 @@
 #include "shell/roadmap/ToolPictures.h"
 
-#include "shell/ThemeColours.h"
-
 #include <QPainter>
 #include <QtMath>
 
@@ -24,10 +22,10 @@ QIcon draw(const std::function<void(QPainter&)>& paint)
 
 } // namespace
 
-QIcon ToolPictures::Asterisk(const QColor& ground)
+QIcon ToolPictures::Asterisk()
 {
-    return draw([&ground](QPainter& p) {
-        p.setPen(QPen(ThemeColours::VisibleOn(QColor(0x20, 0x20, 0x90), ground), 4, Qt::SolidLine, Qt::RoundCap));
+    return draw([](QPainter& p) {
+        p.setPen(QPen(QColor(0x20, 0x20, 0x90), 4, Qt::SolidLine, Qt::RoundCap));
         const QPointF centre(kSize / 2.0, kSize / 2.0);
         for (int i = 0; i < 3; ++i) {
             const qreal angle = qDegreesToRadians(90.0 + i * 60.0);
@@ -37,10 +35,10 @@ QIcon ToolPictures::Asterisk(const QColor& ground)
     });
 }
 
-QIcon ToolPictures::Information(const QColor& ground)
+QIcon ToolPictures::Information()
 {
-    return draw([&ground](QPainter& p) {
-        const QColor blue = ThemeColours::VisibleOn(QColor(0x10, 0x50, 0xb0), ground);
+    return draw([](QPainter& p) {
+        const QColor blue(0x10, 0x50, 0xb0);
         p.setPen(Qt::NoPen);
         p.setBrush(blue);
         p.drawEllipse(QPointF(kSize / 2.0, 7), 3.5, 3.5);

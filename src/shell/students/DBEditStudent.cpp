@@ -1,7 +1,5 @@
 #include "shell/students/DBEditStudent.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "students/StudentForms.h"
 #include "students/Workshop.h"
 
@@ -17,7 +15,6 @@ DBEditStudent::DBEditStudent(const QString& studentId, const QString& fullName, 
                              const QString& directory, QWidget* parent)
     : FixedDialog(QStringLiteral("Student Info"), true, parent)
 {
-    setProperty("helpContext", HelpTopic::StudentInfo);
     setObjectName(QStringLiteral("DBEditStudent"));
     auto* idValue = new QLabel(studentId, this);
     idValue->setObjectName(QStringLiteral("StudentID"));

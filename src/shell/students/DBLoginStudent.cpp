@@ -1,7 +1,5 @@
 #include "shell/students/DBLoginStudent.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "core/Globals.h"
 #include "shell/students/SelectOnFocus.h"
 #include "shell/students/StudentPicture.h"
@@ -24,7 +22,6 @@ DBLoginStudent::DBLoginStudent(const QString& studentId, bool atStartup, QWidget
     : FixedDialog(atStartup ? Globals().appTitle + QStringLiteral(" Login") : QStringLiteral("Login Student"), !atStartup,
                   parent)
 {
-    setProperty("helpContext", HelpTopic::Login);
     setObjectName(atStartup ? QStringLiteral("DBStartupLoginStudent") : QStringLiteral("DBLoginStudent"));
     m_studentId = new QLineEdit(this);
     m_studentId->setObjectName(QStringLiteral("StudentID"));

@@ -1,7 +1,5 @@
 #include "shell/students/DBNewPassword.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "students/StudentForms.h"
 
 #include <QDialogButtonBox>
@@ -14,7 +12,6 @@
 DBNewPassword::DBNewPassword(QWidget* parent)
     : FixedDialog(QStringLiteral("Set Password"), true, parent)
 {
-    setProperty("helpContext", HelpTopic::SetPassword);
     setObjectName(QStringLiteral("DBNewPassword"));
     const auto masked = [this](const QString& name) {
         auto* field = new QLineEdit(this);

@@ -1,7 +1,5 @@
 #include "shell/students/DBNewStudent.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "shell/students/SelectOnFocus.h"
 #include "shell/students/StudentPicture.h"
 #include "students/Workshop.h"
@@ -41,7 +39,6 @@ const std::array<FieldSpec, 4> kFields = {{
 DBNewStudent::DBNewStudent(const QString& studentId, bool welcome, QWidget* parent)
     : FixedDialog(QStringLiteral("New Student"), true, parent)
 {
-    setProperty("helpContext", HelpTopic::NewStudent);
     setObjectName(QStringLiteral("DBNewStudent"));
 
     m_welcome = new QFrame(this);

@@ -1,7 +1,5 @@
 #include "shell/students/DBOpenCourse.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "core/Globals.h"
 #include "students/CourseSelection.h"
 
@@ -15,7 +13,6 @@
 DBOpenCourse::DBOpenCourse(QWidget* parent)
     : FixedDialog(QStringLiteral("Open Course"), true, parent)
 {
-    setProperty("helpContext", HelpTopic::OpenCourse);
     setObjectName(QStringLiteral("DBOpenCourse"));
     m_courses = new QListWidget(this);
     m_courses->setObjectName(QStringLiteral("Courses"));

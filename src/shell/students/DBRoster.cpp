@@ -1,7 +1,5 @@
 #include "shell/students/DBRoster.h"
 
-#include "shell/help/HelpTopics.h"
-
 #include "students/StudentRoster.h"
 
 #include <QApplication>
@@ -14,7 +12,6 @@
 DBRoster::DBRoster(QWidget* parent)
     : FixedDialog(QStringLiteral("Student Roster"), true, parent)
 {
-    setProperty("helpContext", HelpTopic::Roster);
     setObjectName(QStringLiteral("DBRoster"));
     m_students = new QListWidget(this);
     m_students->setObjectName(QStringLiteral("Students"));

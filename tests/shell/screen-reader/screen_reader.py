@@ -13,8 +13,7 @@ alarm that fails with what was seen so far.
                                              a question window: its title, the question
                                              as its description, the focused answer,
                                              the ticked one and which responses answer
-  screen_reader.py listen FILE               records focus, window, checked and name events,
-                                             one a line
+  screen_reader.py listen FILE               records focus and window events, one a line
 """
 import json
 import re
@@ -179,7 +178,7 @@ def read_question(title, text, focus, checked=None, *answering):
     one(nodes, "label", text)
     now = focused(nodes)
     expect(now["name"] == focus, "the focus is on %s, not %r" % (describe(now), focus))
-    ticked = [n["name"] for n in shown(nodes) if n["role"] == "radio button" and "checked" in n["states"]]
+    ticked = [n["name"] for n in shown(nodes) if n["role"] == "check box" and "checked" in n["states"]]
     expect(ticked == ([checked] if checked else []), "ticked: %s" % ticked)
     # Sure and Unsure answer only once there is an answer; Skip and Skip All always do.
     for response in ("Sure", "Unsure", "Skip", "Skip All"):
@@ -210,23 +209,15 @@ def listen(path):
     def on_event(event):
         try:
             source = event.source
-            if event.type.startswith("object:state-changed:") and event.detail1 != 1:
+            if event.type.startswith("object:state-changed:focused") and event.detail1 != 1:
                 return
-            if event.type.startswith("window:activate"):
-                kind = "activate"
-            elif event.type.startswith("object:state-changed:checked"):
-                kind = "checked"
-            elif event.type.startswith("object:property-change:accessible-name"):
-                kind = "name"
-            else:
-                kind = "focus"
+            kind = "activate" if event.type.startswith("window:activate") else "focus"
             out.write(json.dumps({"event": kind, "window": window_of(source), "role": source.getRoleName(),
                                   "name": source.name or ""}) + "\n")
         except Exception as error:  # an object gone before it was read
             out.write(json.dumps({"event": "error", "what": str(error)}) + "\n")
 
-    pyatspi.Registry.registerEventListener(on_event, "object:state-changed:focused", "object:state-changed:checked",
-                                           "object:property-change:accessible-name", "window:activate")
+    pyatspi.Registry.registerEventListener(on_event, "object:state-changed:focused", "window:activate")
     out.write(json.dumps({"event": "listening"}) + "\n")
     pyatspi.Registry.start()
 
