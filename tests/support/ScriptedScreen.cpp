@@ -1,5 +1,7 @@
 #include "support/ScriptedScreen.h"
 
+#include "core/Globals.h"
+
 #include <gtest/gtest.h>
 
 ScriptedScreen::ScriptedScreen()
@@ -42,10 +44,23 @@ ScriptedScreen& ScriptedScreen::meanwhile(std::function<void()> action)
     return *this;
 }
 
+namespace {
+
+// An error logged in debug mode says what failed, then on a line of its own the engine's
+// or the server's own words, which differ between engines and their versions: a script
+// that names the error alone takes it with whatever words follow.
+bool sameText(const QString& expected, const Prompt& prompt)
+{
+    return prompt.text == expected
+        || (prompt.title == QLatin1String("Debug Error") && prompt.text.startsWith(expected + Globals().lineBreak));
+}
+
+} // namespace
+
 Reply ScriptedScreen::show(const Prompt& prompt)
 {
     m_shown.append(prompt);
-    if (!m_steps.isEmpty() && m_steps.first().kind == prompt.kind && m_steps.first().text == prompt.text) {
+    if (!m_steps.isEmpty() && m_steps.first().kind == prompt.kind && sameText(m_steps.first().text, prompt)) {
         const Step step = m_steps.takeFirst();
         if (step.meanwhile)
             step.meanwhile();
